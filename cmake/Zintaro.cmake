@@ -1,0 +1,69 @@
+# Helpers shared by the folders' CMakeLists: one static library per core folder, one test program per
+# test folder, compiler flags for both targets.
+
+set(ZT_ROOT ${CMAKE_SOURCE_DIR})
+
+add_library(zt_flags INTERFACE)
+target_include_directories(zt_flags INTERFACE ${ZT_ROOT})
+target_compile_options(zt_flags INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(WIN32)
+  target_compile_definitions(zt_flags INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
+  target_link_options(zt_flags INTERFACE -static -static-libgcc -static-libstdc++)
+endif()
+if(ZT_SANITIZE)
+  target_compile_options(zt_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                         -fno-sanitize-recover=undefined)
+  target_link_options(zt_flags INTERFACE -fsanitize=address,undefined)
+endif()
+if(ZT_FUZZ)
+  target_compile_options(zt_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(zt_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# OpenGL 1.1: opengl32 on Windows, Mesa's libGL natively (OSMesa for off-screen tests).
+add_library(zt_gl INTERFACE)
+if(WIN32)
+  target_link_libraries(zt_gl INTERFACE opengl32)
+else()
+  target_link_libraries(zt_gl INTERFACE GL)
+endif()
+
+# zt_core_library(<name> [DEPS libs...]): a static library of every .cpp in the calling folder.
+function(zt_core_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "/${ex}$")
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC zt_flags ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE zt_flags ${ARG_DEPS})
+  endif()
+endfunction()
+
+# zt_wine_command(<var> <exe>): the command line that runs a Windows program under the test harness.
+set(ZT_WINE_RUN ${ZT_ROOT}/scripts/wine-run)
+
+# zt_test_suite(<folder> DEPS libs...): tests/<folder>/*.cpp as one GoogleTest program. Natively every test is
+# registered with CTest; in the Windows build the program runs whole under Wine.
+function(zt_test_suite folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${folder})
+  add_executable(${target} ${sources} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE zt_flags zt_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  if(WIN32)
+    add_test(NAME wine.${folder} COMMAND ${ZT_WINE_RUN} $<TARGET_FILE:${target}> --gtest_brief=1)
+    set_tests_properties(wine.${folder} PROPERTIES FIXTURES_REQUIRED wine LABELS wine)
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS native ENVIRONMENT "DISABLE_PRINTF=1")
+  endif()
+endfunction()

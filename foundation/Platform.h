@@ -1,0 +1,23 @@
+// The few operating-system services the portable core needs, one implementation per platform
+// (PlatformWin32.cpp, PlatformPosix.cpp).
+#pragma once
+
+namespace kw {
+
+template <typename T>
+class Dar;
+class Path;
+
+namespace platform {
+
+void debugOutput(const char* text);
+unsigned tickCount();
+void sleep(unsigned milliseconds);
+bool isDirectory(const char* path);
+bool makeDirectory(const char* path);
+bool removeDirectory(const char* path);
+// Appends every entry name of the directory that does not begin with a dot.
+void listDirectory(const char* dir, Dar<Path*>& entries);
+
+} // namespace platform
+} // namespace kw
