@@ -4,5 +4,18 @@ set(ZT_WEB_ADDRESS "www.orbenta.example" CACHE STRING "The vendor's web address 
 set(ZT_DOWNLOAD_SERVER "http://www.orbenta.example/" CACHE STRING "Server of the download page for missing classes")
 set(ZT_SUBMISSION_HOST "mail.orbenta.example" CACHE STRING "Host that receives picture frame submissions")
 
+# The file key that enciphers configuration, skeleton and mesh files: 73 NUL-free bytes as hex text. Stored
+# libraries and class files depend on it, so it is chosen once and never changed.
+set(ZT_FILE_KEY "6B26F0F08D824EFD550B56F7E5127297B5277519EE387E32EA532AAA52CB75DAAD6EDE4968EBB1C54BAE75DCA988F87383ECDA5CA41C386D68FF5509D3F922BD450C0CAFF540EBCF58"
+    CACHE STRING "The file key: 73 NUL-free bytes as hex text")
+string(LENGTH "${ZT_FILE_KEY}" zt_file_key_length)
+if(NOT zt_file_key_length EQUAL 146 OR NOT ZT_FILE_KEY MATCHES "^[0-9A-Fa-f]+$")
+  message(FATAL_ERROR "ZT_FILE_KEY must be 146 hex digits (73 bytes)")
+endif()
+string(REGEX REPLACE "([0-9A-Fa-f][0-9A-Fa-f])" "0x\\1," ZT_FILE_KEY_BYTES "${ZT_FILE_KEY}")
+if(ZT_FILE_KEY_BYTES MATCHES "0x00,")
+  message(FATAL_ERROR "ZT_FILE_KEY must not contain a NUL byte")
+endif()
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)
 target_include_directories(zt_flags INTERFACE ${CMAKE_BINARY_DIR}/generated)

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Starts Zintaro.scr with the command lines of the screensaver convention and checks the exit code and the
+# exact lines it logs.
+set -uo pipefail
+scr=$1 wintool=$2 work=$3
+here=$(cd "$(dirname "$0")/../.." && pwd)
+run="$here/scripts/wine-run"
+mkdir -p "$work"
+failures=0 passed=0
+
+desktop=$("$run" "$wintool" desktop | tr -d '\r')
+missing=987654 # no window has this handle
+
+# expect <name> <exit code> <expected log file content, lines joined by \n> -- <arguments...>
+expect() {
+  local name=$1 code=$2 want=$3
+  shift 4
+  local log="$work/$name.log" got
+  "$run" --log "$log" "$scr" "$@" >/dev/null 2>&1
+  got=$?
+  local text
+  text=$(tr -d '\r' < "$log" 2>/dev/null)
+  if [ "$got" != "$code" ]; then
+    echo "FAIL $name: exit code $got, wanted $code"; failures=$((failures + 1)); return
+  fi
+  if [ "$text" != "$(printf '%b' "$want")" ]; then
+    echo "FAIL $name: log differs"; diff <(printf '%b\n' "$want") <(printf '%s\n' "$text") | sed 's/^/    /'
+    failures=$((failures + 1)); return
+  fi
+  passed=$((passed + 1))
+}
+
+wd='__workingDirectory = "C:\\windows\\Orbenta\\pictureFrames"'
+expect empty 0 "commandLine = \"\"\n$wd" --
+expect configureWithWindow 0 "commandLine = \"/c:$desktop\"\natol  parentWindowHandle = $desktop\n$wd" -- "/c:$desktop"
+expect configureForeground 0 "commandLine = \"/c\"\n$wd" -- /c
+expect previewWithoutHandle 255 "commandLine = \"/p\"\npreview mode needs parent window handle\nCould not parse command line \"/p\"" -- /p
+expect passwordWithoutHandle 255 "commandLine = \"/a\"\npassword mode needs parent window handle\nCould not parse command line \"/a\"" -- /a
+expect screensaverMissingWindow 255 "commandLine = \"/s $missing\"\natol  parentWindowHandle = $missing\nWindow $missing(0x$(printf '%08x' $missing)) does not exist\nInvalid command line\nCould not parse command line \"/s $missing\"" -- /s $missing
+expect screensaverUpper 0 "commandLine = \"-S\"\n$wd" -- -S
+expect screensaverColon 0 "commandLine = \"-s:\"\n$wd" -- -s:
+expect screensaverZero 0 "commandLine = \"-s 0\"\natol  parentWindowHandle = 0\n$wd" -- -s 0
+expect upperE 255 "commandLine = \"-E\"\nInvalid command line\nCould not parse command line \"-E\"" -- -E
+expect upperF 255 "commandLine = \"-F\"\nInvalid command line\nCould not parse command line \"-F\"" -- -F
+expect noSwitch 255 "commandLine = \"x\"\nInvalid command line\nCould not parse command line \"x\"" -- x
+expect archiveFile 0 "commandLine = \"-f C:\\\\Mail\\\\Frame.PFA\"\n$wd" -- -f 'C:\Mail\Frame.PFA'
+expect textFile 255 "commandLine = \"-f C:\\\\Mail\\\\Note.txt\"\nDon't know what to do with file \"c:\\\\mail\\\\note.txt\"\nCould not parse command line \"-f C:\\\\Mail\\\\Note.txt\"" -- -f 'C:\Mail\Note.txt'
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,17 @@
+# The "wine" fixture: one fresh prefix, display and wineserver for every Windows test of a CTest run.
+set(ZT_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
+add_test(NAME wine.start COMMAND ${ZT_ROOT}/scripts/wine-harness start ${ZT_WINE_DIR})
+add_test(NAME wine.stop COMMAND ${ZT_ROOT}/scripts/wine-harness stop ${ZT_WINE_DIR})
+set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 180 LABELS wine)
+set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine)
+
+# zt_wine_test(<name> COMMAND ...): a test that needs the harness; ZT_WINE_DIR reaches its scripts.
+function(zt_wine_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND" ${ARGN})
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine LABELS wine TIMEOUT ${ARG_TIMEOUT}
+                       ENVIRONMENT "ZT_WINE_DIR=${ZT_WINE_DIR};DISABLE_PRINTF=1")
+endfunction()
