@@ -1,0 +1,101 @@
+#include "archive/Archive.h"
+
+#include "foundation/Util.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace kw {
+namespace wv {
+
+namespace {
+const unsigned char magic[4] = {'k', 'w', '0', '0'};
+const unsigned char versionOne[4] = {0x00, 0x00, 0x80, 0x3F}; // 1.0f, little-endian
+
+uint32_t readUint32(const unsigned char* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// The file's size, or false when it cannot be told. Bytes past 2^31 - 1 are out of reach of the streams' offsets
+// and count as absent.
+bool measure(std::FILE* file, uint32_t& size) {
+    long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) {
+        return false;
+    }
+    long end = std::ftell(file);
+    if (end < 0 || std::fseek(file, here, SEEK_SET) != 0) {
+        return false;
+    }
+    const long long reachable = 0x7fffffffLL;
+    size = static_cast<uint32_t>(static_cast<long long>(end) > reachable ? reachable : end);
+    return true;
+}
+} // namespace
+
+Archive::Archive(const char* fileName) : _fileName(fileName) {}
+
+bool Archive::open(Entry*& entries, int& count) {
+    uint32_t fileSize = 0;
+    return open(entries, count, fileSize);
+}
+
+bool Archive::open(Entry*& entries, int& count, uint32_t& fileSize) {
+    // 1. Open.
+    entries = nullptr;
+    count = 0;
+    fileSize = 0;
+    std::FILE* file = std::fopen(_fileName.getText(), "rb");
+    if (file == nullptr) {
+        Util::printf("Archive::open()  Couldn't open archive \"%s\"\n", _fileName.getText());
+        return false;
+    }
+    // 2.-5. Header and table.
+    const char* error = readTable(file, entries, count, fileSize);
+    std::fclose(file);
+    if (error == nullptr) {
+        return true;
+    }
+    // 6. Any error.
+    Util::printf("Archive::open(\"%s\"):  %s\n", _fileName.getText(), error);
+    delete[] entries;
+    entries = nullptr;
+    count = 0;
+    return false;
+}
+
+// The error text, or null when the header and the whole table have been read.
+const char* Archive::readTable(std::FILE* file, Entry*& entries, int& count, uint32_t& fileSize) {
+    unsigned char header[HeaderSize];
+    if (std::fread(header, 1, HeaderSize, file) != HeaderSize || !measure(file, fileSize)) {
+        return "Couldn't read header";
+    }
+    if (std::memcmp(header, magic, 4) != 0) {
+        return "Invalid magic number";
+    }
+    if (std::memcmp(header + 4, versionOne, 4) != 0) {
+        return "Invalid version number";
+    }
+    // The count comes from outside: the table must fit in the file before anything is allocated for it.
+    uint32_t claimed = readUint32(header + 8);
+    if (claimed > (fileSize - HeaderSize) / EntrySize) {
+        return "Couldn't read file entries";
+    }
+    int n = static_cast<int>(claimed);
+    entries = new Entry[n > 0 ? n : 1];
+    for (int i = 0; i < n; ++i) {
+        unsigned char record[EntrySize];
+        if (std::fread(record, 1, EntrySize, file) != EntrySize) {
+            return "Couldn't read file entries";
+        }
+        std::memcpy(entries[i].name, record, NameSize);
+        entries[i].offset = readUint32(record + NameSize);
+        entries[i].size = readUint32(record + NameSize + 4);
+    }
+    count = n;
+    return nullptr;
+}
+
+} // namespace wv
+} // namespace kw

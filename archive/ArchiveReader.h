@@ -1,0 +1,47 @@
+// Access to the entries of an existing archive: streams over an entry's bytes and extraction into files.
+// The entry table is read at construction; entries whose bytes lie outside the file are refused.
+#pragma once
+
+#include "archive/Archive.h"
+#include "archive/BoundedFileInputStream.h"
+#include "foundation/HashTable.h"
+
+#include <cstdint>
+
+namespace kw {
+namespace wv {
+
+class ArchiveReader {
+public:
+    struct File {
+        String name;
+        uint32_t offset;
+        uint32_t size;
+    };
+
+    explicit ArchiveReader(const char* fileName);
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+    ~ArchiveReader();
+
+    int getCount() const { return _files.getCount(); }
+    // The entry of that name, or null.
+    const File* getFile(const char* name) const;
+
+    // A new stream over the entry's bytes, owned by the caller; null if there is no such entry.
+    BoundedFileInputStream* createStream(const char* name);
+    bool extractFile(const char* name, const char* destination);
+    // Extracts into the current directory under the entry's own name, which must be a plain file name.
+    bool extractFile(const char* name);
+
+private:
+    void open();
+    bool addFile(const Archive::Entry& entry, uint32_t fileSize);
+    const File* findFile(const char* name) const;
+
+    Archive _archive;
+    HashTable<File*> _files;
+};
+
+} // namespace wv
+} // namespace kw
