@@ -1,0 +1,160 @@
+// The per-frame path must not touch the heap: global operator new is replaced by a counting one that
+// the tests switch on around a frame update or a curve evaluation.
+#include "animation/AnimationSystem.h"
+#include "animation/LinearFunction.h"
+#include "animation/PiecewiseFunction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+bool countingOn = false;
+int allocations = 0;
+
+void* allocate(std::size_t size) {
+    if (countingOn) {
+        allocations++;
+    }
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+// Counts the allocations made while it is alive.
+class AllocationCounter {
+public:
+    AllocationCounter() {
+        allocations = 0;
+        countingOn = true;
+    }
+    ~AllocationCounter() { countingOn = false; }
+    int getCount() const { return allocations; }
+};
+} // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using kw::Quatf;
+using kw::String;
+using kw::Vector3f;
+using namespace kw::wv;
+
+namespace {
+
+Animation* makeClip(const char* name, int bones, int keys) {
+    Animation* clip = new Animation(name, static_cast<float>(keys - 1));
+    for (int b = 0; b < bones; b++) {
+        String bone;
+        bone.format("bone%d", b);
+        PiecewiseFunction<Quatf>* rotation = new PiecewiseFunction<Quatf>();
+        PiecewiseFunction<Vector3f>* position = new PiecewiseFunction<Vector3f>();
+        Quatf previous;
+        for (int k = 1; k < keys; k++) {
+            Quatf q;
+            q.fromEuler(0.1f * k, 0.05f * b, 0.0f);
+            rotation->append(new LinearFunction<Quatf>(k - 1.0f, previous, static_cast<float>(k), q));
+            position->append(new LinearFunction<Vector3f>(k - 1.0f, Vector3f(k - 1.0f, 0, 0), static_cast<float>(k),
+                                                          Vector3f(static_cast<float>(k), 0, 0)));
+            previous = q;
+        }
+        rotation->buildSearchTree();
+        position->buildSearchTree();
+        clip->add(bone, rotation, true);
+        clip->add(bone, position, true);
+    }
+    return clip;
+}
+
+} // namespace
+
+TEST(AllocationTest, CounterSeesAllocations) {
+    AllocationCounter counter;
+    delete new int(3);
+    EXPECT_EQ(1, counter.getCount());
+}
+
+TEST(AllocationTest, FrameUpdateWithoutRetirementAllocatesNothing) {
+    const int bones = 16;
+    Quatf rotations[bones];
+    Vector3f positions[bones];
+    Animation* a = makeClip("a", bones, 5);
+    Animation* b = makeClip("b", bones, 5);
+    {
+        AnimationSystem system;
+        system.addAnimation(a);
+        system.addAnimation(b);
+        for (int i = 0; i < bones; i++) {
+            String bone;
+            bone.format("bone%d", i);
+            system.addVariable("dancer", bone.getText(), &rotations[i]);
+            system.addVariable("dancer", bone.getText(), &positions[i]);
+        }
+        float end = 0.0f;
+        ASSERT_TRUE(system.bind("dancer", "a", 0.0f, 2.0f, nullptr, end));
+        ASSERT_TRUE(system.bind("dancer", "b", 2.0f, 1.0f, nullptr, end));
+        system.update(0.5f);  // one entry per blend
+        int counted = 0;
+        {
+            AllocationCounter counter;
+            for (float t = 0.0f; t <= 6.0f; t += 0.125f) {  // alone, then overlapping
+                system.update(t);
+            }
+            counted = counter.getCount();
+        }
+        EXPECT_EQ(0, counted);
+        EXPECT_EQ(2, system.getBindingCount());
+        EXPECT_NE(0.0f, positions[0].x);
+
+        // Retirement frees memory; that frame is allowed to differ.
+        system.update(6.5f);
+        EXPECT_EQ(1, system.getBindingCount());
+    }
+    delete a;
+    delete b;
+}
+
+TEST(AllocationTest, PiecewiseEvaluateAllocatesNothing) {
+    Animation* clip = makeClip("long", 1, 1000);
+    Function<Quatf>* rotation = clip->getQuatfFunction("bone0");
+    Function<Vector3f>* position = clip->getVector3fFunction("bone0");
+    ASSERT_NE(nullptr, rotation);
+    int found = 0;
+    int counted = 0;
+    {
+        AllocationCounter counter;
+        for (float t = -1.0f; t < 1001.0f; t += 0.37f) {
+            Quatf q;
+            Vector3f v;
+            found += rotation->evaluate(t, q) ? 1 : 0;
+            found += position->evaluate(t, v) ? 1 : 0;
+        }
+        counted = counter.getCount();
+    }
+    EXPECT_EQ(0, counted);
+    EXPECT_GT(found, 5000);
+    delete clip;
+}
