@@ -1,0 +1,280 @@
+// Grid operations and the fitting resampler: an area-weighted box filter to reduce, bilinear to enlarge.
+#include "image/Image.h"
+
+#include "foundation/Util.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace kw {
+namespace wv {
+
+const unsigned char Image::MARKER[4] = {255, 127, 0, 255};
+
+namespace {
+
+unsigned char* newGrid(int w, int h) {
+    if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > Image::MAX_PIXELS) {
+        return nullptr;
+    }
+    return new (std::nothrow) unsigned char[static_cast<size_t>(w) * h * 4];
+}
+
+void fillMarker(unsigned char* pixels, int count) {
+    for (int i = 0; i < count; ++i) {
+        Util::memcpy(pixels + i * 4, Image::MARKER, 4);
+    }
+}
+
+void colorBytes(const Color& c, unsigned char out[4]) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+} // namespace
+
+Image::Image() : _width(0), _height(0), _pixels(nullptr), _background{0, 0, 0, 255}, _next(nullptr) {}
+
+Image::Image(int w, int h) : Image() {
+    allocate(w, h);
+}
+
+Image::Image(const Image& src, int w, int h, float& scale, int& offsetX, int& offsetY) : Image() {
+    allocate(w, h);
+    fit(src, scale, offsetX, offsetY);
+}
+
+Image::~Image() {
+    delete _next;
+    delete[] _pixels;
+}
+
+void Image::allocate(int w, int h) {
+    unsigned char* pixels = newGrid(w, h);
+    if (pixels == nullptr) {
+        replaceGrid(0, 0, nullptr);
+        return;
+    }
+    fillMarker(pixels, w * h);
+    replaceGrid(w, h, pixels);
+}
+
+void Image::replaceGrid(int w, int h, unsigned char* pixels) {
+    delete[] _pixels;
+    _pixels = pixels;
+    _width = pixels != nullptr ? w : 0;
+    _height = pixels != nullptr ? h : 0;
+}
+
+// The new grid is filled before the old one goes, so that src may be this image.
+void Image::crop(const Image& src, int x0, int y0, int x1, int y1) {
+    std::int64_t w = static_cast<std::int64_t>(x1) - x0 + 1;
+    std::int64_t h = static_cast<std::int64_t>(y1) - y0 + 1;
+    unsigned char* pixels = w > 0 && h > 0 && w * h <= MAX_PIXELS ? newGrid(int(w), int(h)) : nullptr;
+    if (pixels == nullptr) {
+        replaceGrid(0, 0, nullptr);
+        return;
+    }
+    unsigned char background[4];
+    colorBytes(src._background, background);
+    unsigned char* out = pixels;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x, out += 4) {
+            Util::memcpy(out, src.texel(x0 + x, y0 + y, background), 4);
+        }
+    }
+    replaceGrid(int(w), int(h), pixels);
+}
+
+void Image::copyFlipped(const Image& src) {
+    unsigned char* pixels = newGrid(src._width, src._height);
+    if (pixels == nullptr) {
+        replaceGrid(0, 0, nullptr);
+        return;
+    }
+    int rowBytes = src._width * 4;
+    for (int y = 0; y < src._height; ++y) {
+        Util::memcpy(pixels + y * rowBytes, src._pixels + (src._height - 1 - y) * rowBytes, rowBytes);
+    }
+    replaceGrid(src._width, src._height, pixels);
+}
+
+void Image::getPixel(int x, int y, Color& out) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        out = _background;
+        return;
+    }
+    const unsigned char* p = _pixels + (y * _width + x) * 4;
+    out.r = p[0];
+    out.g = p[1];
+    out.b = p[2];
+    out.a = p[3];
+}
+
+void Image::setNext(Image* next) {
+    if (next != _next) {
+        delete _next;
+        _next = next;
+    }
+}
+
+int Image::getLevelCount() const {
+    int count = 1;
+    for (const Image* image = _next; image != nullptr; image = image->_next) {
+        ++count;
+    }
+    return count;
+}
+
+const unsigned char* Image::texel(int x, int y, const unsigned char* background) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        return background;
+    }
+    return _pixels + (y * _width + x) * 4;
+}
+
+void Image::fit(const Image& src, float& scale, int& offsetX, int& offsetY) {
+    // 1. The grid starts transparent black: the band before the picture keeps it.
+    if (_pixels != nullptr) {
+        Util::memset(_pixels, 0, _width * _height * 4);
+    }
+    scale = 0.0f;
+    offsetX = 0;
+    offsetY = 0;
+    if (_pixels == nullptr || src._width <= 0 || src._height <= 0) {
+        return; // nothing to fit, and no proportions to divide by
+    }
+    // 2.-3. The relatively wider side fills its extent; the other is centred to within one pixel.
+    float a = float(src._width) / float(src._height);
+    float b = float(_width) / float(_height);
+    if (a > b) {
+        scale = float(_width) / float(src._width);
+        offsetY = int((float(_height) - float(src._height) * scale + 1.0f) * 0.5f);
+    } else {
+        scale = float(_height) / float(src._height);
+        offsetX = int((float(_width) - float(src._width) * scale + 1.0f) * 0.5f);
+    }
+    // 4.
+    resample(src, scale, offsetX, offsetY);
+}
+
+void Image::resample(const Image& src, float scale, int offsetX, int offsetY) {
+    float k = 1.0f / scale;
+    if (scale < 1.0f) {
+        reduce(src, k, offsetX, offsetY);
+    } else {
+        enlarge(src, k, offsetX, offsetY);
+    }
+}
+
+namespace {
+
+// The overlap of the source cell [s, s + 1) with the interval [start, end).
+inline float overlap(int s, float start, float end) {
+    float before = start - float(s);
+    float after = float(s + 1) - end;
+    return 1.0f - (before > 0.0f ? before : 0.0f) - (after > 0.0f ? after : 0.0f);
+}
+
+inline unsigned char clampByte(float v) {
+    if (v <= 0.0f) {
+        return 0;
+    }
+    return v >= 255.0f ? 255 : static_cast<unsigned char>(v);
+}
+
+} // namespace
+
+// The horizontal weights repeat on every row, so they are worked out once per destination column.
+void Image::reduce(const Image& src, float k, int offsetX, int offsetY) {
+    unsigned char background[4];
+    colorBytes(src._background, background);
+    int span = int(k) + 2; // the most source columns one destination column can touch
+    std::vector<int> firstColumn(_width);
+    std::vector<float> columnWeights(static_cast<size_t>(_width) * span, 0.0f);
+    for (int x = 0; x < _width; ++x) {
+        float x0 = float(x) * k;
+        float x1 = float(x + 1) * k;
+        firstColumn[x] = int(x0);
+        for (int sx = int(x0); sx <= int(x1) && sx - int(x0) < span; ++sx) {
+            columnWeights[x * span + (sx - int(x0))] = overlap(sx, x0, x1);
+        }
+    }
+    for (int y = 0; y < _height; ++y) {
+        int ty = offsetY + y;
+        if (ty < 0 || ty >= _height) {
+            continue;
+        }
+        float y0 = float(y) * k;
+        float y1 = float(y + 1) * k;
+        for (int x = 0; x < _width; ++x) {
+            int tx = offsetX + x;
+            if (tx < 0 || tx >= _width) {
+                continue;
+            }
+            int sx0 = firstColumn[x];
+            int sx1 = int(float(x + 1) * k);
+            sx1 = sx1 < sx0 + span ? sx1 : sx0 + span - 1;
+            const float* wxs = &columnWeights[x * span];
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            float weights = 0.0f;
+            for (int sy = int(y0); sy <= int(y1); ++sy) {
+                float wy = overlap(sy, y0, y1);
+                bool inside = sy < src._height && sx1 < src._width; // sx0 and sy are never negative
+                const unsigned char* row = inside ? src._pixels + (sy * src._width + sx0) * 4 : nullptr;
+                for (int sx = sx0; sx <= sx1; ++sx) {
+                    float w = wxs[sx - sx0] * wy;
+                    const unsigned char* p = inside ? row + (sx - sx0) * 4 : src.texel(sx, sy, background);
+                    sum[0] += w * p[0];
+                    sum[1] += w * p[1];
+                    sum[2] += w * p[2];
+                    sum[3] += w * p[3];
+                    weights += w;
+                }
+            }
+            unsigned char* out = _pixels + (ty * _width + tx) * 4;
+            for (int c = 0; c < 4; ++c) {
+                out[c] = static_cast<unsigned char>(sum[c] / weights);
+            }
+        }
+    }
+}
+
+void Image::enlarge(const Image& src, float k, int offsetX, int offsetY) {
+    unsigned char background[4];
+    colorBytes(src._background, background);
+    float v = 0.0f;
+    for (int y = 0; y < _height; ++y, v += k) {
+        int ty = offsetY + y;
+        if (ty < 0 || ty >= _height) {
+            continue;
+        }
+        int iy = int(v);
+        float fy = v - float(iy);
+        float u = 0.0f;
+        for (int x = 0; x < _width; ++x, u += k) {
+            int tx = offsetX + x;
+            if (tx < 0 || tx >= _width) {
+                continue;
+            }
+            int ix = int(u);
+            float fx = u - float(ix);
+            const unsigned char* p00 = src.texel(ix, iy, background);
+            const unsigned char* p10 = src.texel(ix + 1, iy, background);
+            const unsigned char* p01 = src.texel(ix, iy + 1, background);
+            const unsigned char* p11 = src.texel(ix + 1, iy + 1, background);
+            unsigned char* out = _pixels + (ty * _width + tx) * 4;
+            for (int c = 0; c < 4; ++c) {
+                out[c] = clampByte((1.0f - fx) * (1.0f - fy) * p00[c] + fx * (1.0f - fy) * p10[c] +
+                                   (1.0f - fx) * fy * p01[c] + fx * fy * p11[c]);
+            }
+        }
+    }
+}
+
+} // namespace wv
+} // namespace kw

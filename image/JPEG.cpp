@@ -1,0 +1,173 @@
+// The library reports fatal errors through a callback that must not return; it jumps back to the call that
+// set up the codec, which then cleans up. Only plain data lives across the jump.
+#include "image/JPEG.h"
+
+#include "foundation/Util.h"
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace kw {
+namespace wv {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr library; // first, so that the library's pointer is also ours
+    std::jmp_buf jump;
+    const char* volatile message; // set on the way to the jump
+};
+
+[[noreturn]] void errorExit(j_common_ptr codec) {
+    ErrorManager* errors = reinterpret_cast<ErrorManager*>(codec->err);
+    errors->message = "jpeg error";
+    std::longjmp(errors->jump, 1);
+}
+
+void installErrorManager(ErrorManager& errors) {
+    jpeg_std_error(&errors.library);
+    errors.library.error_exit = errorExit;
+    errors.message = nullptr;
+}
+
+// A photo's header may claim any size up to 65500 × 65500; refuse what no real picture needs before the
+// library or we allocate for it.
+bool isAcceptableSize(JDIMENSION width, JDIMENSION height) {
+    return width > 0 && height > 0 &&
+           static_cast<unsigned long long>(width) * height <= static_cast<unsigned long long>(Image::MAX_PIXELS);
+}
+
+void copyScanline(const JSAMPLE* row, int components, int width, unsigned char* out) {
+    if (components == 1) {
+        for (int x = 0; x < width; ++x, out += 4) {
+            out[0] = out[1] = out[2] = row[x];
+            out[3] = 255;
+        }
+    } else if (components == 3) {
+        for (int x = 0; x < width; ++x, out += 4, row += 3) {
+            out[0] = row[0];
+            out[1] = row[1];
+            out[2] = row[2];
+            out[3] = 255;
+        }
+    }
+    // Other component counts (CMYK files) leave the marker colour.
+}
+
+} // namespace
+
+Image* JPEG::load(const char* fileName) {
+    // 1.
+    std::FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr) {
+        Util::printf("Couldn't open file \"%s\"\n", fileName);
+        return nullptr;
+    }
+    // 2.
+    jpeg_decompress_struct codec = {}; // a null memory manager makes destroying a never-created codec harmless
+    ErrorManager errors;
+    Image* volatile image = nullptr;
+    codec.err = &errors.library;
+    installErrorManager(errors);
+    if (setjmp(errors.jump) != 0) {
+        // 6.
+        Util::printf("JPEG::load Error \"%s\"\n", errors.message);
+        jpeg_destroy_decompress(&codec);
+        std::fclose(file);
+        delete image;
+        return nullptr;
+    }
+    jpeg_create_decompress(&codec);
+    jpeg_stdio_src(&codec, file);
+    jpeg_read_header(&codec, TRUE);
+    if (!isAcceptableSize(codec.image_width, codec.image_height)) {
+        errors.message = "image too large";
+        std::longjmp(errors.jump, 1);
+    }
+    jpeg_start_decompress(&codec);
+    // 3.
+    int width = static_cast<int>(codec.output_width);
+    image = new Image(width, static_cast<int>(codec.output_height));
+    if (image->getPixels() == nullptr) {
+        errors.message = "out of memory";
+        std::longjmp(errors.jump, 1);
+    }
+    // 4.
+    int components = codec.output_components;
+    JSAMPARRAY row = (*codec.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&codec), JPOOL_IMAGE,
+                                                 codec.output_width * components, 1);
+    while (codec.output_scanline < codec.output_height) {
+        unsigned char* out = image->getPixels() + static_cast<size_t>(codec.output_scanline) * width * 4;
+        if (jpeg_read_scanlines(&codec, row, 1) != 1) {
+            break; // a suspending source; ours never suspends
+        }
+        copyScanline(row[0], components, width, out);
+    }
+    // 5.
+    jpeg_finish_decompress(&codec);
+    jpeg_destroy_decompress(&codec);
+    std::fclose(file);
+    return image;
+}
+
+bool JPEG::save(const Image& image, const char* fileName, int quality) {
+    // 1.
+    int width = image.getWidth();
+    int height = image.getHeight();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    // 2.
+    std::FILE* file = std::fopen(fileName, "wb");
+    if (file == nullptr) {
+        Util::printf("JPEG::save   Can't write file \"%s\"\n", fileName);
+        return false;
+    }
+    // 3.
+    JSAMPLE* buffer = new JSAMPLE[static_cast<size_t>(width) * 3];
+    jpeg_compress_struct codec = {};
+    ErrorManager errors;
+    codec.err = &errors.library;
+    installErrorManager(errors);
+    if (setjmp(errors.jump) != 0) {
+        // 6.
+        Util::printf("JPEG::save Error \"%s\"\n", errors.message);
+        jpeg_destroy_compress(&codec);
+        std::fclose(file);
+        delete[] buffer;
+        return false;
+    }
+    jpeg_create_compress(&codec);
+    jpeg_stdio_dest(&codec, file);
+    codec.image_width = static_cast<JDIMENSION>(width);
+    codec.image_height = static_cast<JDIMENSION>(height);
+    codec.input_components = 3;
+    codec.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&codec);
+    jpeg_set_quality(&codec, quality, TRUE);
+    jpeg_start_compress(&codec, TRUE);
+    // 4.
+    JSAMPROW row = buffer;
+    const unsigned char* pixels = image.getPixels();
+    while (codec.next_scanline < codec.image_height) {
+        const unsigned char* in = pixels + static_cast<size_t>(codec.next_scanline) * width * 4;
+        for (int x = 0; x < width; ++x, in += 4) {
+            buffer[x * 3 + 0] = in[0];
+            buffer[x * 3 + 1] = in[1];
+            buffer[x * 3 + 2] = in[2];
+        }
+        jpeg_write_scanlines(&codec, &row, 1);
+    }
+    // 5.
+    jpeg_finish_compress(&codec);
+    jpeg_destroy_compress(&codec);
+    std::fclose(file);
+    delete[] buffer;
+    return true;
+}
+
+} // namespace wv
+} // namespace kw
