@@ -1,0 +1,189 @@
+// Picture frame descriptions: material lookups and updates, and the instance block writer. Building the live
+// figure lives with the figure code (figure/PictureFrameDescriptionLive.cpp).
+#include "description/PictureFrameDescription.h"
+
+#include "foundation/Util.h"
+
+namespace kw {
+namespace wv {
+
+namespace {
+// The single-precision value nearest 1/255: a byte becomes a fraction from 0 to 1.
+const float ByteToFraction = 0.003921568859368563f;
+
+String escaped(const String& text) {
+    String result;
+    result.assignEscaped(text);
+    return result;
+}
+
+// Three significant digits, as the reader's byte conversion expects: 127 -> 0.498, 1 -> 0.00392, 255 -> 1.
+String fraction(uint8_t component) {
+    String text;
+    text.format("%.3g", static_cast<double>(static_cast<float>(component) * ByteToFraction));
+    return text;
+}
+} // namespace
+
+PictureFrameDescription::PictureFrameDescription()
+    : _preview(false), _frequency(50), _time(50), _pictureFrame(nullptr), _textures(nullptr) {}
+
+// An instance starts as a copy of its class; its file of origin, its comment and any live figure are its own.
+PictureFrameDescription::PictureFrameDescription(const PictureFrameDescription& other)
+    : _className(other._className),
+      _name(other._name),
+      _meshFile(other._meshFile),
+      _skeletonFile(other._skeletonFile),
+      _materialColors(other._materialColors),
+      _materialTextures(other._materialTextures),
+      _animations(other._animations),
+      _previewAnimation(other._previewAnimation),
+      _archive(other._archive),
+      _preview(other._preview),
+      _frequency(other._frequency),
+      _time(other._time),
+      _pictureFrame(nullptr),
+      _textures(other._textures) {}
+
+PictureFrameDescription::~PictureFrameDescription() {
+    unload();
+}
+
+// ---- lookups ----
+
+PictureFrameDescription::MaterialColor* PictureFrameDescription::findColor(const String& material) {
+    for (int i = 0; i < _materialColors.getCount(); ++i) {
+        if (_materialColors[i].material == material) {
+            return &_materialColors[i];
+        }
+    }
+    return nullptr;
+}
+
+const PictureFrameDescription::MaterialColor* PictureFrameDescription::findColor(const String& material) const {
+    return const_cast<PictureFrameDescription*>(this)->findColor(material);
+}
+
+PictureFrameDescription::MaterialTexture* PictureFrameDescription::findTexture(const String& material) {
+    for (int i = 0; i < _materialTextures.getCount(); ++i) {
+        if (_materialTextures[i].material == material) {
+            return &_materialTextures[i];
+        }
+    }
+    return nullptr;
+}
+
+const PictureFrameDescription::MaterialTexture* PictureFrameDescription::findTexture(const String& material) const {
+    return const_cast<PictureFrameDescription*>(this)->findTexture(material);
+}
+
+// ---- material colours ----
+
+bool PictureFrameDescription::addMaterialColor(const String& material, const Color& color) {
+    if (findColor(material) != nullptr) {
+        Util::printf("PictureFrameDescription::addMaterialColor()   Already have color \"%s\"\n", material.getText());
+        return false;
+    }
+    _materialColors.append(MaterialColor{material, color});
+    return true;
+}
+
+bool PictureFrameDescription::getMaterialColor(const String& material, Color& color) const {
+    const MaterialColor* entry = findColor(material);
+    if (entry == nullptr) {
+        Util::printf("PictureFrameDescription::getMaterialColor()  Couldn't find material \"%s\"\n",
+                     material.getText());
+        return false;
+    }
+    color = entry->color;
+    return true;
+}
+
+bool PictureFrameDescription::setMaterialColor(const String& material, const Color& color) {
+    MaterialColor* entry = findColor(material);
+    if (entry == nullptr) {
+        Util::printf("PictureFrameDescription::getMaterialColor() Couldn't set color for material \"%s\"\n",
+                     material.getText());
+        return false;
+    }
+    entry->color = color;
+    if (_pictureFrame != nullptr) {
+        showMaterialColor(material, color);
+    }
+    return true;
+}
+
+// ---- material textures ----
+
+bool PictureFrameDescription::getMaterialTexture(const String& material, String& texture) const {
+    const MaterialTexture* entry = findTexture(material);
+    if (entry == nullptr) {
+        Util::printf("PictureFrameDescription::getMaterialTexture()  Couldn't find material \"%s\"\n",
+                     material.getText());
+        return false;
+    }
+    texture = entry->texture;
+    return true;
+}
+
+bool PictureFrameDescription::setMaterialTexture(const String& material, const String& texture) {
+    MaterialTexture* entry = findTexture(material);
+    if (entry == nullptr) {
+        Util::printf("PictureFrameDescription::setMaterialTexture() Couldn't set texture for material \"%s\"\n",
+                     material.getText());
+        return false;
+    }
+    entry->texture = texture;
+    if (_pictureFrame != nullptr) {
+        showMaterialTexture(material, texture);
+    }
+    return true;
+}
+
+void PictureFrameDescription::appendMaterialTexture(const String& material, const String& texture) {
+    _materialTextures.append(MaterialTexture{material, texture});
+}
+
+void PictureFrameDescription::appendAnimation(const String& name, float weight) {
+    _animations.append(AnimationEntry{name, weight});
+}
+
+// The user deleted a picture: every material showing it goes blank.
+bool PictureFrameDescription::clearTexture(const String& texture) {
+    bool changed = false;
+    for (int i = 0; i < _materialTextures.getCount(); ++i) {
+        if (_materialTextures[i].texture == texture) {
+            _materialTextures[i].texture = String();
+            changed = true;
+        }
+    }
+    if (_pictureFrame != nullptr) {
+        return dropShownTexture(texture);
+    }
+    return changed;
+}
+
+// ---- writer ----
+
+// Names are escaped like the comment: the reader undoes the escapes, so a name holding a quotation mark or a
+// backslash cannot break the file for the blocks after it.
+void PictureFrameDescription::write(std::ostream& out) const {
+    out << "PictureFrameInstance \"" << escaped(_className).getText() << "\" \"" << escaped(_name).getText() << "\""
+        << std::endl;
+    out << "{" << std::endl;
+    out << " Comment \"" << escaped(_comment).getText() << "\"" << std::endl;
+    for (int i = 0; i < _materialColors.getCount(); ++i) {
+        const MaterialColor& entry = _materialColors[i];
+        out << " Color \"" << escaped(entry.material).getText() << "\" " << fraction(entry.color.r).getText() << " "
+            << fraction(entry.color.g).getText() << " " << fraction(entry.color.b).getText() << std::endl;
+    }
+    for (int i = 0; i < _materialTextures.getCount(); ++i) {
+        const MaterialTexture& entry = _materialTextures[i];
+        out << " Texture \"" << escaped(entry.material).getText() << "\" \"" << escaped(entry.texture).getText()
+            << "\"" << std::endl;
+    }
+    out << "}" << std::endl;
+}
+
+} // namespace wv
+} // namespace kw

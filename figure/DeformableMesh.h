@@ -1,0 +1,99 @@
+// A skinned triangle mesh bound to a skeleton: weights from the bones' shapes once, then every frame the vertices
+// follow the bones, get fresh normals and lit colours, and are drawn with OpenGL 1.1 vertex arrays.
+#pragma once
+
+#include "animation/Vector3f.h"
+#include "foundation/Dar.h"
+#include "foundation/String.h"
+
+#include <cstdint>
+
+namespace kw {
+namespace wv {
+
+class Bone;
+class GLTexture;
+
+class DeformableMesh {
+public:
+    struct Influence {
+        Bone* bone;
+        float weight;
+    };
+
+    struct Triangle {
+        int32_t a;
+        int32_t b;
+        int32_t c;
+        Vector3f normal;
+    };
+
+    struct TexCoord {
+        float u;
+        float v;
+    };
+
+    // OpenGL reads _position and _color straight out of this record, one record per vertex.
+    struct Vertex {
+        Vector3f _restPosition;
+        Vector3f _position;
+        Vector3f _normal;
+        unsigned char _color[4];
+        Dar<Influence>* _influences; // null while the vertex has none
+    };
+
+    DeformableMesh(Bone* skeleton, int vertexCount);
+    ~DeformableMesh();
+    DeformableMesh(const DeformableMesh&) = delete;
+    DeformableMesh& operator=(const DeformableMesh&) = delete;
+
+    void setRestPosition(int index, const Vector3f& position);
+    void addTriangle(int a, int b, int c);
+    void addTexCoord(float u, float v);
+    void setColor(const unsigned char rgba[4]);
+    void setTexture(GLTexture* texture);
+    GLTexture* getTexture() const { return _texture; }
+    void setName(const char* name);
+    const String& getName() const { return _name; }
+    void setMaterialName(const char* name);
+    const String& getMaterialName() const { return _materialName; }
+
+    void computeInfluences();
+    void normalizeWeights();
+    void update();
+    void computeVertexColors();
+    void render();
+
+    int getVertexCount() const { return _vertexCount; }
+    const Vertex& getVertex(int index) const { return _vertices[index]; }
+    int getInfluenceCount(int index) const;
+    const Influence& getInfluence(int index, int influence) const { return (*_vertices[index]._influences)[influence]; }
+    const Dar<Triangle>& getTriangles() const { return _triangles; }
+    const Dar<TexCoord>& getTexCoords() const { return _texCoords; }
+    const unsigned char* getColor() const { return _color; }
+    Bone* getSkeleton() const { return _skeleton; }
+
+    // The process-wide opacity of every figure (0-255, low 8 bits used), 255 until set. The screensaver's fade
+    // writes it once per frame before the figures are updated; it becomes the alpha of every lit vertex colour.
+    static void setFadeAlpha(int alpha);
+    static int getFadeAlpha();
+
+private:
+    void addInfluences(Vertex& vertex, Bone* bone);
+    void deform();
+    void computeNormals();
+    bool hasTextureCoordinates() const;
+
+    Vertex* _vertices;
+    int _vertexCount;
+    Dar<Triangle> _triangles;
+    Dar<TexCoord> _texCoords;
+    unsigned char _color[4];
+    GLTexture* _texture;
+    Bone* _skeleton;
+    String _name;
+    String _materialName;
+};
+
+} // namespace wv
+} // namespace kw

@@ -1,0 +1,194 @@
+// Recursive-descent reading of skeleton files; any grammar error abandons the whole file.
+#include "figure/SkeletonParser.h"
+
+#include "archive/DecryptInputStream.h"
+#include "archive/FileKey.h"
+#include "figure/Bone.h"
+#include "figure/SkeletonTokenizer.h"
+#include "foundation/Util.h"
+
+#include <fstream>
+
+namespace kw {
+namespace wv {
+
+namespace {
+typedef SkeletonParser::SkeletonTokenizer Tok;
+
+const char kMarker[4] = {'k', 'w', 'c', 'r'};
+
+// Reads up to four bytes; true when they are the marker of an enciphered file. Otherwise every byte read is put
+// back, last first, so that the tokenizer sees the file from its start.
+bool readMarker(std::istream& file) {
+    std::streambuf* buffer = file.rdbuf();
+    char read[4];
+    int count = 0;
+    while (count < 4) {
+        int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            break;
+        }
+        read[count++] = static_cast<char>(c);
+    }
+    if (count == 4 && read[0] == kMarker[0] && read[1] == kMarker[1] && read[2] == kMarker[2] &&
+        read[3] == kMarker[3]) {
+        return true;
+    }
+    while (count > 0) {
+        buffer->sputbackc(read[--count]);
+    }
+    return false;
+}
+} // namespace
+
+SkeletonParser::SkeletonParser() : _tokenizer(nullptr) {}
+
+bool SkeletonParser::parse(const char* fileName, Bone*& root) {
+    // 1.
+    root = nullptr;
+    std::ifstream file(fileName, std::ios::in | std::ios::binary);
+    if (!file.is_open()) {
+        Util::printf("SkeletonParser couldn't read file \"%s\"\n", fileName);
+        return false;
+    }
+    // 2.
+    DecryptInputStream* decrypt = nullptr;
+    std::istream* input = &file;
+    if (readMarker(file)) {
+        decrypt = new DecryptInputStream(FileKey::get(), &file);
+        input = decrypt;
+    }
+    _tokenizer = new SkeletonTokenizer(input);
+    // 3.
+    bool result = parseSkeleton(root);
+    delete _tokenizer;
+    _tokenizer = nullptr;
+    delete decrypt;
+    return result;
+}
+
+bool SkeletonParser::parseSkeleton(Bone*& root) {
+    try {
+        String text;
+        // 1.
+        _tokenizer->expect(Tok::BONE, text, "SkeletonParser::parseSkeleton   no initial BONE statement");
+        // 2.
+        Bone* bone = parseSkeletonBone(1);
+        // 3.
+        int kind = 0;
+        if (_tokenizer->nextToken(kind, text)) {
+            delete bone;
+            throw ParseError("Skeleton file should only have one skeleton in it");
+        }
+        // 4.
+        root = bone;
+        root->makeRelative();
+        return true;
+    } catch (const ParseError& error) {
+        // 5.
+        Util::printf("Couldn't parse skeleton file: \"%s\"\n", error.getMessage());
+        root = nullptr;
+        return false;
+    }
+}
+
+// The keyword BONE has been consumed. A bone under construction is deleted, with the children attached so far,
+// when a later statement fails.
+Bone* SkeletonParser::parseSkeletonBone(int depth) {
+    if (depth > MaxDepth) {
+        throw ParseError("parseSkeletonBone bones nested too deeply");
+    }
+    // 1.
+    Bone* bone = new Bone();
+    try {
+        String text;
+        // 2.
+        _tokenizer->expect(Tok::IDENTIFIER, text, "parseSkeletonBone expecting name IDENTIFIER");
+        bone->setName(text.getText());
+        // 3.
+        _tokenizer->expect(Tok::OPEN_BRACE, text, "parseSkeletonBone expecting {");
+        // 4.
+        parseStatements(bone, depth);
+        // 5.
+        _tokenizer->expect(Tok::CLOSE_BRACE, text, "parseSkeletonBone expecting }");
+    } catch (...) {
+        delete bone;
+        throw;
+    }
+    return bone;
+}
+
+void SkeletonParser::parseStatements(Bone* bone, int depth) {
+    String text;
+    for (;;) {
+        if (_tokenizer->accept(Tok::BONE, text)) {
+            Bone* child = parseSkeletonBone(depth + 1);
+            child->setParent(bone);
+        } else if (_tokenizer->accept(Tok::POSITION, text)) {
+            bone->setPosition(parseVector());
+        } else if (_tokenizer->accept(Tok::ENDPOSITION, text)) {
+            bone->setEndPosition(parseVector());
+        } else if (_tokenizer->accept(Tok::BOX, text)) {
+            Vector3f min = parseVector();
+            Vector3f max = parseVector();
+            float weight = parseFloat();
+            String meshes = parseMeshList();
+            bone->addBox(min, max, weight, meshes);
+        } else if (_tokenizer->accept(Tok::CAPSULE, text)) {
+            Vector3f a = parseVector();
+            Vector3f b = parseVector();
+            float inner = parseFloat();
+            float outer = parseFloat();
+            float weight = parseFloat();
+            String meshes = parseMeshList();
+            bone->addCapsule(a, b, inner, outer, weight, meshes);
+        } else if (_tokenizer->accept(Tok::SPHERE, text)) {
+            Vector3f centre = parseVector();
+            float inner = parseFloat();
+            float outer = parseFloat();
+            float weight = parseFloat();
+            String meshes = parseMeshList();
+            bone->addSphere(centre, inner, outer, weight, meshes);
+        } else {
+            return;
+        }
+    }
+}
+
+Vector3f SkeletonParser::parseVector() {
+    String text;
+    _tokenizer->expect(Tok::OPEN_PARENTHESIS, text, "parseVector expecting (");
+    // Separate statements: the order of evaluation of constructor arguments is unspecified.
+    float x = parseFloat();
+    float y = parseFloat();
+    float z = parseFloat();
+    _tokenizer->expect(Tok::CLOSE_PARENTHESIS, text, "parseVector expecting )");
+    return Vector3f(x, y, z);
+}
+
+float SkeletonParser::parseFloat() {
+    String text;
+    _tokenizer->expect(Tok::FLOAT, text, "parseFloat failed");
+    float value = 0.0f;
+    text.toFloat(value);
+    return value;
+}
+
+String SkeletonParser::parseMeshList() {
+    String meshes;
+    String text;
+    if (!_tokenizer->accept(Tok::OPEN_BRACE, text)) {
+        return meshes;
+    }
+    while (!_tokenizer->accept(Tok::CLOSE_BRACE, text)) {
+        _tokenizer->expect(Tok::IDENTIFIER, text, "parseMeshList expecting IDENTIFIER");
+        if (meshes.getLength() > 0) {
+            meshes.append(',');
+        }
+        meshes.append(text);
+    }
+    return meshes;
+}
+
+} // namespace wv
+} // namespace kw
