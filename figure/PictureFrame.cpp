@@ -1,0 +1,444 @@
+#include "figure/PictureFrame.h"
+
+#include "animation/Animation.h"
+#include "animation/AnimationSystem.h"
+#include "archive/ArchiveReader.h"
+#include "description/PictureFrameDescription.h"
+#include "figure/Bone.h"
+#include "figure/DeformableMesh.h"
+#include "figure/MeshFileReader.h"
+#include "figure/MotionFileReader.h"
+#include "figure/SkeletonParser.h"
+#include "foundation/Clock.h"
+#include "foundation/Util.h"
+#include "image/Image.h"
+#include "image/JPEG.h"
+#include "render/GLTexture.h"
+
+#include <cstdint>
+#include <fstream>
+
+namespace kw {
+namespace wv {
+
+namespace {
+const float kBeforeFirstClip = -666.0f;
+
+// Clips of a figure that failed to load stay registered with the animation system, which may bind them
+// for other figures of the same class; they are kept here for the rest of the run instead of being deleted
+// (the list itself is never destroyed, so they outlive every system).
+Dar<Animation*>& keptClips() {
+    static Dar<Animation*>* clips = new Dar<Animation*>;
+    return *clips;
+}
+} // namespace
+
+PictureFrame::PictureFrame(AnimationSystem* system, PictureFrameDescription* description)
+    : _description(description), _skeleton(nullptr), _animationSystem(system), _nextChangeTime(kBeforeFirstClip) {
+    try {
+        load();
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+PictureFrame::~PictureFrame() {
+    for (int i = 0; i < _textures.getCount(); ++i) {
+        delete _textures[i];
+    }
+    delete _skeleton;
+    for (int i = 0; i < _meshes.getCount(); ++i) {
+        delete _meshes[i];
+    }
+    for (int i = 0; i < _animations.getCount(); ++i) {
+        delete _animations[i];
+    }
+}
+
+// Nothing of a failed load is used again, except the clips the animation system already knows.
+void PictureFrame::release() {
+    for (int i = 0; i < _textures.getCount(); ++i) {
+        delete _textures[i];
+    }
+    _textures.setCount(0);
+    delete _skeleton;
+    _skeleton = nullptr;
+    for (int i = 0; i < _meshes.getCount(); ++i) {
+        delete _meshes[i];
+    }
+    _meshes.setCount(0);
+    for (int i = 0; i < _animations.getCount(); ++i) {
+        keptClips().append(_animations[i]);
+    }
+    _animations.setCount(0);
+}
+
+void PictureFrame::load() {
+    // 1.
+    SkeletonParser parser;
+    if (!parser.parse(_description->getSkeletonFile().getText(), _skeleton)) {
+        throw "Couldn't load skeleton";
+    }
+    // 2. The rest pose.
+    _skeleton->updateTransforms();
+    _skeleton->computeBindInverse();
+    // 3.
+    if (!loadTextures()) {
+        throw "Couldn't load textures";
+    }
+    // 4.
+    if (!loadMeshes(_description->getMeshFile().getText())) {
+        throw "Couldn't load mesh";
+    }
+    // 5.
+    for (int i = 0; i < _meshes.getCount(); ++i) {
+        _meshes[i]->computeInfluences();
+        _meshes[i]->normalizeWeights();
+    }
+    // 6.
+    if (!loadAnimations()) {
+        throw "Could't load in animations";
+    }
+    // 7. The entity of this figure is named after its instance.
+    _skeleton->registerVariables(_animationSystem, _description->getName().getText());
+    // 8.
+    buildPlayList();
+}
+
+void PictureFrame::buildPlayList() {
+    if (_description->isPreview()) {
+        _animationNames.append(_description->getPreviewAnimation());
+        _animationProbabilities.append(1.0f);
+        return;
+    }
+    const Dar<PictureFrameDescription::AnimationEntry>& entries = _description->getAnimations();
+    float total = 0.0f;
+    for (int i = 0; i < entries.getCount(); ++i) {
+        total += entries[i].weight;
+    }
+    for (int i = 0; i < entries.getCount(); ++i) {
+        _animationNames.append(entries[i].name);
+        _animationProbabilities.append(entries[i].weight / total);
+    }
+}
+
+// ---- loading ----
+
+bool PictureFrame::loadTextures() {
+    const Dar<PictureFrameDescription::MaterialTexture>& entries = _description->getMaterialTextures();
+    for (int i = 0; i < entries.getCount(); ++i) {
+        const char* name = entries[i].texture.getText();
+        if (findTexture(name) < 0 && !loadTexture(name, name)) {
+            Util::printf("Couldn't load texture %s\n", name);
+        }
+    }
+    return true;
+}
+
+bool PictureFrame::loadTexture(const char* fileName, const char* name) {
+    // 1.
+    Util::printf("loadTexture %s %s\n", fileName, name);
+    // 2.
+    if (fileName[0] == '\0') {
+        Util::printf("PictureFrame::loadTexture()  Trying to load null name texture\n");
+        return false;
+    }
+    // 3.
+    if (findTexture(name) >= 0) {
+        Util::printf("PictureFrame::loadTexture() already have \"%s\" loaded\n", name);
+        return false;
+    }
+    // 4.
+    Image* image = JPEG::load(fileName);
+    if (image == nullptr) {
+        Util::printf("Couldn't load texture \"%s\"\n", fileName);
+        return false;
+    }
+    // 5.
+    if (image->getWidth() != 256 || image->getHeight() != 256) {
+        Util::printf("Warning! Scaling non 256x256 texture \"%s\"\n", fileName);
+        float scale;
+        int offsetX, offsetY;
+        Image* scaled = new Image(*image, 256, 256, scale, offsetX, offsetY);
+        delete image;
+        image = scaled;
+    }
+    // 6.
+    _textures.append(new GLTexture(*image, name));
+    delete image;
+    return true;
+}
+
+bool PictureFrame::loadMeshes(const char* fileName) {
+    // 1.
+    Util::printf("Loading meshes from \"%s\"\n", fileName);
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) {
+        Util::printf("Couldn't open \"%s\"\n", fileName);
+        return false;
+    }
+    // 2.
+    Dar<MeshFileReader::Mesh*> records;
+    MeshFileReader::read(file, fileName, records);
+    // 3.
+    for (int m = 0; m < records.getCount(); ++m) {
+        const MeshFileReader::Mesh& record = *records[m];
+        // 3.1 - 3.4
+        DeformableMesh* mesh = new DeformableMesh(_skeleton, record.positions.getCount());
+        mesh->setName(record.name.getText());
+        for (int i = 0; i < record.positions.getCount(); ++i) {
+            mesh->setRestPosition(i, record.positions[i]);
+        }
+        for (int i = 0; i < record.triangles.getCount(); ++i) {
+            mesh->addTriangle(record.triangles[i].a, record.triangles[i].b, record.triangles[i].c);
+        }
+        for (int i = 0; i < record.texCoords.getCount(); ++i) {
+            mesh->addTexCoord(record.texCoords[i].u, record.texCoords[i].v);
+        }
+        // 3.5 - 3.6
+        const String& material = record.material;
+        Color color;
+        if (!_description->getMaterialColor(material, color)) {
+            Util::printf("Couldn't find color for material \"%s\"\n", material.getText());
+            color = Color{255, 255, 255, 255};
+        }
+        const unsigned char rgba[4] = {color.r, color.g, color.b, color.a};
+        mesh->setColor(rgba);
+        // 3.7
+        String textureName;
+        if (!_description->getMaterialTexture(material, textureName)) {
+            Util::printf("Couldn't find texture for material \"%s\"\n", material.getText());
+        } else if (GLTexture* texture = getTexture(textureName.getText())) {
+            mesh->setTexture(texture);
+        } else {
+            Util::printf("Couldn't find texture \"%s\"\n", textureName.getText());
+        }
+        // 3.8
+        mesh->setMaterialName(material.getText());
+        _meshes.append(mesh);
+    }
+    // 4.
+    for (int m = 0; m < records.getCount(); ++m) {
+        delete records[m];
+    }
+    return true;
+}
+
+bool PictureFrame::loadAnimations() {
+    if (_description->isPreview()) {
+        const char* name = _description->getPreviewAnimation().getText();
+        if (!loadAnimation(name)) {
+            Util::printf("Couldn't load preview animation \"%s\"\n", name);
+            return false;
+        }
+        return true;
+    }
+    const Dar<PictureFrameDescription::AnimationEntry>& entries = _description->getAnimations();
+    for (int i = 0; i < entries.getCount(); ++i) {
+        if (!loadAnimation(entries[i].name.getText())) {
+            Util::printf("Couldn't load animation \"%s\"\n", entries[i].name.getText());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PictureFrame::loadAnimation(const char* name) {
+    // 1.
+    Util::printf("Loading animation \"%s\"\n", name);
+    // 2. The archive's stream reads on by itself after the reader is gone.
+    std::istream* stream = nullptr;
+    const String& archive = _description->getArchive();
+    if (archive.getLength() > 0) {
+        ArchiveReader reader(archive.getText());
+        Util::printf("PictureFrame::loadAnimation()  using archive \"%s\"\n", archive.getText());
+        stream = reader.createStream(name);
+        if (stream == nullptr) {
+            Util::printf("PictureFrame::loadAnimation()  couldn't get stream from archive\n");
+        }
+    }
+    // 3.
+    if (stream == nullptr) {
+        stream = new std::ifstream(name, std::ios::binary);
+    }
+    // 4.
+    if (!*stream) {
+        Util::printf("Couldn't open \"%s\"\n", name);
+        delete stream;
+        return false;
+    }
+    // 5. A clip of that name registered before (by another figure of the class) is the one that plays.
+    Animation* clip = new Animation(name, 10.0f);
+    if (!_animationSystem->addAnimation(clip)) {
+        Util::printf("Couldn't add animation \"%s\" probably because it already exists\n", name);
+        delete clip;
+        delete stream;
+        return true;
+    }
+    // 6. - 8.
+    _animations.append(clip);
+    MotionFileReader::read(*stream, name, *clip);
+    delete stream;
+    return true;
+}
+
+// ---- playing ----
+
+int PictureFrame::chooseAnimation(float r) const {
+    int count = _animationProbabilities.getCount();
+    int i = 0;
+    while (i < count - 1 && r >= _animationProbabilities[i]) {
+        r -= _animationProbabilities[i];
+        ++i;
+    }
+    return i;
+}
+
+void PictureFrame::startNextClip(float t) {
+    // 1. - 2.
+    float r = Util::random(0.0f, 1000.0f) * 0.001f;
+    int i = chooseAnimation(r);
+    // 3. The first clip starts somewhat in the past, so that figures do not all dance in step.
+    float now = Clock::getSeconds();
+    float start = now;
+    if (_nextChangeTime < 0.0f) {
+        start = now - Util::random(0.5f, 1.5f);
+    }
+    // 4.
+    float end = 0.0f;
+    if (!_animationSystem->bind(_description->getName().getText(), _animationNames[i].getText(), start, 1.0f, this,
+                                end)) {
+        _nextChangeTime = t;
+        return;
+    }
+    _nextChangeTime = end;
+    // 5. The new clip's pose is in place for this very frame.
+    _animationSystem->update(start + 0.001f);
+}
+
+void PictureFrame::update(float t) {
+    // 1.
+    if (t > _nextChangeTime && _animationNames.getCount() > 0) {
+        startNextClip(t);
+    }
+    // 2.
+    for (int i = 0; i < _meshes.getCount(); ++i) {
+        _meshes[i]->update();
+        _meshes[i]->computeVertexColors();
+    }
+}
+
+void PictureFrame::render() {
+    for (int i = 0; i < _meshes.getCount(); ++i) {
+        _meshes[i]->render();
+    }
+}
+
+// ---- materials ----
+
+bool PictureFrame::setMaterialColor(const String& material, const unsigned char rgba[4]) {
+    bool matched = false;
+    for (int i = 0; i < _meshes.getCount(); ++i) {
+        if (_meshes[i]->getMaterialName() == material) {
+            _meshes[i]->setColor(rgba);
+            matched = true;
+        }
+    }
+    return matched;
+}
+
+int PictureFrame::showTexture(const String& material, GLTexture* texture) {
+    int matched = 0;
+    for (int i = 0; i < _meshes.getCount(); ++i) {
+        if (_meshes[i]->getMaterialName() == material) {
+            _meshes[i]->setTexture(texture);
+            ++matched;
+        }
+    }
+    return matched;
+}
+
+bool PictureFrame::setMaterialTexture(const String& material, const String& textureName) {
+    // 1.
+    GLTexture* texture = getTexture(textureName.getText());
+    if (texture == nullptr) {
+        loadTexture(textureName.getText(), textureName.getText());
+        texture = getTexture(textureName.getText());
+        if (texture == nullptr) {
+            return false;
+        }
+    }
+    // 2. - 3.
+    int matched = showTexture(material, texture);
+    deleteUnusedTextures();
+    return matched > 0;
+}
+
+bool PictureFrame::setMaterialImage(const String& material, const String& name, Image* image) {
+    if (image == nullptr) {
+        return false;
+    }
+    GLTexture* texture = new GLTexture(*image, name.getText());
+    _textures.append(texture);
+    int matched = showTexture(material, texture);
+    deleteUnusedTextures();
+    return matched > 0;
+}
+
+bool PictureFrame::isUsed(const GLTexture* texture) const {
+    for (int i = 0; i < _meshes.getCount(); ++i) {
+        if (_meshes[i]->getTexture() == texture) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PictureFrame::deleteUnusedTextures() {
+    for (int i = _textures.getCount() - 1; i >= 0; --i) {
+        GLTexture* texture = _textures[i];
+        if (isUsed(texture)) {
+            continue;
+        }
+        Util::printf("PictureFrame::deleteUnusedTextures()  deleting texture 0x%08x (%s)\n",
+                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(texture)), texture->getName().getText());
+        _textures.swap(i, _textures.getCount() - 1);
+        _textures.removeLast();
+        delete texture;
+    }
+}
+
+bool PictureFrame::deleteTexture(const char* name) {
+    int index = findTexture(name);
+    if (index < 0) {
+        return false;
+    }
+    GLTexture* texture = _textures[index];
+    _textures.remove(index);
+    for (int i = 0; i < _meshes.getCount(); ++i) {
+        if (_meshes[i]->getTexture() == texture) {
+            _meshes[i]->setTexture(nullptr);
+        }
+    }
+    delete texture;
+    Util::printf("deleted texture %s\n", name);
+    return true;
+}
+
+int PictureFrame::findTexture(const char* name) const {
+    for (int i = 0; i < _textures.getCount(); ++i) {
+        if (_textures[i]->getName() == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+GLTexture* PictureFrame::getTexture(const char* name) const {
+    int index = findTexture(name);
+    return index < 0 ? nullptr : _textures[index];
+}
+
+} // namespace wv
+} // namespace kw

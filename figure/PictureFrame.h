@@ -1,0 +1,81 @@
+// One loaded, animated figure of a picture frame description: its skeleton, meshes, material textures and
+// motion clips, registered with the scene's animation system. It keeps starting weighted random clips, deforms
+// and colours its meshes every frame, and lets the configuration tool change material colours and pictures.
+#pragma once
+
+#include "animation/AnimationListener.h"
+#include "foundation/Dar.h"
+#include "foundation/String.h"
+
+namespace kw {
+namespace wv {
+
+class Animation;
+class AnimationSystem;
+class Bone;
+class DeformableMesh;
+class GLTexture;
+class Image;
+class PictureFrameDescription;
+
+class PictureFrame : public AnimationListener {
+public:
+    // Loads everything; a failure throws one of the load texts ("Couldn't load skeleton", "Couldn't load
+    // textures", "Couldn't load mesh", "Could't load in animations") after freeing what was loaded.
+    PictureFrame(AnimationSystem* system, PictureFrameDescription* description);
+    // The clip's end is known from bind() already.
+    void animationEnded(const char* animationName, const char* entityName, float endTime) override {}
+    virtual ~PictureFrame();
+    PictureFrame(const PictureFrame&) = delete;
+    PictureFrame& operator=(const PictureFrame&) = delete;
+
+    void update(float t);
+    void render();
+
+    bool setMaterialColor(const String& material, const unsigned char rgba[4]);
+    bool setMaterialTexture(const String& material, const String& textureName);
+    // The image stays the caller's.
+    bool setMaterialImage(const String& material, const String& name, Image* image);
+    bool deleteTexture(const char* name);
+    void deleteUnusedTextures();
+
+    bool loadTexture(const char* fileName, const char* name);
+    bool loadTextures();
+    bool loadAnimations();
+    bool loadAnimation(const char* name);
+    bool loadMeshes(const char* fileName);
+
+    // The play list entry that a number r in [0, 1] picks: the last entry takes whatever the others leave.
+    int chooseAnimation(float r) const;
+
+    const Dar<DeformableMesh*>& getMeshes() const { return _meshes; }
+    Bone* getSkeleton() const { return _skeleton; }
+    const Dar<GLTexture*>& getTextures() const { return _textures; }
+    GLTexture* getTexture(const char* name) const;
+    const Dar<Animation*>& getAnimations() const { return _animations; }
+    const Dar<String>& getAnimationNames() const { return _animationNames; }
+    const Dar<float>& getAnimationProbabilities() const { return _animationProbabilities; }
+    float getNextChangeTime() const { return _nextChangeTime; }
+
+private:
+    void load();
+    void buildPlayList();
+    void startNextClip(float t);
+    int findTexture(const char* name) const;
+    bool isUsed(const GLTexture* texture) const;
+    int showTexture(const String& material, GLTexture* texture);
+    void release();
+
+    PictureFrameDescription* _description;
+    Dar<DeformableMesh*> _meshes;
+    Bone* _skeleton;
+    AnimationSystem* _animationSystem;
+    Dar<String> _animationNames;
+    Dar<float> _animationProbabilities;
+    float _nextChangeTime;
+    Dar<GLTexture*> _textures;
+    Dar<Animation*> _animations;
+};
+
+} // namespace wv
+} // namespace kw
