@@ -38,7 +38,7 @@ public:
         return _function->evaluate(frac * span + _innerStart, out);
     }
 
-    bool derivative(float t, T& out) override { return false; }
+    bool derivative(float, T&) override { return false; }
 
     Function<T>* getFunction() const { return _function; }
 

@@ -118,7 +118,7 @@ public:
         return mix(t, out);
     }
 
-    bool derivative(float t, T& out) override { return false; }
+    bool derivative(float, T&) override { return false; }
 
     int getCount() const { return _entries.getCount(); }
     const Entry& getEntry(int index) const { return _entries[index]; }

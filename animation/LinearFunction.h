@@ -67,7 +67,7 @@ inline void LinearFunction<Quatf>::interpolate(float u, Quatf& out) const {
 
 // No angular rate is ever needed; the answer only says whether a value exists.
 template <>
-inline bool LinearFunction<Quatf>::derivative(float t, Quatf& out) {
+inline bool LinearFunction<Quatf>::derivative(float t, Quatf&) {
     return this->_domain.contains(t);
 }
 

@@ -82,7 +82,7 @@ public:
         return _pieces[search(t)]->evaluate(t, out);
     }
 
-    bool derivative(float t, T& out) override { return false; }
+    bool derivative(float, T&) override { return false; }
 
     int getCount() const { return _pieces.getCount(); }
     Function<T>* getPiece(int index) const { return _pieces[index]; }

@@ -30,12 +30,9 @@ EncryptOutputBuffer::int_type EncryptOutputBuffer::overflow(int_type c) {
     if (traits_type::eq_int_type(c, traits_type::eof())) {
         return target->pubsync() == 0 ? traits_type::not_eof(c) : traits_type::eof();
     }
-    // 2. One byte, enciphered.
+    // 2. One byte, enciphered; the target's answer is ours.
     char e = encipher(traits_type::to_char_type(c));
-    if (traits_type::eq_int_type(target->sputc(e), traits_type::eof())) {
-        return traits_type::eof();
-    }
-    return c;
+    return target->sputc(e);
 }
 
 std::streamsize EncryptOutputBuffer::xsputn(const char* data, std::streamsize n) {

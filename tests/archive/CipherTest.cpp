@@ -149,7 +149,8 @@ TEST(CipherTest, EndOfFileFlushesTheTargetWithoutMovingTheKey) {
     EncryptOutputStream out(String("abc"), &target);
     out.put('x');
     EncryptOutputBuffer* buffer = out.getBuffer();
-    EXPECT_NE(buffer->sputc('y'), std::char_traits<char>::eof());
+    // The single-character write answers with what the target answered for the enciphered byte.
+    EXPECT_EQ(buffer->sputc('y'), std::char_traits<char>::to_int_type('y' ^ 'b'));
     ASSERT_EQ(buffer->getKeyPosition(), 2);
     struct Probe : EncryptOutputBuffer {
         static int_type passEof(EncryptOutputBuffer* b) { return (b->*(&Probe::overflow))(traits_type::eof()); }
