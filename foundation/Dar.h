@@ -67,10 +67,12 @@ public:
         if (n <= _capacity) {
             return;
         }
-        int capacity = _capacity < 1 ? 1 : _capacity;
-        while (capacity < n) {
-            capacity *= 2;
+        long long doubled = _capacity < 1 ? 1 : _capacity;
+        while (doubled < n) {
+            doubled *= 2;
         }
+        // Past 2^30 elements doubling would overflow; such a request gets exactly what it asked for.
+        int capacity = doubled > 0x7fffffff ? n : static_cast<int>(doubled);
         T* storage = new T[capacity];
         if (_flags & Raw) {
             moveBytes(storage, _data, _count);

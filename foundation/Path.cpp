@@ -29,6 +29,11 @@ bool Path::normalize() {
 }
 
 void Path::append(const Path& other) {
+    if (&other == this) {
+        Path copy(other); // the '/' appended below would otherwise become part of the other text
+        append(copy);
+        return;
+    }
     if (_text == "/.") {
         _text = other._text;
         return;

@@ -40,6 +40,8 @@ expect screensaverMissingWindow 255 "commandLine = \"/s $missing\"\natol  parent
 expect screensaverUpper 0 "commandLine = \"-S\"\n$wd" -- -S
 expect screensaverColon 0 "commandLine = \"-s:\"\n$wd" -- -s:
 expect screensaverZero 0 "commandLine = \"-s 0\"\natol  parentWindowHandle = 0\n$wd" -- -s 0
+expect previewLetterL 255 "commandLine = \"-L\"\npreview mode needs parent window handle\nCould not parse command line \"-L\"" -- -L
+expect email 0 "commandLine = \"-e\"\n$wd" -- -e
 expect upperE 255 "commandLine = \"-E\"\nInvalid command line\nCould not parse command line \"-E\"" -- -E
 expect upperF 255 "commandLine = \"-F\"\nInvalid command line\nCould not parse command line \"-F\"" -- -F
 expect noSwitch 255 "commandLine = \"x\"\nInvalid command line\nCould not parse command line \"x\"" -- x

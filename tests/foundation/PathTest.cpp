@@ -24,6 +24,8 @@ TEST(Path, AppendReplacesTheRootDot) {
     Path a("a");
     a.append(Path("b"));
     EXPECT_STREQ(a.getText(), "a/b");
+    a.append(a);
+    EXPECT_STREQ(a.getText(), "a/b/a/b");
 }
 
 TEST(Path, SplitCountsSlashesFromEitherEnd) {
