@@ -63,6 +63,11 @@ void Tokenizer::expect(int kind, String& text, const char* message) {
 
 // End of input and read errors both end the token; the state is cleared so that put-back keeps working.
 bool Tokenizer::readChar(char& c) {
+    if (_overflow.getCount() > 0) {
+        c = _overflow[_overflow.getCount() - 1];
+        _overflow.removeLast();
+        return true;
+    }
     int got = _stream->get();
     if (got == std::char_traits<char>::eof()) {
         _stream->clear();
@@ -72,9 +77,14 @@ bool Tokenizer::readChar(char& c) {
     return true;
 }
 
+// Once the stream has refused a character, every later one goes to the overflow too, so that the order is kept.
 void Tokenizer::unread(char c) {
     _stream->clear();
-    _stream->putback(c);
+    if (_overflow.getCount() == 0 && !_stream->putback(c).fail()) {
+        return;
+    }
+    _stream->clear();
+    _overflow.append(c);
 }
 
 void Tokenizer::unreadAll(const String& chars) {

@@ -2,6 +2,7 @@
 // not use, a one-token push-back, and accept/expect, which raise a ParseError carrying the caller's message.
 #pragma once
 
+#include "foundation/Dar.h"
 #include "foundation/String.h"
 
 #include <cstdint>
@@ -64,6 +65,9 @@ private:
     bool _hasPushedBack;
     int32_t _pushedBackKind;
     String _pushedBackText;
+    // Characters the stream could not take back (its put-back area is smaller than a long quoted text), most
+    // recently put back last; they are read again before the stream.
+    Dar<char> _overflow;
 };
 
 } // namespace wv

@@ -505,6 +505,27 @@ TEST_F(EncipheredFileTest, TruncatedFileBehavesLikeThePlainTextCutThere) {
     }
 }
 
+// A quoted text cut off by the end of the file is put back whole, however many refills of the deciphering stream it
+// spans, so that the parse ends as it does on the plain text.
+TEST_F(EncipheredFileTest, LongUnterminatedTextEndsLikeThePlainText) {
+    const std::string plain = std::string(BaseClass) + "PictureFrame \"c\" { Archive \"" + std::string(9000, 'a') +
+                              " } Texture t { }\n";
+    writeEnciphered(plain);
+    std::string name = path("instances.cfg");
+    bool enciphered = _parser.parse(name.c_str(), &_tables.classes, &_tables.instances, &_tables.textures);
+    std::string encipheredError = parseErrorLine(log());
+    int encipheredCount = _tables.classes.getCount() + _tables.textures.getCount();
+
+    _tables.clear();
+    clearLog();
+    EXPECT_FALSE(parseText(plain));
+    EXPECT_EQ("Couldn't parse configuration file: \"ConfigurationParser::parseClass   expecting }\"",
+              parseErrorLine(log()));
+    EXPECT_FALSE(enciphered);
+    EXPECT_EQ(parseErrorLine(log()), encipheredError);
+    EXPECT_EQ(_tables.classes.getCount() + _tables.textures.getCount(), encipheredCount);
+}
+
 } // namespace
 } // namespace wv
 } // namespace kw

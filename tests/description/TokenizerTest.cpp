@@ -6,6 +6,7 @@
 
 #include <iterator>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 namespace kw {
@@ -150,6 +151,51 @@ TEST_F(TokenizerTest, MatchLiteralComparesAPrefixAndPutsBackOnFailure) {
             EXPECT_STREQ(c.text, text.getText()) << c.input;
         }
         EXPECT_EQ(c.remaining, rest(in)) << c.input;
+    }
+}
+
+// Hands out one character at a time and can take back only the last one: a stream with a small put-back area, as
+// the deciphering stream has at a refill.
+class ShortPutBackBuffer : public std::streambuf {
+public:
+    explicit ShortPutBackBuffer(const std::string& text) : _text(text), _next(0), _current(0) {}
+
+protected:
+    int_type underflow() override {
+        if (_next >= _text.size()) {
+            return traits_type::eof();
+        }
+        _current = _text[_next++];
+        setg(&_current, &_current, &_current + 1);
+        return traits_type::to_int_type(_current);
+    }
+
+private:
+    std::string _text;
+    size_t _next;
+    char _current;
+};
+
+TEST_F(TokenizerTest, FailedReadsPutBackMoreThanTheStreamCanTake) {
+    struct Case {
+        const char* input;
+        const char* literal; // readString when null
+    } cases[] = {
+        {"\"never closed", nullptr},
+        {"\"ends in escape\\", nullptr},
+        {"PictureFrameInstancX", "PictureFrameInstance"},
+    };
+    for (const Case& c : cases) {
+        ShortPutBackBuffer buffer(c.input);
+        std::istream in(&buffer);
+        WordTokenizer t(&in);
+        String text;
+        bool ok = c.literal != nullptr ? t.matchLiteral(c.literal, text, Tokenizer::Exact) : t.readString(text);
+        EXPECT_FALSE(ok) << c.input;
+        // Everything comes again, in order, and nothing more.
+        EXPECT_TRUE(t.matchLiteral(c.input, text, Tokenizer::Exact)) << c.input;
+        EXPECT_STREQ(c.input, text.getText());
+        EXPECT_FALSE(t.readNumber(text)) << c.input;
     }
 }
 
