@@ -14,6 +14,9 @@ namespace {
 int toFileCoordinate(float v) {
     // One file unit is 0.0030518507 × 0.01 in model space.
     double units = std::floor(static_cast<double>(v) / (0.0030518507 * 0.01) + 0.5);
+    if (std::isnan(units)) {
+        return 0;
+    }
     if (units > 32767.0) {
         return 32767;
     }

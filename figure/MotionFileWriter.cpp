@@ -14,6 +14,10 @@ const double kTurn = 6.283185307179586;
 
 // The angle as a step count of a turn divided into steps parts, in 0 .. steps - 1.
 uint32_t angleSteps(float angle, int steps) {
+    // A value that is not a number of turns (NaN, infinity) would make the conversion below undefined.
+    if (!std::isfinite(angle)) {
+        return 0;
+    }
     double s = std::floor(static_cast<double>(angle) / kTurn * steps + 0.5);
     s = std::fmod(s, static_cast<double>(steps));
     if (s < 0) {
@@ -45,14 +49,22 @@ MotionFileWriter::Track& MotionFileWriter::current() {
     return *_tracks[_tracks.getCount() - 1];
 }
 
+// A key of the other kind has no place in the track's record (write() pairs every time with a value of the
+// track's own kind), so it is left out.
 void MotionFileWriter::addRotationKey(unsigned time, uint32_t angles) {
     Track& track = current();
+    if (track.kind != MotionFileReader::Rotation) {
+        return;
+    }
     track.times.append(time);
     track.angles.append(angles);
 }
 
 void MotionFileWriter::addPositionKey(unsigned time, float x, float y, float z) {
     Track& track = current();
+    if (track.kind != MotionFileReader::Position) {
+        return;
+    }
     track.times.append(time);
     track.positions.append(x);
     track.positions.append(y);
@@ -74,7 +86,7 @@ uint32_t MotionFileWriter::encodeAngles(float ax, float ay, float az) {
 
 unsigned MotionFileWriter::encodeTime(float seconds) {
     double hundredths = std::floor(static_cast<double>(seconds) * 100.0 + 0.5);
-    if (hundredths < 0) {
+    if (!(hundredths >= 0)) { // also NaN
         return 0;
     }
     return hundredths > 65535.0 ? 65535u : static_cast<unsigned>(hundredths);

@@ -21,7 +21,8 @@ public:
 
     // Starts a track of kind 0 (rotation), 1 (position) or any other kind (a record without keys).
     void beginTrack(const char* name, int kind);
-    // Keys for the newest track, in the file's own units: hundredths of a second, packed angles, inches.
+    // Keys for the newest track, in the file's own units: hundredths of a second, packed angles, inches. A key
+    // that does not fit the track's kind is left out.
     void addRotationKey(unsigned time, uint32_t angles);
     void addPositionKey(unsigned time, float x, float y, float z);
     // The same from seconds, radians and model-space units.

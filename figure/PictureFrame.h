@@ -24,7 +24,7 @@ public:
     // textures", "Couldn't load mesh", "Could't load in animations") after freeing what was loaded.
     PictureFrame(AnimationSystem* system, PictureFrameDescription* description);
     // The clip's end is known from bind() already.
-    void animationEnded(const char* animationName, const char* entityName, float endTime) override {}
+    void animationEnded(const char* /*animationName*/, const char* /*entityName*/, float /*endTime*/) override {}
     virtual ~PictureFrame();
     PictureFrame(const PictureFrame&) = delete;
     PictureFrame& operator=(const PictureFrame&) = delete;

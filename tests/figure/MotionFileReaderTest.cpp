@@ -1,13 +1,16 @@
 #include "figure/MotionFileReader.h"
 
 #include "animation/Animation.h"
+#include "animation/PiecewiseFunction.h"
 #include "figure/MeshFileBytes.h"
+#include "figure/MeshFileWriter.h"
 #include "figure/MotionFileWriter.h"
 #include "tests/figure/PictureFrameTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace kw {
@@ -251,6 +254,35 @@ TEST(MotionFileWriter, EncodesSecondsRadiansAndModelUnits) {
     ASSERT_TRUE(data.readU8(u) && data.readText(static_cast<int>(u), name) && data.readS8(kind) && data.readU16(u) &&
                 data.readU16(u) && data.readFloat(x));
     EXPECT_NEAR(x, 100.0f, 1e-4f);
+}
+
+TEST(MotionFileWriter, KeysOfTheWrongKindAndNonNumbersStayOutOfTheFile) {
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(MotionFileWriter::encodeAngles(nan, inf, -inf), 0u);
+    EXPECT_EQ(MotionFileWriter::encodeTime(nan), 0u);
+    int x = 1, y = 1, z = 1;
+    MeshFileWriter::toFileVertex(Vector3f(nan, 0.0f, 0.0f), x, y, z);
+    EXPECT_EQ(x, 0);
+
+    // A position key on a rotation track (and the reverse) used to make write() read past the key values.
+    MotionFileWriter writer;
+    writer.beginTrack("neck", MotionFileReader::Rotation);
+    writer.addRotationKey(0u, 0u);
+    writer.addPositionKey(100u, 1.0f, 2.0f, 3.0f);
+    writer.addRotationKey(200u, 512u << 21);
+    writer.beginTrack("hips", MotionFileReader::Position);
+    writer.addPositionKey(0u, 0.0f, 0.0f, 0.0f);
+    writer.addRotationKey(300u, 7u);
+    Animation clip("dance", 10.0f);
+    readInto(bytesOf(writer), clip);
+    Function<Quatf>* neck = clip.getQuatfFunction("neck");
+    ASSERT_NE(neck, nullptr);
+    EXPECT_FLOAT_EQ(neck->getDomain().getStart(), 0.0f);
+    EXPECT_FLOAT_EQ(neck->getDomain().getEnd(), 2.0f);
+    EXPECT_EQ(static_cast<PiecewiseFunction<Quatf>*>(neck)->getCount(), 1); // no key at 1 s
+    ASSERT_NE(clip.getVector3fFunction("hips"), nullptr);
+    EXPECT_FLOAT_EQ(clip.getLength(), 2.0f); // the stray key at 3 s is not in the hips track
 }
 
 } // namespace
