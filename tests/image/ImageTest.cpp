@@ -149,27 +149,33 @@ TEST(ImageFit, ChoosesScaleAndCentringOffsets) {
 }
 
 TEST(ImageFit, HalvingAveragesBlocksBetweenATransparentAndAnOpaqueBand) {
-    Image src(512, 256);
-    fillPattern(src);
-    float scale;
-    int offsetX;
-    int offsetY;
-    Image fitted(src, 256, 256, scale, offsetX, offsetY);
-    ASSERT_EQ(offsetY, 64);
-    for (int y = 0; y < 256; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            const unsigned char* p = pixelAt(fitted, x, y);
-            if (y < 64) {
-                ASSERT_EQ(p[0] | p[1] | p[2] | p[3], 0) << x << "," << y;
-            } else if (y >= 192) {
-                ASSERT_EQ(p[0] | p[1] | p[2], 0) << x << "," << y;
-                ASSERT_EQ(p[3], 255) << x << "," << y;
-            } else {
-                int sy = (y - 64) * 2;
-                for (int c = 0; c < 4; ++c) {
-                    int sum = pixelAt(src, 2 * x, sy)[c] + pixelAt(src, 2 * x + 1, sy)[c] +
-                              pixelAt(src, 2 * x, sy + 1)[c] + pixelAt(src, 2 * x + 1, sy + 1)[c];
-                    ASSERT_EQ(p[c], sum / 4) << x << "," << y << " channel " << c;
+    // A wide source is centred vertically, a tall one horizontally; `along` is the coordinate across the bands.
+    for (bool wide : {true, false}) {
+        Image src(wide ? 512 : 256, wide ? 256 : 512);
+        fillPattern(src);
+        float scale;
+        int offsetX;
+        int offsetY;
+        Image fitted(src, 256, 256, scale, offsetX, offsetY);
+        ASSERT_EQ(wide ? offsetY : offsetX, 64);
+        ASSERT_EQ(wide ? offsetX : offsetY, 0);
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                const unsigned char* p = pixelAt(fitted, x, y);
+                int along = wide ? y : x;
+                if (along < 64) {
+                    ASSERT_EQ(p[0] | p[1] | p[2] | p[3], 0) << x << "," << y << " wide " << wide;
+                } else if (along >= 192) {
+                    ASSERT_EQ(p[0] | p[1] | p[2], 0) << x << "," << y << " wide " << wide;
+                    ASSERT_EQ(p[3], 255) << x << "," << y << " wide " << wide;
+                } else {
+                    int sx = wide ? 2 * x : (x - 64) * 2;
+                    int sy = wide ? (y - 64) * 2 : 2 * y;
+                    for (int c = 0; c < 4; ++c) {
+                        int sum = pixelAt(src, sx, sy)[c] + pixelAt(src, sx + 1, sy)[c] + pixelAt(src, sx, sy + 1)[c] +
+                                  pixelAt(src, sx + 1, sy + 1)[c];
+                        ASSERT_EQ(p[c], sum / 4) << x << "," << y << " channel " << c << " wide " << wide;
+                    }
                 }
             }
         }
@@ -193,8 +199,8 @@ TEST(ImageFit, ReductionByANonIntegerFactorWeighsPartialPixels) {
     Image fitted(src, 2, 2, scale, offsetX, offsetY);
     EXPECT_FLOAT_EQ(scale, 2.0f / 3.0f);
     // Column 0 covers [0, 1.5): 0 × 1 + 100 × 0.5 over 1.5 = 33; column 1 covers [1.5, 3): 166.
-    EXPECT_NEAR(pixelAt(fitted, 0, 0)[0], 33, 1);
-    EXPECT_NEAR(pixelAt(fitted, 1, 1)[0], 166, 1);
+    EXPECT_EQ(pixelAt(fitted, 0, 0)[0], 33);
+    EXPECT_EQ(pixelAt(fitted, 1, 1)[0], 166); // truncated, not rounded
     EXPECT_EQ(pixelAt(fitted, 1, 1)[3], 255);
 }
 
@@ -234,21 +240,53 @@ TEST(ImageFit, EnlargementIsBilinearAndBlendsIntoTheBackgroundAtTheEnd) {
                 pixelAt(src, 0, 0)[3]);
 }
 
-TEST(ImageFit, EnlargementWithOffsetKeepsTheLeadingBandTransparent) {
-    Image src(100, 50);
-    fillPattern(src);
+TEST(ImageFit, DoublingBlendsNeighboursAndTheBackgroundAndTruncates) {
+    // A factor of 2 keeps every weight a half or a quarter, so the expected values are exact on any FPU.
+    Image src(2, 2);
+    const unsigned char reds[4] = {0, 255, 100, 51}; // (0, 0), (1, 0), (0, 1), (1, 1)
+    for (int i = 0; i < 4; ++i) {
+        unsigned char* p = src.getPixels() + i * 4;
+        p[0] = reds[i];
+        p[1] = p[2] = 0;
+        p[3] = 255;
+    }
     float scale;
     int offsetX;
     int offsetY;
-    Image fitted(src, 256, 256, scale, offsetX, offsetY);
-    ASSERT_EQ(offsetY, 64);
-    for (int x = 0; x < 256; x += 17) {
-        EXPECT_EQ(pixelAt(fitted, x, 63)[3], 0);
-        EXPECT_EQ(pixelAt(fitted, x, 255)[3], 255); // sampled below the source: opaque black
-        EXPECT_EQ(pixelAt(fitted, x, 255)[0], 0);
+    Image fitted(src, 4, 4, scale, offsetX, offsetY);
+    ASSERT_EQ(scale, 2.0f);
+    // The last row and column lie half beyond the source and blend with its opaque black background.
+    const int expected[4][4] = {{0, 127, 255, 127}, {50, 101, 153, 76}, {100, 75, 51, 25}, {50, 37, 25, 12}};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            expectPixel(fitted, x, y, expected[y][x], 0, 0, 255);
+        }
     }
-    const unsigned char* s = pixelAt(src, 0, 0);
-    expectPixel(fitted, 0, 64, s[0], s[1], s[2], s[3]);
+}
+
+TEST(ImageFit, EnlargementWithOffsetKeepsTheLeadingBandTransparent) {
+    for (bool wide : {true, false}) {
+        Image src(wide ? 100 : 50, wide ? 50 : 100);
+        fillPattern(src);
+        float scale;
+        int offsetX;
+        int offsetY;
+        Image fitted(src, 256, 256, scale, offsetX, offsetY);
+        ASSERT_EQ(wide ? offsetY : offsetX, 64);
+        for (int i = 0; i < 256; i += 17) {
+            const unsigned char* before = wide ? pixelAt(fitted, i, 63) : pixelAt(fitted, 63, i);
+            const unsigned char* after = wide ? pixelAt(fitted, i, 255) : pixelAt(fitted, 255, i);
+            EXPECT_EQ(before[3], 0) << i << " wide " << wide;
+            EXPECT_EQ(after[3], 255) << i << " wide " << wide; // sampled beyond the source: opaque black
+            EXPECT_EQ(after[0], 0) << i << " wide " << wide;
+        }
+        const unsigned char* s = pixelAt(src, 0, 0);
+        if (wide) {
+            expectPixel(fitted, 0, 64, s[0], s[1], s[2], s[3]);
+        } else {
+            expectPixel(fitted, 64, 0, s[0], s[1], s[2], s[3]);
+        }
+    }
 }
 
 TEST(ImageFit, AnEmptySourceLeavesTransparentBlack) {

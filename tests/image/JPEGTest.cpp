@@ -34,8 +34,9 @@ void fillGradient(Image& image) {
     }
 }
 
-// A one-component file, written straight through the library: the program itself only writes RGB.
-void writeGreyJpeg(const std::string& path, int width, int height) {
+// A file written straight through the library with 1 (grey) or 4 (CMYK) components: the program itself only
+// writes RGB. Every component of a sample is (x + y) × 4.
+void writeLibraryJpeg(const std::string& path, int width, int height, int components, J_COLOR_SPACE space) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     jpeg_compress_struct codec;
@@ -45,15 +46,15 @@ void writeGreyJpeg(const std::string& path, int width, int height) {
     jpeg_stdio_dest(&codec, f);
     codec.image_width = width;
     codec.image_height = height;
-    codec.input_components = 1;
-    codec.in_color_space = JCS_GRAYSCALE;
+    codec.input_components = components;
+    codec.in_color_space = space;
     jpeg_set_defaults(&codec);
     jpeg_set_quality(&codec, 90, TRUE);
     jpeg_start_compress(&codec, TRUE);
-    std::string row(width, '\0');
+    std::string row(static_cast<size_t>(width) * components, '\0');
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            row[x] = static_cast<char>((x + y) * 4);
+        for (int x = 0; x < width * components; ++x) {
+            row[x] = static_cast<char>((x / components + y) * 4);
         }
         JSAMPROW r = reinterpret_cast<JSAMPROW>(&row[0]);
         jpeg_write_scanlines(&codec, &r, 1);
@@ -114,7 +115,7 @@ TEST(JPEG, QualityChangesTheFile) {
 
 TEST(JPEG, GreyFilesLoadAsEqualChannelsOpaque) {
     std::string path = tempPath("zt_grey.jpg");
-    writeGreyJpeg(path, 24, 16);
+    writeLibraryJpeg(path, 24, 16, 1, JCS_GRAYSCALE);
     std::unique_ptr<Image> loaded(JPEG::load(path.c_str()));
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->getWidth(), 24);
@@ -126,6 +127,25 @@ TEST(JPEG, GreyFilesLoadAsEqualChannelsOpaque) {
             ASSERT_EQ(p[1], p[2]);
             ASSERT_EQ(p[3], 255);
             ASSERT_NEAR(p[0], (x + y) * 4, 6) << x << "," << y;
+        }
+    }
+}
+
+TEST(JPEG, FilesOfOtherComponentCountsKeepTheMarkerColour) {
+    std::string path = tempPath("zt_cmyk.jpg");
+    writeLibraryJpeg(path, 8, 6, 4, JCS_CMYK);
+    LogCapture log;
+    std::unique_ptr<Image> loaded(JPEG::load(path.c_str()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(log.text(), "");
+    ASSERT_EQ(loaded->getWidth(), 8);
+    ASSERT_EQ(loaded->getHeight(), 6);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const unsigned char* p = pixelAt(*loaded, x, y);
+            for (int c = 0; c < 4; ++c) {
+                ASSERT_EQ(p[c], Image::MARKER[c]) << x << "," << y;
+            }
         }
     }
 }
@@ -152,6 +172,16 @@ TEST(JPEG, EmptyImagesAreNotWritten) {
     EXPECT_FALSE(JPEG::save(empty, path.c_str(), 75));
     EXPECT_EQ(readFile(path), "");
     EXPECT_EQ(log.text(), "");
+}
+
+TEST(JPEG, ALibraryErrorWhileWritingFailsTheSave) {
+    Image wide(70000, 1); // wider than the file format allows
+    ASSERT_EQ(wide.getWidth(), 70000);
+    std::string path = tempPath("zt_too_wide.jpg");
+    LogCapture log;
+    EXPECT_FALSE(JPEG::save(wide, path.c_str(), 75));
+    EXPECT_EQ(log.text(), "JPEG::save Error \"jpeg error\"\n");
+    EXPECT_EQ(std::remove(path.c_str()), 0); // closed again, so that it can go
 }
 
 TEST(JPEG, DataThatIsNotAPictureFailsWithTheLibraryError) {

@@ -96,6 +96,7 @@ namespace {
 // The few EGL entry points the fixture needs, looked up in libEGL at run time.
 struct EglApi {
     void* library = nullptr;
+    bool complete = false; // every entry point below was found
     EGLDisplay (*getPlatformDisplay)(EGLenum, void*, const EGLAttrib*) = nullptr;
     EGLBoolean (*initialize)(EGLDisplay, EGLint*, EGLint*) = nullptr;
     EGLBoolean (*chooseConfig)(EGLDisplay, const EGLint*, EGLConfig*, EGLint, EGLint*) = nullptr;
@@ -112,19 +113,21 @@ struct EglApi {
         return f != nullptr;
     }
 
+    // The answer of the first call stands: a library that lacks an entry point stays unusable for later fixtures.
     bool load() {
         if (library != nullptr) {
-            return true;
+            return complete;
         }
         library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_GLOBAL);
         if (library == nullptr) {
             return false;
         }
-        return find(getPlatformDisplay, "eglGetPlatformDisplay") && find(initialize, "eglInitialize") &&
-               find(chooseConfig, "eglChooseConfig") && find(createPbufferSurface, "eglCreatePbufferSurface") &&
-               find(bindAPI, "eglBindAPI") && find(createContext, "eglCreateContext") &&
-               find(makeCurrent, "eglMakeCurrent") && find(destroyContext, "eglDestroyContext") &&
-               find(destroySurface, "eglDestroySurface");
+        complete = find(getPlatformDisplay, "eglGetPlatformDisplay") && find(initialize, "eglInitialize") &&
+                   find(chooseConfig, "eglChooseConfig") && find(createPbufferSurface, "eglCreatePbufferSurface") &&
+                   find(bindAPI, "eglBindAPI") && find(createContext, "eglCreateContext") &&
+                   find(makeCurrent, "eglMakeCurrent") && find(destroyContext, "eglDestroyContext") &&
+                   find(destroySurface, "eglDestroySurface");
+        return complete;
     }
 };
 
