@@ -8,6 +8,7 @@
 #include "figure/MotionFileWriter.h"
 #include "figure/PictureFrame.h"
 #include "foundation/Clock.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,31 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
-
-// Counting every allocation of the program costs the other benchmarks one increment per allocation.
-// The replaced operators pair malloc with free themselves, which the compiler cannot see.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-long allocations = 0; // the benchmarks run on one thread
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kw {
 namespace wv {
@@ -140,7 +117,7 @@ private:
 void runFrames(benchmark::State& state, bool withSystem) {
     Figure figure;
     float t = 1000.0f;
-    long before = allocations;
+    kw::test::AllocationCounter allocations;
     for (auto _ : state) {
         t += 0.02f;
         if (t > 1500.0f) {
@@ -153,7 +130,7 @@ void runFrames(benchmark::State& state, bool withSystem) {
         benchmark::ClobberMemory();
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(allocations.getCount()), benchmark::Counter::kAvgIterations);
     state.counters["vertices"] = kRings * kSegments;
 }
 

@@ -1,66 +1,17 @@
-// The per-frame path must not touch the heap: global operator new is replaced by a counting one that
-// the tests switch on around a frame update or a curve evaluation.
+// The per-frame path must not touch the heap: the program's global operator new counts (see
+// tests/support/AllocationCounter.h), and the tests count around a frame update or a curve evaluation.
 #include "animation/AnimationSystem.h"
 #include "animation/LinearFunction.h"
 #include "animation/PiecewiseFunction.h"
 
+#include "tests/support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <new>
-
-namespace {
-bool countingOn = false;
-int allocations = 0;
-
-void* allocate(std::size_t size) {
-    if (countingOn) {
-        allocations++;
-    }
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-
-// Counts the allocations made while it is alive.
-class AllocationCounter {
-public:
-    AllocationCounter() {
-        allocations = 0;
-        countingOn = true;
-    }
-    ~AllocationCounter() { countingOn = false; }
-    int getCount() const { return allocations; }
-};
-} // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using kw::Quatf;
 using kw::String;
 using kw::Vector3f;
+using kw::test::AllocationCounter;
 using namespace kw::wv;
 
 namespace {
@@ -93,7 +44,9 @@ Animation* makeClip(const char* name, int bones, int keys) {
 
 TEST(AllocationTest, CounterSeesAllocations) {
     AllocationCounter counter;
-    delete new int(3);
+    // Kept through a volatile pointer: the compiler may leave out an allocation that nothing uses.
+    int* volatile p = new int(3);
+    delete p;
     EXPECT_EQ(1, counter.getCount());
 }
 
@@ -117,7 +70,7 @@ TEST(AllocationTest, FrameUpdateWithoutRetirementAllocatesNothing) {
         ASSERT_TRUE(system.bind("dancer", "a", 0.0f, 2.0f, nullptr, end));
         ASSERT_TRUE(system.bind("dancer", "b", 2.0f, 1.0f, nullptr, end));
         system.update(0.5f);  // one entry per blend
-        int counted = 0;
+        long counted = 0;
         {
             AllocationCounter counter;
             for (float t = 0.0f; t <= 6.0f; t += 0.125f) {  // alone, then overlapping
@@ -143,7 +96,7 @@ TEST(AllocationTest, PiecewiseEvaluateAllocatesNothing) {
     Function<Vector3f>* position = clip->getVector3fFunction("bone0");
     ASSERT_NE(nullptr, rotation);
     int found = 0;
-    int counted = 0;
+    long counted = 0;
     {
         AllocationCounter counter;
         for (float t = -1.0f; t < 1001.0f; t += 0.37f) {

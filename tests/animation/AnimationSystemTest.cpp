@@ -2,7 +2,7 @@
 #include "animation/AnimationSystem.h"
 #include "animation/LinearFunction.h"
 #include "animation/PiecewiseFunction.h"
-#include "tests/animation/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/animation/TestCurves.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Track tables of a clip: separate rotation and position names, duplicates, ownership of curves.
 #include "animation/Animation.h"
-#include "tests/animation/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/animation/TestCurves.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Mixing of simultaneous clips: fade envelopes, weighted rotations and positions, removal by id.
 #include "animation/BlendFunction.h"
 #include "animation/HillFunction.h"
-#include "tests/animation/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/animation/TestCurves.h"
 
 #include <gtest/gtest.h>

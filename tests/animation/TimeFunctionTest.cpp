@@ -5,7 +5,7 @@
 #include "animation/HillFunction.h"
 #include "animation/LinearFunction.h"
 #include "animation/PiecewiseFunction.h"
-#include "tests/animation/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/animation/TestCurves.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "archive/ArchiveBuilder.h"
 #include "archive/ArchiveReader.h"
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -12,8 +13,8 @@ namespace wv {
 namespace {
 
 using testing::pattern;
-using testing::readFile;
-using testing::writeFile;
+using kw::test::readFile;
+using kw::test::writeFile;
 using ArchiveTest = testing::ScratchTest;
 
 std::string uint32Bytes(uint32_t v) {

@@ -4,6 +4,7 @@
 #include "archive/EncryptOutputStream.h"
 #include "archive/FileKey.h"
 
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace wv {
 namespace {
 
 using testing::pattern;
-using testing::readFile;
+using kw::test::readFile;
 using CipherFileTest = testing::ScratchTest;
 
 std::string xorWith(const std::string& plain, const std::string& key, size_t start = 0) {

@@ -11,7 +11,7 @@ namespace {
 
 using BoundedStreamTest = testing::ScratchTest;
 using testing::pattern;
-using testing::writeFile;
+using kw::test::writeFile;
 
 std::string readAll(std::istream& in) {
     std::string text;

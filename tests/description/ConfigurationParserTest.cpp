@@ -19,6 +19,9 @@ namespace kw {
 namespace wv {
 namespace {
 
+using kw::test::readFile;
+using kw::test::writeFile;
+
 // The three tables the library owns, with the ownership of what the parser entered.
 struct Tables {
     HashTable<PictureFrameDescription*> classes;

@@ -3,19 +3,17 @@
 
 #include "figure/Bone.h"
 #include "foundation/Util.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using kw::Quatf;
 using kw::String;
 using kw::Vector3f;
+using kw::test::LogCapture;
 using kw::wv::Bone;
 using kw::wv::DeformableMesh;
 
@@ -59,44 +57,6 @@ DeformableMesh* makeMesh(Bone* skeleton, const Vector3f* positions, int count, c
     }
     return mesh;
 }
-
-void setEnvironment(const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value);
-#else
-    setenv(name, value, 1);
-#endif
-}
-
-// Collects the diagnostics of one test in a scratch log file.
-class LogCapture {
-public:
-    // Named after the test, so that tests run in parallel processes keep their logs apart.
-    LogCapture()
-        : _file((std::filesystem::temp_directory_path() /
-                 (std::string("zt-mesh-log-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                  ".txt"))
-                    .string()) {
-        setEnvironment("KELPWIRE_LOG", _file.c_str());
-        setEnvironment("DISABLE_PRINTF", "1");
-        std::ofstream(_file, std::ios::binary | std::ios::trunc).close();
-        Util::resetOutput();
-        Util::output("");
-    }
-    ~LogCapture() {
-        Util::resetOutput();
-        std::error_code ignored;
-        std::filesystem::remove(_file, ignored);
-    }
-    // Text mode: the log is a text file, with CR LF line ends on Windows.
-    std::string text() const {
-        std::ifstream in(_file);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string _file;
-};
 
 class DeformableMeshTest : public ::testing::Test {
 protected:

@@ -124,7 +124,7 @@ protected:
     }
 
     static void writeClassFiles() {
-        testing::writeBytes("figure.skel", kSkeleton);
+        kw::test::writeFile("figure.skel", kSkeleton);
         writeMeshFile("figure.mesh", false);
         writeMotion("wave", 2.0f);
         writeMotion("spin", 4.0f);
@@ -200,7 +200,7 @@ TEST_F(PictureFrameTest, EachLoadStepThatFailsThrowsItsText) {
     const Case cases[] = {
         {"no skeleton", [](PictureFrameDescription&) { std::filesystem::remove("figure.skel"); },
          "Couldn't load skeleton", "SkeletonParser couldn't read file \"figure.skel\"\n"},
-        {"bad skeleton", [](PictureFrameDescription&) { testing::writeBytes("figure.skel", "POSITION"); },
+        {"bad skeleton", [](PictureFrameDescription&) { kw::test::writeFile("figure.skel", "POSITION"); },
          "Couldn't load skeleton", "Couldn't parse skeleton file"},
         {"no mesh", [](PictureFrameDescription&) { std::filesystem::remove("figure.mesh"); },
          "Couldn't load mesh", "Couldn't open \"figure.mesh\"\n"},

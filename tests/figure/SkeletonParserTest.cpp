@@ -4,13 +4,12 @@
 #include "archive/FileKey.h"
 #include "figure/Bone.h"
 #include "foundation/Util.h"
+#include "tests/support/ScratchTest.h"
+#include "tests/support/TestFile.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using kw::String;
@@ -21,51 +20,15 @@ using kw::wv::SkeletonParser;
 
 namespace {
 
-void setEnvironment(const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value);
-#else
-    setenv(name, value, 1);
-#endif
-}
-
 // Each test gets a scratch folder for its skeleton files and a log file that collects the diagnostics.
-class SkeletonParserTest : public ::testing::Test {
+class SkeletonParserTest : public kw::test::ScratchTest {
 protected:
-    void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        _dir = std::filesystem::temp_directory_path() / (std::string("zt-skeleton-") + info->name());
-        std::filesystem::remove_all(_dir);
-        std::filesystem::create_directories(_dir);
-        _logFile = (_dir / "log.txt").string();
-        setEnvironment("KELPWIRE_LOG", _logFile.c_str());
-        setEnvironment("DISABLE_PRINTF", "1");
-        clearLog();
-    }
-
-    void TearDown() override {
-        Util::resetOutput();
-        std::error_code ignored;
-        std::filesystem::remove_all(_dir, ignored);
-    }
-
-    void clearLog() {
-        std::ofstream(_logFile, std::ios::binary | std::ios::trunc).close();
-        Util::resetOutput();
-        Util::output(""); // reads the environment now, so that the log is not recreated by the next message
-    }
-
-    // Text mode: the log is a text file, with CR LF line ends on Windows.
-    std::string log() const {
-        std::ifstream in(_logFile);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    SkeletonParserTest() : ScratchTest("zt-skeleton") {}
 
     std::string write(const std::string& name, const std::string& bytes) {
-        std::string path = (_dir / name).string();
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
+        std::string file = path(name.c_str());
+        kw::test::writeFile(file, bytes);
+        return file;
     }
 
     static std::string encipher(const std::string& plain) {
@@ -84,8 +47,6 @@ protected:
     }
 
     bool ok = false;
-    std::filesystem::path _dir;
-    std::string _logFile;
 };
 
 void expectVector(const Vector3f& expected, const Vector3f& actual) {
@@ -200,7 +161,7 @@ TEST_F(SkeletonParserTest, AnEncipheredFileGivesTheSameTreeAsThePlainOne) {
 
 TEST_F(SkeletonParserTest, AMissingFileIsReported) {
     Bone* root = reinterpret_cast<Bone*>(1);
-    std::string name = (_dir / "absent.txt").string();
+    std::string name = path("absent.txt");
     EXPECT_FALSE(SkeletonParser().parse(name.c_str(), root));
     EXPECT_EQ(nullptr, root);
     EXPECT_EQ("SkeletonParser couldn't read file \"" + name + "\"\n", log());

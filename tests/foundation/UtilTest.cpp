@@ -1,47 +1,27 @@
 #include "foundation/Dar.h"
 #include "foundation/Util.h"
+#include "tests/support/Environment.h"
+#include "tests/support/TestFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
+// The variable is removed for a null value.
 void setEnv(const char* name, const char* value) {
-#ifdef _WIN32
-    std::string s = std::string(name) + "=" + (value ? value : "");
-    _putenv(s.c_str());
-    if (value != nullptr && *value == '\0') {
-        // An empty value removes a variable on Windows; a blank keeps it present for the test's purpose.
-        std::string blank = std::string(name) + "= ";
-        _putenv(blank.c_str());
-    }
-#else
     if (value != nullptr) {
-        setenv(name, value, 1);
+        kw::test::Environment::set(name, value);
     } else {
-        unsetenv(name);
+        kw::test::Environment::unset(name);
     }
-#endif
 }
 
-std::string readFile(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
-    std::string out;
-    for (char c : text) {
-        if (c != '\r') {
-            out += c;
-        }
-    }
-    return out;
-}
+using kw::test::readTextFile;
 
 } // namespace
 
@@ -90,11 +70,11 @@ TEST(Util, LogFileIsRecreatedPerRunAndAppendedPerMessage) {
     EXPECT_EQ(Util::printf("first %d", 1), 7);
     Util::printf(" same line\n");
     Util::printf("second\n");
-    EXPECT_EQ(readFile(name), "first 1 same line\nsecond\n");
+    EXPECT_EQ(readTextFile(name), "first 1 same line\nsecond\n");
 
     std::string big(6000, 'y');
     EXPECT_EQ(Util::printf("%s", big.c_str()), 4095);
-    EXPECT_EQ(readFile(name).size(), std::string("first 1 same line\nsecond\n").size() + 4095);
+    EXPECT_EQ(readTextFile(name).size(), std::string("first 1 same line\nsecond\n").size() + 4095);
 
     setEnv("KELPWIRE_LOG", nullptr);
     Util::resetOutput();

@@ -1,6 +1,8 @@
 #include "image/JPEG.h"
 
 #include "tests/image/ImageTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +15,11 @@
 
 using kw::wv::Image;
 using kw::wv::JPEG;
-using imagetest::LogCapture;
+using kw::test::LogCapture;
 using imagetest::pixelAt;
-using imagetest::readFile;
+using kw::test::readFile;
 using imagetest::tempPath;
-using imagetest::writeFile;
+using kw::test::writeFile;
 
 namespace {
 

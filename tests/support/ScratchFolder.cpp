@@ -1,0 +1,48 @@
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace kw {
+namespace test {
+
+ScratchFolder::ScratchFolder(const char* prefix)
+    : _path(std::filesystem::temp_directory_path() / uniqueName(prefix)), _entered(false) {
+    // A folder left behind by an aborted run must not leak its files into this one.
+    std::filesystem::remove_all(_path);
+    std::filesystem::create_directories(_path);
+}
+
+ScratchFolder::~ScratchFolder() {
+    if (_entered) {
+        std::filesystem::current_path(_previous);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(_path, ignored);
+}
+
+void ScratchFolder::enter() {
+    if (!_entered) {
+        _previous = std::filesystem::current_path();
+        _entered = true;
+    }
+    std::filesystem::current_path(_path);
+}
+
+std::string ScratchFolder::path(const char* name) const { return (_path / name).string(); }
+
+std::string ScratchFolder::uniqueName(const char* prefix) {
+    std::string name = prefix;
+    if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        name = name + "-" + info->test_suite_name() + "-" + info->name();
+    }
+    // Parameterised tests are named "Case/0"; the name must stay one path component.
+    for (char& c : name) {
+        if (c == '/' || c == '\\') {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+} // namespace test
+} // namespace kw
