@@ -1,0 +1,77 @@
+// Posing drives the animation system directly (one bound clip, no random choice) so that a pose is a pure
+// function of time; advancing goes through PictureFrame::update exactly as the screensaver frame does.
+#include "tools/FigureScene.h"
+
+#include "animation/Animation.h"
+#include "animation/AnimationSystem.h"
+#include "figure/DeformableMesh.h"
+#include "figure/PictureFrame.h"
+#include "foundation/GL.h"
+
+namespace kw { namespace wv { namespace tools {
+
+FigureScene::FigureScene(const PictureFrameDescription& cls, const std::string& clip)
+    : _owned(new PictureFrameDescription(cls)), _description(_owned), _system(new AnimationSystem()), _clip(clip),
+      _clipLength(0) {
+    _owned->setName("contactSheet");
+    _owned->setPreview(true);
+    _owned->setPreviewAnimation(clip.c_str());
+    load(_owned);
+    if (!isLoaded()) return;
+    float end = 0;
+    if (!_system->bind("contactSheet", clip.c_str(), 0.0f, 1.0f, nullptr, end)) {
+        _error = "couldn't bind " + clip;
+        return;
+    }
+    _clipLength = end;
+}
+
+FigureScene::FigureScene(PictureFrameDescription* instance)
+    : _owned(nullptr), _description(instance), _system(new AnimationSystem()), _clipLength(0) {
+    load(instance);
+}
+
+FigureScene::~FigureScene() {
+    // The figure goes first: the system must outlive every clip and variable it refers to.
+    _description->unload();
+    delete _owned;
+    delete _system;
+}
+
+void FigureScene::load(PictureFrameDescription* description) {
+    try {
+        description->load(_system);
+    } catch (const char* text) {
+        _error = text;
+        description->unload();
+    }
+}
+
+void FigureScene::updateMeshes() {
+    const Dar<DeformableMesh*>& meshes = _description->getPictureFrame()->getMeshes();
+    for (int i = 0; i < meshes.getCount(); ++i) {
+        meshes[i]->update();
+        meshes[i]->computeVertexColors();
+    }
+}
+
+void FigureScene::pose(float t) {
+    if (!isLoaded()) return;
+    _system->update(t);
+    updateMeshes();
+}
+
+void FigureScene::advance(float t) {
+    if (!isLoaded()) return;
+    _description->getPictureFrame()->update(t);
+    _system->update(t);
+}
+
+void FigureScene::draw() {
+    if (!isLoaded()) return;
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    _description->getPictureFrame()->render();
+}
+
+} } } // namespace kw::wv::tools

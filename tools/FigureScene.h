@@ -1,0 +1,51 @@
+// One loaded figure in an animation system of its own, posed and drawn the way the program's scene does it:
+// the clip bound at time 0, the system and the meshes updated to the asked time, then the meshes drawn.
+#pragma once
+
+#include "description/PictureFrameDescription.h"
+
+#include <string>
+
+namespace kw { namespace wv {
+class AnimationSystem;
+class PictureFrame;
+} }
+
+namespace kw { namespace wv { namespace tools {
+
+class FigureScene {
+public:
+    // A preview copy of the class that plays only the named clip (the program's preview mode).
+    FigureScene(const PictureFrameDescription& cls, const std::string& clip);
+    // The instance itself, playing its own weighted choice of clips.
+    explicit FigureScene(PictureFrameDescription* instance);
+    ~FigureScene();
+    FigureScene(const FigureScene&) = delete;
+    FigureScene& operator=(const FigureScene&) = delete;
+
+    // The text the figure's construction failed with, or empty.
+    const std::string& getError() const { return _error; }
+    bool isLoaded() const { return _error.empty(); }
+    float getClipLength() const { return _clipLength; }
+    PictureFrame* getPictureFrame() const { return _description->getPictureFrame(); }
+
+    // Poses the figure at t seconds into its clip (preview copies).
+    void pose(float t);
+    // Advances the figure the way the screensaver's frame does (instances): clip choice, blending, skinning.
+    void advance(float t);
+    // Draws with the current GL matrices: depth test, back-face culling.
+    void draw();
+
+private:
+    void load(PictureFrameDescription* description);
+    void updateMeshes();
+
+    PictureFrameDescription* _owned;
+    PictureFrameDescription* _description;
+    AnimationSystem* _system;
+    std::string _error;
+    std::string _clip;
+    float _clipLength;
+};
+
+} } } // namespace kw::wv::tools

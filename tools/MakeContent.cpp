@@ -1,0 +1,33 @@
+// zt_make_content <pictureFrames dir> <photo dir> <working directory as the program sees it>
+// Writes the installed picture frame classes, the help banner and the starter library.
+#include "tools/ClassContent.h"
+#include "tools/Pictures.h"
+#include "tools/StarterLibrary.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+using namespace kw::wv::tools;
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: zt_make_content <output dir> <photo dir> <working directory>\n");
+        return 2;
+    }
+    std::string out = argv[1];
+    mkdir(out.c_str(), 0777);
+    ClassContent jiglet(ClassSpec::jiglet());
+    ClassContent gold(ClassSpec::goldFrame());
+    bool ok = jiglet.write(out);
+    ok = gold.write(out) && ok;
+    ok = Pictures::saveJpeg(Pictures::helpBanner(), out + "/helpBanner.jpg", 95) && ok;
+    // The folder arrives with forward slashes (backslashes do not survive build tool command lines).
+    std::string windowsDir = argv[3];
+    for (char& c : windowsDir) {
+        if (c == '/') c = '\\';
+    }
+    StarterLibrary library(windowsDir);
+    ok = library.write(out, StarterLibrary::samplePhotos(argv[2]), StarterLibrary::sampleFrames(), {&jiglet, &gold}) &&
+         ok;
+    return ok ? 0 : 1;
+}
