@@ -1,6 +1,9 @@
 # The "wine" fixture: one fresh prefix, display and wineserver for every Windows test of a CTest run.
 set(ZT_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
-add_test(NAME wine.start COMMAND ${ZT_ROOT}/scripts/wine-harness start ${ZT_WINE_DIR})
+# The prefix holds an installed product: the programs in C:\windows, the generated classes and starter library in
+# C:\windows\Orbenta\pictureFrames.
+add_test(NAME wine.start COMMAND ${ZT_ROOT}/scripts/wine-harness start ${ZT_WINE_DIR}
+         --install ${CMAKE_BINARY_DIR}/dist ${ZT_HOST_BUILD})
 add_test(NAME wine.stop COMMAND ${ZT_ROOT}/scripts/wine-harness stop ${ZT_WINE_DIR})
 set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 180 LABELS wine)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine)
