@@ -52,9 +52,9 @@ void scalePose(Pose& p, float k) {
     p.hipsOffset.scale(k);
 }
 
-ClipSpec clip(const std::string& name, float duration, float step, float weight, float scale,
+ClipPlan clip(const std::string& name, float duration, float step, float weight, float scale,
               std::function<Pose(float, float)> body) {
-    ClipSpec c;
+    ClipPlan c;
     c.name = name;
     c.duration = duration;
     c.keyStep = step;
@@ -218,13 +218,13 @@ const std::vector<std::string>& Choreography::getAnimatedBones() {
     return bones;
 }
 
-std::vector<ClipSpec> Choreography::danceClips(const std::string& prefix, float scale) {
-    std::vector<ClipSpec> clips;
+std::vector<ClipPlan> Choreography::danceClips(const std::string& prefix, float scale) {
+    std::vector<ClipPlan> clips;
     clips.push_back(clip(prefix + "sway.mot", 6.0f, 0.1f, 1.0f, scale, sway));
     clips.push_back(clip(prefix + "bounce.mot", 4.0f, 0.1f, 1.0f, scale, bounce));
     clips.push_back(clip(prefix + "wave.mot", 5.0f, 0.1f, 0.8f, scale, wave));
     clips.push_back(clip(prefix + "twist.mot", 5.0f, 0.1f, 0.8f, scale, twist));
-    ClipSpec k = clip(prefix + "kick.mot", 6.0f, 0.1f, 0.6f, scale, kick);
+    ClipPlan k = clip(prefix + "kick.mot", 6.0f, 0.1f, 0.6f, scale, kick);
     // Written with another naming convention; the alias table maps these back to the bones.
     k.trackNames = {{"leftUpperLeg", "Left Thigh"},   {"rightUpperLeg", "Right Thigh"},
                     {"leftLowerLeg", "left shin"},    {"rightLowerLeg", "rshin"},
@@ -232,7 +232,7 @@ std::vector<ClipSpec> Choreography::danceClips(const std::string& prefix, float 
                     {"leftLowerArm", "lForeArm"},     {"rightLowerArm", "Right Elbow"}};
     clips.push_back(k);
     // A whole turn cannot be scaled down or eased away, only the arms and the hop around it.
-    ClipSpec s = clip(prefix + "spin.mot", 5.0f, 0.1f, 0.5f, scale, spin);
+    ClipPlan s = clip(prefix + "spin.mot", 5.0f, 0.1f, 0.5f, scale, spin);
     std::function<Pose(float)> moves = s.pose;
     float duration = s.duration;
     s.pose = [moves, duration](float t) {
@@ -245,15 +245,15 @@ std::vector<ClipSpec> Choreography::danceClips(const std::string& prefix, float 
     return clips;
 }
 
-ClipSpec Choreography::previewClip(const std::string& prefix) {
+ClipPlan Choreography::previewClip(const std::string& prefix) {
     return clip(prefix + "preview.mot", 6.0f, 0.2f, 0.0f, 1.0f, calm);
 }
 
-std::vector<ClipSpec> Choreography::select(const std::vector<ClipSpec>& clips, const std::vector<std::string>& names,
+std::vector<ClipPlan> Choreography::select(const std::vector<ClipPlan>& clips, const std::vector<std::string>& names,
                                            const std::string& prefix) {
-    std::vector<ClipSpec> out;
+    std::vector<ClipPlan> out;
     for (const std::string& n : names) {
-        for (const ClipSpec& c : clips) {
+        for (const ClipPlan& c : clips) {
             if (c.name == prefix + n) out.push_back(c);
         }
     }

@@ -20,7 +20,7 @@ struct Pose {
     Vector3f hipsOffset;                          // from the hips' rest position
 };
 
-struct ClipSpec {
+struct ClipPlan {
     std::string name;      // the motion file's name, which is also the clip's name
     float duration;        // seconds
     float keyStep;         // seconds between keys
@@ -36,10 +36,10 @@ public:
     static const std::vector<std::string>& getAnimatedBones();
 
     // prefix goes before every clip name ("" for the default class); scale shrinks or widens the moves.
-    static std::vector<ClipSpec> danceClips(const std::string& prefix, float scale);
-    static ClipSpec previewClip(const std::string& prefix);
+    static std::vector<ClipPlan> danceClips(const std::string& prefix, float scale);
+    static ClipPlan previewClip(const std::string& prefix);
     // The subset by name (without prefix), for a class that dances fewer clips.
-    static std::vector<ClipSpec> select(const std::vector<ClipSpec>& clips, const std::vector<std::string>& names,
+    static std::vector<ClipPlan> select(const std::vector<ClipPlan>& clips, const std::vector<std::string>& names,
                                         const std::string& prefix);
 };
 

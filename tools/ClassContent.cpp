@@ -46,7 +46,7 @@ bool writeEnciphered(const std::string& path, const std::string& text) {
     return static_cast<bool>(file);
 }
 
-void writeMotion(const ClipSpec& clip, const Vector3f& hipsRest, std::ostream& out) {
+void writeMotion(const ClipPlan& clip, const Vector3f& hipsRest, std::ostream& out) {
     MotionFileWriter writer;
     int keys = static_cast<int>(std::lround(clip.duration / clip.keyStep));
     for (const std::string& bone : Choreography::getAnimatedBones()) {
@@ -73,8 +73,8 @@ void writeMotion(const ClipSpec& clip, const Vector3f& hipsRest, std::ostream& o
 
 } // namespace
 
-ClassContent::ClassContent(const ClassSpec& spec) : _spec(spec) {
-    FigureDesign design(spec.params);
+ClassContent::ClassContent(const ClassPlan& plan) : _plan(plan) {
+    FigureDesign design(plan.params);
     _model = design.build();
     Vector3f lo, hi;
     _model.getBounds(lo, hi);
@@ -92,18 +92,18 @@ bool ClassContent::write(const std::string& dir) const {
         for (float uv : m.uvs) finite = finite && std::isfinite(uv);
     }
     if (!finite || lo.x < -1 || lo.y < -1 || lo.z < -1 || hi.x > 1 || hi.y > 1 || hi.z > 1) {
-        std::fprintf(stderr, "%s does not fit the mesh file's range\n", _spec.className.c_str());
+        std::fprintf(stderr, "%s does not fit the mesh file's range\n", _plan.className.c_str());
         return false;
     }
-    bool ok = writeSkeleton(dir + "/" + _spec.skeletonFile);
-    ok = writeMeshes(dir + "/" + _spec.meshFile) && ok;
-    ok = writeArchive(dir + "/" + _spec.archiveFile) && ok;
-    ok = writeClassFile(dir + "/" + _spec.classFile) && ok;
-    for (const PictureSpec& p : _spec.pictures) {
+    bool ok = writeSkeleton(dir + "/" + _plan.skeletonFile);
+    ok = writeMeshes(dir + "/" + _plan.meshFile) && ok;
+    ok = writeArchive(dir + "/" + _plan.archiveFile) && ok;
+    ok = writeClassFile(dir + "/" + _plan.classFile) && ok;
+    for (const PicturePlan& p : _plan.pictures) {
         ok = Pictures::saveJpeg(p.picture, dir + "/" + p.file, p.quality) && ok;
     }
-    std::printf("%s: %zu bones, %zu meshes, %d vertices, %zu clips, lifted by %.3f\n", _spec.className.c_str(),
-                _model.bones.size(), _model.meshes.size(), _model.getVertexCount(), _spec.clips.size() + 1, _lift);
+    std::printf("%s: %zu bones, %zu meshes, %d vertices, %zu clips, lifted by %.3f\n", _plan.className.c_str(),
+                _model.bones.size(), _model.meshes.size(), _model.getVertexCount(), _plan.clips.size() + 1, _lift);
     return ok;
 }
 
@@ -159,9 +159,9 @@ bool ClassContent::writeMeshes(const std::string& path) const {
 bool ClassContent::writeArchive(const std::string& path) const {
     ArchiveBuilder archive(path.c_str());
     Vector3f hips = _hipsDance;  // motion files work in the dancing (lifted) space
-    std::vector<ClipSpec> clips = _spec.clips;
-    clips.push_back(_spec.preview);
-    for (const ClipSpec& clip : clips) {
+    std::vector<ClipPlan> clips = _plan.clips;
+    clips.push_back(_plan.preview);
+    for (const ClipPlan& clip : clips) {
         std::stringstream bytes(std::ios::in | std::ios::out | std::ios::binary);
         writeMotion(clip, hips, bytes);
         bytes.seekg(0);
@@ -176,34 +176,34 @@ bool ClassContent::writeClassFile(const std::string& path) const {
         std::fprintf(stderr, "Couldn't write %s\n", path.c_str());
         return false;
     }
-    out << "// Picture frame class \"" << _spec.className << "\": the figure, its materials and its dances.\n";
-    out << "PictureFrame \"" << _spec.className << "\"\n{\n";
-    out << "    Mesh \"" << _spec.meshFile << "\"\n";
-    out << "    Skeleton \"" << _spec.skeletonFile << "\"\n";
-    out << "    Archive \"" << _spec.archiveFile << "\"\n\n";
-    for (const MaterialSpec& m : _spec.materials) {
+    out << "// Picture frame class \"" << _plan.className << "\": the figure, its materials and its dances.\n";
+    out << "PictureFrame \"" << _plan.className << "\"\n{\n";
+    out << "    Mesh \"" << _plan.meshFile << "\"\n";
+    out << "    Skeleton \"" << _plan.skeletonFile << "\"\n";
+    out << "    Archive \"" << _plan.archiveFile << "\"\n\n";
+    for (const MaterialPlan& m : _plan.materials) {
         out << "    Color \"" << m.name << "\" " << number(m.r) << " " << number(m.g) << " " << number(m.b) << "\n";
     }
     out << "\n";
-    for (const MaterialSpec& m : _spec.materials) {
+    for (const MaterialPlan& m : _plan.materials) {
         out << "    Texture \"" << m.name << "\" \"" << m.texture << "\"\n";
     }
     out << "\n";
-    for (const ClipSpec& c : _spec.clips) {
+    for (const ClipPlan& c : _plan.clips) {
         out << "    Animation \"" << c.name << "\" " << number(c.weight) << "\n";
     }
-    out << "    PreviewAnimation \"" << _spec.preview.name << "\"\n}\n";
+    out << "    PreviewAnimation \"" << _plan.preview.name << "\"\n}\n";
     out.close();
     return static_cast<bool>(out);
 }
 
 PictureFrameDescription* ClassContent::makeDescription() const {
     PictureFrameDescription* d = new PictureFrameDescription();
-    d->setClassName(_spec.className.c_str());
-    d->setMeshFile(_spec.meshFile.c_str());
-    d->setSkeletonFile(_spec.skeletonFile.c_str());
-    d->setArchive(_spec.archiveFile.c_str());
-    for (const MaterialSpec& m : _spec.materials) {
+    d->setClassName(_plan.className.c_str());
+    d->setMeshFile(_plan.meshFile.c_str());
+    d->setSkeletonFile(_plan.skeletonFile.c_str());
+    d->setArchive(_plan.archiveFile.c_str());
+    for (const MaterialPlan& m : _plan.materials) {
         // The same conversion the configuration parser applies to a Color statement.
         const float k = 255.99f;
         Color c{static_cast<uint8_t>(static_cast<int>(m.r * k)), static_cast<uint8_t>(static_cast<int>(m.g * k)),
@@ -211,13 +211,13 @@ PictureFrameDescription* ClassContent::makeDescription() const {
         d->addMaterialColor(m.name.c_str(), c);
         d->appendMaterialTexture(m.name.c_str(), m.texture.c_str());
     }
-    for (const ClipSpec& c : _spec.clips) d->appendAnimation(c.name.c_str(), c.weight);
-    d->setPreviewAnimation(_spec.preview.name.c_str());
+    for (const ClipPlan& c : _plan.clips) d->appendAnimation(c.name.c_str(), c.weight);
+    d->setPreviewAnimation(_plan.preview.name.c_str());
     return d;
 }
 
-ClassSpec ClassSpec::jiglet() {
-    ClassSpec s;
+ClassPlan ClassPlan::jiglet() {
+    ClassPlan s;
     s.className = "Jiglet";
     s.classFile = "Jiglet.cfg";
     s.meshFile = "Jiglet.msh";
@@ -236,8 +236,8 @@ ClassSpec ClassSpec::jiglet() {
     return s;
 }
 
-ClassSpec ClassSpec::goldFrame() {
-    ClassSpec s;
+ClassPlan ClassPlan::goldFrame() {
+    ClassPlan s;
     s.className = "Gold Frame";
     s.classFile = "GoldFrame.cfg";
     s.meshFile = "GoldFrame.msh";
@@ -272,7 +272,7 @@ ClassSpec ClassSpec::goldFrame() {
                    {"boots", 0.4f, 0.22f, 0.1f, "goldCloth.jpg"},     {"hat", 0.12f, 0.12f, 0.14f, "goldCloth.jpg"},
                    {"face", 1.0f, 1.0f, 1.0f, "goldFace.jpg"}};
     // The same dances, a little more dignified, under names of its own so both classes can share a scene.
-    std::vector<ClipSpec> all = Choreography::danceClips("gold_", 0.8f);
+    std::vector<ClipPlan> all = Choreography::danceClips("gold_", 0.8f);
     s.clips = Choreography::select(all, {"sway.mot", "wave.mot", "twist.mot", "spin.mot"}, "gold_");
     s.clips[0].weight = 1.0f;
     s.clips[1].weight = 0.7f;

@@ -14,34 +14,34 @@ namespace kw { namespace wv { class PictureFrameDescription; } }
 
 namespace kw { namespace wv { namespace tools {
 
-struct MaterialSpec {
+struct MaterialPlan {
     std::string name;
     float r, g, b;        // default colour, fractions of 1
     std::string texture;  // default picture (a file in the library folder)
 };
 
-struct PictureSpec {
+struct PicturePlan {
     std::string file;
     Raster picture;
     int quality;
 };
 
-struct ClassSpec {
+struct ClassPlan {
     std::string className;
     std::string classFile, meshFile, skeletonFile, archiveFile;
     FigureParams params;
-    std::vector<MaterialSpec> materials;  // the first six get the configuration tool's colour buttons
-    std::vector<ClipSpec> clips;
-    ClipSpec preview;
-    std::vector<PictureSpec> pictures;
+    std::vector<MaterialPlan> materials;  // the first six get the configuration tool's colour buttons
+    std::vector<ClipPlan> clips;
+    ClipPlan preview;
+    std::vector<PicturePlan> pictures;
 
-    static ClassSpec jiglet();
-    static ClassSpec goldFrame();
+    static ClassPlan jiglet();
+    static ClassPlan goldFrame();
 };
 
 class ClassContent {
 public:
-    explicit ClassContent(const ClassSpec& spec);
+    explicit ClassContent(const ClassPlan& plan);
 
     // Writes every file of the class into dir; false (with a message on stderr) if anything fails.
     bool write(const std::string& dir) const;
@@ -63,7 +63,7 @@ private:
     bool writeClassFile(const std::string& path) const;
     void writeBone(std::string& out, int index, int depth) const;
 
-    ClassSpec _spec;
+    ClassPlan _plan;
     FigureModel _model;  // in the mesh file's space (lifted down)
     Vector3f _hipsDance; // where the motion files put the hips at rest
     float _lift;

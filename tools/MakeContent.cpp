@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     }
     std::string out = argv[1];
     mkdir(out.c_str(), 0777);
-    ClassContent jiglet(ClassSpec::jiglet());
-    ClassContent gold(ClassSpec::goldFrame());
+    ClassContent jiglet(ClassPlan::jiglet());
+    ClassContent gold(ClassPlan::goldFrame());
     bool ok = jiglet.write(out);
     ok = gold.write(out) && ok;
     ok = Pictures::saveJpeg(Pictures::helpBanner(), out + "/helpBanner.jpg", 95) && ok;

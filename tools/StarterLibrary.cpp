@@ -41,7 +41,7 @@ bool writeEnciphered(const std::string& path, Writer writeBlocks) {
     return static_cast<bool>(file);
 }
 
-Color colourOf(const MaterialSpec& m) {
+Color colourOf(const MaterialPlan& m) {
     const float k = 255.99f;
     return Color{static_cast<uint8_t>(static_cast<int>(m.r * k)), static_cast<uint8_t>(static_cast<int>(m.g * k)),
                  static_cast<uint8_t>(static_cast<int>(m.b * k)), 255};
@@ -143,7 +143,7 @@ bool StarterLibrary::write(const std::string& dir, const std::vector<SamplePhoto
         std::unique_ptr<PictureFrameDescription> inst(new PictureFrameDescription(*cls));
         inst->setName(formatted("inst%04d", static_cast<int>(i)).c_str());
         inst->setComment(f.comment.c_str());
-        for (const MaterialSpec& m : f.colours) inst->setMaterialColor(m.name.c_str(), colourOf(m));
+        for (const MaterialPlan& m : f.colours) inst->setMaterialColor(m.name.c_str(), colourOf(m));
         inst->setMaterialTexture("face", textures[f.photoIndex]->getName());
         instances.push_back(std::move(inst));
     }

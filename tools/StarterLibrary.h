@@ -22,7 +22,7 @@ struct SampleFrame {
     int classIndex;     // into the classes given to write()
     int photoIndex;     // the picture on its "face"
     std::string comment;
-    std::vector<MaterialSpec> colours;  // colours that differ from the class's defaults
+    std::vector<MaterialPlan> colours;  // colours that differ from the class's defaults
 };
 
 class StarterLibrary {
