@@ -1,0 +1,91 @@
+// A whole picture frame class as the screensaver loads and plays it: a skeleton file, a mesh file and a motion
+// clip from one input (each a length-prefixed part), loaded through the description and played for a while.
+// Drawing needs OpenGL and is left out; the class binds no pictures, so no texture is made either.
+#include "animation/AnimationSystem.h"
+#include "description/PictureFrameDescription.h"
+#include "figure/PictureFrame.h"
+#include "foundation/Clock.h"
+#include "foundation/Util.h"
+#include "tests/fuzz/FuzzScratch.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using kw::Clock;
+using kw::String;
+using kw::Util;
+using kw::wv::AnimationSystem;
+using kw::wv::Color;
+using kw::wv::FuzzScratch;
+using kw::wv::PictureFrame;
+using kw::wv::PictureFrameDescription;
+
+namespace {
+
+// Two little-endian bytes of length, then that many bytes (fewer when the input ends first).
+std::string takePart(const uint8_t*& data, size_t& size) {
+    if (size < 2) {
+        data += size;
+        size = 0;
+        return std::string();
+    }
+    size_t length = static_cast<size_t>(data[0]) | static_cast<size_t>(data[1]) << 8;
+    data += 2;
+    size -= 2;
+    length = length < size ? length : size;
+    std::string part(reinterpret_cast<const char*>(data), length);
+    data += length;
+    size -= length;
+    return part;
+}
+
+std::string writePart(const char* name, const std::string& bytes) {
+    return FuzzScratch::write(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+void play(PictureFrame& frame) {
+    for (unsigned ms : {1000u, 1020u, 1500u, 4000u, 9000u, 30000u, 700000u}) {
+        Clock::setTestTime(ms);
+        frame.update(Clock::getSeconds());
+    }
+    const unsigned char gold[4] = {255, 200, 0, 255};
+    frame.setMaterialColor(String("face"), gold);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzScratch::setUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string skeleton = writePart("figure.skl", takePart(data, size));
+    std::string mesh = writePart("figure.msh", takePart(data, size));
+    std::string motion = writePart("dance", std::string(reinterpret_cast<const char*>(data), size));
+    Util::seedRandom(7);
+    Clock::setTestTime(1000);
+    AnimationSystem system;
+    {
+        PictureFrameDescription description;
+        description.setClassName(String("Fuzz"));
+        description.setName(String("figure"));
+        description.setSkeletonFile(String(skeleton.c_str()));
+        description.setMeshFile(String(mesh.c_str()));
+        description.addMaterialColor(String("body"), Color{200, 100, 50, 255});
+        description.addMaterialColor(String("face"), Color{20, 30, 250, 255});
+        description.appendAnimation(String(motion.c_str()), 1.0f);
+        description.appendAnimation(String(motion.c_str()), 0.0f);
+        try {
+            description.load(&system);
+        } catch (const char*) {
+            // A class that does not load is reported by the screensaver and skipped.
+        }
+        if (description.getPictureFrame() != nullptr) {
+            play(*description.getPictureFrame());
+        }
+        description.unload();
+    }
+    return 0;
+}
