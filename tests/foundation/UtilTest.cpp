@@ -1,6 +1,7 @@
 #include "foundation/Dar.h"
 #include "foundation/Util.h"
 #include "tests/support/Environment.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFile.h"
 
 #include <gtest/gtest.h>
@@ -82,9 +83,11 @@ TEST(Util, LogFileIsRecreatedPerRunAndAppendedPerMessage) {
     std::remove(name);
 }
 
+// Tests run side by side as separate processes: each works below a scratch folder of its own.
 class FileHelpers : public ::testing::Test {
 protected:
     void SetUp() override {
+        _scratch.enter();
         clean();
         Util::makeDirectory(kw::Path(root), true);
     }
@@ -100,6 +103,7 @@ protected:
     }
     void touch(const std::string& name) { std::ofstream(name) << "x"; }
     const char* root = "zt_files";
+    kw::test::ScratchFolder _scratch{"zt-files"};
 };
 
 TEST_F(FileHelpers, MakeDirectoriesCreatesEachLevelAndRefusesEmptyComponents) {
