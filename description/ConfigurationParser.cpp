@@ -2,13 +2,11 @@
 // and texture blocks.
 #include "description/ConfigurationParser.h"
 
-#include "archive/DecryptInputStream.h"
-#include "archive/FileKey.h"
+#include "archive/EncipheredFile.h"
 #include "description/ConfigurationTokenizer.h"
 #include "foundation/Util.h"
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 
 namespace kw {
@@ -40,31 +38,6 @@ uint8_t fractionToByte(float fraction) {
     return static_cast<uint8_t>(static_cast<uint32_t>(truncateToInt32(fraction * FractionToByte)) & 0xffu);
 }
 
-// The marker is taken off the stream when it is there; otherwise every byte read is put back, last first.
-bool readMarker(std::istream& in) {
-    static const char Marker[4] = {'k', 'w', 'c', 'r'};
-    char read[4];
-    int count = 0;
-    while (count < 4) {
-        int c = in.get();
-        if (c == std::char_traits<char>::eof()) {
-            break;
-        }
-        read[count++] = static_cast<char>(c);
-        if (read[count - 1] != Marker[count - 1]) {
-            break;
-        }
-    }
-    if (count == 4 && read[3] == Marker[3]) {
-        return true;
-    }
-    in.clear();
-    while (count > 0) {
-        in.putback(read[--count]);
-    }
-    return false;
-}
-
 // Table keys are the descriptions' own name fields, which live exactly as long as the entries.
 Hashable* keyOf(const String& name) {
     return const_cast<String*>(&name);
@@ -81,24 +54,16 @@ ConfigurationParser::~ConfigurationParser() {
 bool ConfigurationParser::parse(const char* fileName, HashTable<PictureFrameDescription*>* classes,
                                 HashTable<PictureFrameDescription*>* instances,
                                 HashTable<TextureDescription*>* textures) {
-    // 1. open
-    std::ifstream file(fileName, std::ios::in | std::ios::binary);
-    if (!file.is_open()) {
+    EncipheredFile file(fileName);
+    if (!file.isOpen()) {
         Util::printf("ConfigurationParser couldn't read file \"%s\"\n", fileName);
         return false;
     }
-
-    // 2. plain or enciphered
-    std::unique_ptr<DecryptInputStream> decrypt;
-    std::istream* input = &file;
-    if (readMarker(file)) {
+    if (file.isEnciphered()) {
         Util::printf("ConfigurationParser::parse() using encrypted stream on \"%s\"\n", fileName);
-        decrypt.reset(new DecryptInputStream(FileKey::get(), &file));
-        input = decrypt.get();
     }
 
-    // 3. the statement loop over the chosen stream
-    _tokenizer = new ConfigurationTokenizer(input);
+    _tokenizer = new ConfigurationTokenizer(&file.getInput());
     _classes = classes;
     _instances = instances;
     _textures = textures;
@@ -110,9 +75,7 @@ bool ConfigurationParser::parse(const char* fileName, HashTable<PictureFrameDesc
     _fileName = String();
     delete _tokenizer;
     _tokenizer = nullptr;
-    decrypt.reset();
 
-    // 4.
     Util::printf("Successfully parsed configuration file \"%s\"\n", fileName);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "figure/MeshFileReader.h"
 
 #include "archive/DecryptInputStream.h"
+#include "archive/EncipheredFile.h"
 #include "archive/FileKey.h"
 #include "figure/MeshFileBytes.h"
 #include "foundation/Util.h"
@@ -11,7 +12,6 @@ namespace kw {
 namespace wv {
 
 namespace {
-const char kMarker[4] = {'k', 'w', 'c', 'r'};
 const int kVertexBytes = 6;
 const int kTriangleBytes = 6;
 const int kTexCoordBytes = 8;
@@ -30,16 +30,10 @@ Vector3f MeshFileReader::convertPosition(int x, int y, int z) {
 
 int MeshFileReader::read(std::istream& file, const char* fileName, Dar<Mesh*>& meshes) {
     MeshFileBytes data;
-    char head[4];
-    file.read(head, sizeof head);
-    int got = static_cast<int>(file.gcount());
-    if (got == 4 && std::memcmp(head, kMarker, 4) == 0) {
+    if (EncipheredFile::takeMarker(file)) {
         DecryptInputStream plain(FileKey::get(), &file);
         data.readFrom(plain);
     } else {
-        // No marker: the bytes read belong to the first record.
-        data.append(reinterpret_cast<const unsigned char*>(head), got);
-        file.clear();
         data.readFrom(file);
     }
     return readRecords(data, fileName, meshes);

@@ -1,7 +1,6 @@
 #include "figure/MeshFileWriter.h"
 
-#include "archive/EncryptOutputStream.h"
-#include "archive/FileKey.h"
+#include "archive/EncipheredFile.h"
 #include "figure/MeshFileBytes.h"
 
 #include <cmath>
@@ -106,10 +105,7 @@ void MeshFileWriter::write(std::ostream& out, bool enciphered) const {
         writeRecords(out);
         return;
     }
-    out.write("kwcr", 4);
-    EncryptOutputStream cipher(FileKey::get(), &out);
-    writeRecords(cipher);
-    cipher.flush();
+    EncipheredFile::write(out, [this](std::ostream& cipher) { writeRecords(cipher); });
 }
 
 bool MeshFileWriter::write(const char* fileName, bool enciphered) const {

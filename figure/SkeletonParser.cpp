@@ -1,69 +1,31 @@
 // Recursive-descent reading of skeleton files; any grammar error abandons the whole file.
 #include "figure/SkeletonParser.h"
 
-#include "archive/DecryptInputStream.h"
-#include "archive/FileKey.h"
+#include "archive/EncipheredFile.h"
 #include "figure/Bone.h"
 #include "figure/SkeletonTokenizer.h"
 #include "foundation/Util.h"
-
-#include <fstream>
 
 namespace kw {
 namespace wv {
 
 namespace {
 typedef SkeletonParser::SkeletonTokenizer Tok;
-
-const char kMarker[4] = {'k', 'w', 'c', 'r'};
-
-// Reads up to four bytes; true when they are the marker of an enciphered file. Otherwise every byte read is put
-// back, last first, so that the tokenizer sees the file from its start.
-bool readMarker(std::istream& file) {
-    std::streambuf* buffer = file.rdbuf();
-    char read[4];
-    int count = 0;
-    while (count < 4) {
-        int c = buffer->sbumpc();
-        if (c == std::char_traits<char>::eof()) {
-            break;
-        }
-        read[count++] = static_cast<char>(c);
-    }
-    if (count == 4 && read[0] == kMarker[0] && read[1] == kMarker[1] && read[2] == kMarker[2] &&
-        read[3] == kMarker[3]) {
-        return true;
-    }
-    while (count > 0) {
-        buffer->sputbackc(read[--count]);
-    }
-    return false;
-}
 } // namespace
 
 SkeletonParser::SkeletonParser() : _tokenizer(nullptr) {}
 
 bool SkeletonParser::parse(const char* fileName, Bone*& root) {
-    // 1.
     root = nullptr;
-    std::ifstream file(fileName, std::ios::in | std::ios::binary);
-    if (!file.is_open()) {
+    EncipheredFile file(fileName);
+    if (!file.isOpen()) {
         Util::printf("SkeletonParser couldn't read file \"%s\"\n", fileName);
         return false;
     }
-    // 2.
-    DecryptInputStream* decrypt = nullptr;
-    std::istream* input = &file;
-    if (readMarker(file)) {
-        decrypt = new DecryptInputStream(FileKey::get(), &file);
-        input = decrypt;
-    }
-    _tokenizer = new SkeletonTokenizer(input);
-    // 3.
+    _tokenizer = new SkeletonTokenizer(&file.getInput());
     bool result = parseSkeleton(root);
     delete _tokenizer;
     _tokenizer = nullptr;
-    delete decrypt;
     return result;
 }
 

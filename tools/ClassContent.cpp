@@ -5,8 +5,7 @@
 #include "tools/Pictures.h"
 
 #include "archive/ArchiveBuilder.h"
-#include "archive/EncryptOutputStream.h"
-#include "archive/FileKey.h"
+#include "archive/EncipheredFile.h"
 #include "description/PictureFrameDescription.h"
 #include "figure/MeshFileWriter.h"
 #include "figure/MotionFileWriter.h"
@@ -31,19 +30,13 @@ std::string number(float v) {
 std::string vector3(const Vector3f& v) { return "( " + number(v.x) + " " + number(v.y) + " " + number(v.z) + " )"; }
 
 bool writeEnciphered(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        std::fprintf(stderr, "Couldn't write %s\n", path.c_str());
-        return false;
-    }
-    file.write("kwcr", 4);
-    {
-        EncryptOutputStream out(FileKey::get(), &file);
+    bool written = EncipheredFile::create(path.c_str(), [&text](std::ostream& out) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
+    });
+    if (!written) {
+        std::fprintf(stderr, "Couldn't write %s\n", path.c_str());
     }
-    file.close();
-    return static_cast<bool>(file);
+    return written;
 }
 
 void writeMotion(const ClipPlan& clip, const Vector3f& hipsRest, std::ostream& out) {

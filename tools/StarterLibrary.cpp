@@ -2,15 +2,13 @@
 // into 256 x 256 and saved at quality 75 under the texture's name.
 #include "tools/StarterLibrary.h"
 
-#include "archive/EncryptOutputStream.h"
-#include "archive/FileKey.h"
+#include "archive/EncipheredFile.h"
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sys/stat.h>
 
@@ -24,21 +22,12 @@ std::string formatted(const char* format, int n) {
     return buffer;
 }
 
-template <typename Writer>
-bool writeEnciphered(const std::string& path, Writer writeBlocks) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
+bool writeEnciphered(const std::string& path, const EncipheredFile::BodyWriter& writeBlocks) {
+    if (!EncipheredFile::create(path.c_str(), writeBlocks)) {
         std::fprintf(stderr, "Couldn't write %s\n", path.c_str());
         return false;
     }
-    file.write("kwcr", 4);
-    {
-        EncryptOutputStream out(FileKey::get(), &file);
-        writeBlocks(out);
-        out.flush();
-    }
-    file.close();
-    return static_cast<bool>(file);
+    return true;
 }
 
 Color colourOf(const MaterialPlan& m) {

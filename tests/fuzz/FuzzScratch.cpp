@@ -1,14 +1,12 @@
 #include "tests/fuzz/FuzzScratch.h"
 
-#include "archive/EncryptOutputStream.h"
-#include "archive/FileKey.h"
+#include "archive/EncipheredFile.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace kw {
@@ -76,18 +74,11 @@ std::string FuzzScratch::write(const char* name, const uint8_t* data, size_t siz
 
 std::string FuzzScratch::writeEnciphered(const char* name, const uint8_t* data, size_t size) {
     std::string path = getPath(name);
-    {
-        std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
-        file.write("kwcr", 4);
-        {
-            EncryptOutputStream cipher(FileKey::get(), &file);
-            cipher.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-            cipher.flush();
-        }
-        file.close();
-        if (!file) {
-            abortWith("cannot write", path);
-        }
+    bool written = EncipheredFile::create(path.c_str(), [data, size](std::ostream& cipher) {
+        cipher.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    });
+    if (!written) {
+        abortWith("cannot write", path);
     }
     return path;
 }

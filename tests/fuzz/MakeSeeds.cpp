@@ -2,8 +2,7 @@
 // skeleton texts, mesh and motion files and JPEGs of every colour layout. Usage: zt_fuzz_seeds <corpus folder>.
 // The seeds are committed; run this again only when a format gains something worth seeding.
 #include "archive/ArchiveBuilder.h"
-#include "archive/EncryptOutputStream.h"
-#include "archive/FileKey.h"
+#include "archive/EncipheredFile.h"
 #include "archive/MemoryOutputStream.h"
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
@@ -40,12 +39,9 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 
 std::string encipher(const std::string& plain) {
     std::ostringstream out(std::ios::out | std::ios::binary);
-    out.write("kwcr", 4);
-    {
-        EncryptOutputStream cipher(FileKey::get(), &out);
+    EncipheredFile::write(out, [&plain](std::ostream& cipher) {
         cipher.write(plain.data(), static_cast<std::streamsize>(plain.size()));
-        cipher.flush();
-    }
+    });
     return out.str();
 }
 
