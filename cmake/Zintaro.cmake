@@ -28,35 +28,38 @@ else()
   target_link_libraries(zt_gl INTERFACE GL)
 endif()
 
-# zt_core_library(<name> [DEPS libs...]): a static library of every .cpp in the calling folder.
+# zt_core_library(<name> SOURCES files... [DEPS libs...]): a static library of the named files of the calling
+# folder. The list is explicit so that a file that is missing or misspelt stops the build.
 function(zt_core_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(ex ${ARG_EXCLUDE})
-    list(FILTER sources EXCLUDE REGEX "/${ex}$")
-  endforeach()
-  if(NOT sources)
-    # A folder whose code has not arrived yet still makes a (static) library, so that links may form cycles.
-    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${sources} "// no sources yet\n")
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "zt_core_library(${name}): no SOURCES")
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC zt_flags ${ARG_DEPS})
 endfunction()
 
 # zt_wine_command(<var> <exe>): the command line that runs a Windows program under the test harness.
 set(ZT_WINE_RUN ${ZT_ROOT}/scripts/wine-run)
 
-# zt_test_suite(<folder> DEPS libs...): tests/<folder>/*.cpp as one GoogleTest program. Natively every test is
-# registered with CTest; in the Windows build the program runs whole under Wine.
+# zt_test_suite(<folder> SOURCES files... DEPS libs...): the named files of tests/<folder> (and any other SOURCES
+# given with a path) as one GoogleTest program. Natively every test is registered with CTest; in the Windows build
+# the program runs whole under Wine.
 function(zt_test_suite folder)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-  if(NOT sources)
-    return()
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "zt_test_suite(${folder}): no SOURCES")
   endif()
+  set(sources)
+  foreach(s ${ARG_SOURCES})
+    if(IS_ABSOLUTE ${s})
+      list(APPEND sources ${s})
+    else()
+      list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${s})
+    endif()
+  endforeach()
   set(target test_${folder})
-  add_executable(${target} ${sources} ${ARG_SOURCES})
+  add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE zt_flags zt_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   if(WIN32)
     zt_wine_test(wine.${folder} COMMAND ${ZT_WINE_RUN} $<TARGET_FILE:${target}> --gtest_brief=1)
