@@ -1,30 +1,12 @@
 #include "archive/DecryptInputBuffer.h"
 
-#include <cstring>
-
 namespace kw {
 namespace wv {
 
 DecryptInputBuffer::DecryptInputBuffer(const String& key, std::istream* source, int bufferSize, int putBackSize)
-    : _source(source), _key(key), _keyPosition(0), _buffer(nullptr), _bufferSize(bufferSize < 1 ? 1 : bufferSize),
-      _putBackSize(putBackSize < 0 ? 0 : putBackSize) {
-    _buffer = new char[_putBackSize + _bufferSize];
-    char* boundary = _buffer + _putBackSize;
-    setg(boundary, boundary, boundary);
-}
+    : RefillInputBuffer(bufferSize, putBackSize), _source(source), _key(key), _keyPosition(0) {}
 
-DecryptInputBuffer::~DecryptInputBuffer() { delete[] _buffer; }
-
-DecryptInputBuffer::int_type DecryptInputBuffer::overflow(int_type) { return traits_type::eof(); }
-
-int DecryptInputBuffer::keepPutBack() {
-    int kept = static_cast<int>(gptr() - eback());
-    if (kept > _putBackSize) {
-        kept = _putBackSize;
-    }
-    std::memmove(_buffer + _putBackSize - kept, gptr() - kept, kept);
-    return kept;
-}
+DecryptInputBuffer::~DecryptInputBuffer() = default;
 
 // An empty key leaves the data as it is rather than dividing by zero.
 void DecryptInputBuffer::decipher(char* data, int n) {
@@ -39,29 +21,17 @@ void DecryptInputBuffer::decipher(char* data, int n) {
     }
 }
 
-DecryptInputBuffer::int_type DecryptInputBuffer::underflow() {
-    // 1. Characters left in the get area (after a put-back) come first.
-    if (gptr() < egptr()) {
-        return traits_type::to_int_type(*gptr());
-    }
-    // 2. Keep what may still be put back after the refill.
-    int kept = keepPutBack();
-    char* boundary = _buffer + _putBackSize;
-    setg(boundary - kept, boundary, boundary);
-    // 3. One block read from the source.
+// One block read from the source, deciphered in place.
+int DecryptInputBuffer::refill(char* block, int capacity) {
     if (_source == nullptr) {
-        return traits_type::eof();
+        return 0;
     }
-    _source->read(boundary, _bufferSize);
+    _source->read(block, capacity);
     int got = static_cast<int>(_source->gcount());
-    if (got < 1) {
-        return traits_type::eof();
+    if (got > 0) {
+        decipher(block, got);
     }
-    // 4. Decipher in place.
-    decipher(boundary, got);
-    // 5. The new get area.
-    setg(boundary - kept, boundary, boundary + got);
-    return traits_type::to_int_type(*gptr());
+    return got;
 }
 
 } // namespace wv

@@ -2,16 +2,16 @@
 // a refill stay in front of it so that they can still be put back.
 #pragma once
 
+#include "archive/RefillInputBuffer.h"
 #include "foundation/String.h"
 
 #include <cstdint>
 #include <istream>
-#include <streambuf>
 
 namespace kw {
 namespace wv {
 
-class DecryptInputBuffer : public std::streambuf {
+class DecryptInputBuffer : public RefillInputBuffer {
 public:
     DecryptInputBuffer(const String& key, std::istream* source, int bufferSize, int putBackSize);
     DecryptInputBuffer(const DecryptInputBuffer&) = delete;
@@ -21,19 +21,14 @@ public:
     int getKeyPosition() const { return _keyPosition; }
 
 protected:
-    int_type overflow(int_type c) override;
-    int_type underflow() override;
+    int refill(char* block, int capacity) override;
 
 private:
-    int keepPutBack();
     void decipher(char* data, int n);
 
     std::istream* _source;
     String _key;
     int32_t _keyPosition;
-    char* _buffer;
-    int32_t _bufferSize;
-    int32_t _putBackSize;
 };
 
 } // namespace wv
