@@ -1,5 +1,6 @@
 #include "archive/Archive.h"
 
+#include "archive/LittleEndian.h"
 #include "foundation/Util.h"
 
 #include <cstdio>
@@ -11,11 +12,6 @@ namespace wv {
 namespace {
 const unsigned char magic[4] = {'k', 'w', '0', '0'};
 const unsigned char versionOne[4] = {0x00, 0x00, 0x80, 0x3F}; // 1.0f, little-endian
-
-uint32_t readUint32(const unsigned char* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 // The file's size, or false when it cannot be told. Bytes past 2^31 - 1 are out of reach of the streams' offsets
 // and count as absent.
@@ -78,7 +74,7 @@ const char* Archive::readTable(std::FILE* file, Entry*& entries, int& count, uin
         return "Invalid version number";
     }
     // The count comes from outside: the table must fit in the file before anything is allocated for it.
-    uint32_t claimed = readUint32(header + 8);
+    uint32_t claimed = LittleEndian::getU32(header + 8);
     if (claimed > (fileSize - HeaderSize) / EntrySize) {
         return "Couldn't read file entries";
     }
@@ -90,8 +86,8 @@ const char* Archive::readTable(std::FILE* file, Entry*& entries, int& count, uin
             return "Couldn't read file entries";
         }
         std::memcpy(entries[i].name, record, NameSize);
-        entries[i].offset = readUint32(record + NameSize);
-        entries[i].size = readUint32(record + NameSize + 4);
+        entries[i].offset = LittleEndian::getU32(record + NameSize);
+        entries[i].size = LittleEndian::getU32(record + NameSize + 4);
     }
     count = n;
     return nullptr;

@@ -1,5 +1,6 @@
 #include "archive/ArchiveBuilder.h"
 
+#include "archive/LittleEndian.h"
 #include "foundation/Util.h"
 
 #include <cstdio>
@@ -8,15 +9,6 @@
 
 namespace kw {
 namespace wv {
-
-namespace {
-void putUint32(unsigned char* bytes, uint32_t value) {
-    bytes[0] = static_cast<unsigned char>(value);
-    bytes[1] = static_cast<unsigned char>(value >> 8);
-    bytes[2] = static_cast<unsigned char>(value >> 16);
-    bytes[3] = static_cast<unsigned char>(value >> 24);
-}
-} // namespace
 
 ArchiveBuilder::ArchiveBuilder(const char* fileName) : _archive(fileName) {}
 
@@ -114,7 +106,7 @@ bool ArchiveBuilder::write() {
 bool ArchiveBuilder::writeTable(std::FILE* file) {
     unsigned char header[Archive::HeaderSize] = {'k', 'w', '0', '0', 0x00, 0x00, 0x80, 0x3F};
     int count = _files.getCount();
-    putUint32(header + 8, static_cast<uint32_t>(count));
+    LittleEndian::putU32(header + 8, static_cast<uint32_t>(count));
     if (std::fwrite(header, 1, sizeof header, file) != sizeof header) {
         return false;
     }
@@ -125,8 +117,8 @@ bool ArchiveBuilder::writeTable(std::FILE* file) {
         unsigned char record[Archive::EntrySize] = {};
         std::memcpy(record, entry->name.getText(), static_cast<size_t>(entry->name.getLength()));
         uint32_t size = static_cast<uint32_t>(entry->contents.getCount());
-        putUint32(record + Archive::NameSize, offset);
-        putUint32(record + Archive::NameSize + 4, size);
+        LittleEndian::putU32(record + Archive::NameSize, offset);
+        LittleEndian::putU32(record + Archive::NameSize + 4, size);
         if (std::fwrite(record, 1, sizeof record, file) != sizeof record) {
             return false;
         }

@@ -1,5 +1,7 @@
 #include "figure/MeshFileBytes.h"
 
+#include "archive/LittleEndian.h"
+
 #include <cstring>
 
 namespace kw {
@@ -60,7 +62,7 @@ bool MeshFileBytes::readU16(unsigned& value) {
     if (p == nullptr) {
         return false;
     }
-    value = static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
+    value = LittleEndian::getU16(p);
     return true;
 }
 
@@ -78,8 +80,7 @@ bool MeshFileBytes::readU32(uint32_t& value) {
     if (p == nullptr) {
         return false;
     }
-    value = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-            (static_cast<uint32_t>(p[3]) << 24);
+    value = LittleEndian::getU32(p);
     return true;
 }
 
@@ -106,15 +107,17 @@ void MeshFileBytes::writeU8(std::ostream& out, unsigned value) { out.put(static_
 void MeshFileBytes::writeS8(std::ostream& out, int value) { writeU8(out, static_cast<unsigned>(value)); }
 
 void MeshFileBytes::writeU16(std::ostream& out, unsigned value) {
-    writeU8(out, value);
-    writeU8(out, value >> 8);
+    unsigned char bytes[2];
+    LittleEndian::putU16(bytes, static_cast<uint16_t>(value & 0xffff));
+    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 void MeshFileBytes::writeS16(std::ostream& out, int value) { writeU16(out, static_cast<unsigned>(value) & 0xffff); }
 
 void MeshFileBytes::writeU32(std::ostream& out, uint32_t value) {
-    writeU16(out, value & 0xffff);
-    writeU16(out, value >> 16);
+    unsigned char bytes[4];
+    LittleEndian::putU32(bytes, value);
+    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 void MeshFileBytes::writeFloat(std::ostream& out, float value) {
