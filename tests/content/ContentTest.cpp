@@ -1,9 +1,9 @@
 // The generated library as the program reads it: both classes and the starter picture frames load through the
 // configuration parser and PictureFrame without one complaint in the log, every clip keeps the figure in the
 // screensaver's view, the photo panel fills the configuration preview and shows the picture upright.
-#include "tools/FigureScene.h"
-#include "tools/LibraryLoader.h"
-#include "tools/OffscreenCanvas.h"
+#include "tools/preview/FigureScene.h"
+#include "tools/preview/LibraryLoader.h"
+#include "tests/support/OffscreenGL.h"
 
 #include "animation/Matrix4f.h"
 #include "figure/DeformableMesh.h"
@@ -48,7 +48,7 @@ protected:
         setenv("KELPWIRE_LOG", LogFile, 1);
         Util::resetOutput();
         ASSERT_EQ(0, chdir(ZT_CONTENT_PICTURE_FRAMES));
-        canvas.reset(new OffscreenCanvas(64, 64));
+        canvas.reset(new kw::test::OffscreenGL(64, 64));
         library.reset(new LibraryLoader());
         loaded = library->load();
     }
@@ -61,12 +61,12 @@ protected:
         for (const std::string& line : logLines()) EXPECT_FALSE(isComplaint(line)) << line;
     }
 
-    static std::unique_ptr<OffscreenCanvas> canvas;
+    static std::unique_ptr<kw::test::OffscreenGL> canvas;
     static std::unique_ptr<LibraryLoader> library;
     static bool loaded;
 };
 
-std::unique_ptr<OffscreenCanvas> ContentTest::canvas;
+std::unique_ptr<kw::test::OffscreenGL> ContentTest::canvas;
 std::unique_ptr<LibraryLoader> ContentTest::library;
 bool ContentTest::loaded = false;
 

@@ -1,6 +1,6 @@
 // The figure's shapes are closed and wound outwards: the signed volume of each closed shape is positive and
 // close to the solid's own, which fails as soon as one face is inside out or missing.
-#include "tools/MeshBuilder.h"
+#include "tools/content/MeshBuilder.h"
 
 #include <gtest/gtest.h>
 

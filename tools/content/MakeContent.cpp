@@ -1,8 +1,8 @@
 // zt_make_content <pictureFrames dir> <photo dir> <working directory as the program sees it>
 // Writes the installed picture frame classes, the help banner and the starter library.
-#include "tools/ClassContent.h"
-#include "tools/Pictures.h"
-#include "tools/StarterLibrary.h"
+#include "tools/content/ClassContent.h"
+#include "tools/content/Pictures.h"
+#include "tools/content/StarterLibrary.h"
 
 #include <cstdio>
 #include <sys/stat.h>

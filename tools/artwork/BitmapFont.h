@@ -2,7 +2,7 @@
 // pixels become supersampled blocks, so the text stays crisp at any scale.
 #pragma once
 
-#include "tools/Raster.h"
+#include "tools/artwork/Raster.h"
 
 #include <string>
 

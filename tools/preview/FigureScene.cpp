@@ -1,6 +1,6 @@
 // Posing drives the animation system directly (one bound clip, no random choice) so that a pose is a pure
 // function of time; advancing goes through PictureFrame::update exactly as the screensaver frame does.
-#include "tools/FigureScene.h"
+#include "tools/preview/FigureScene.h"
 
 #include "animation/Animation.h"
 #include "animation/AnimationSystem.h"

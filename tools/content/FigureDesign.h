@@ -2,7 +2,7 @@
 // meshes. The torso is the frame: a moulded border round the photo panel, with head, arms and legs attached.
 #pragma once
 
-#include "tools/FigureModel.h"
+#include "tools/content/FigureModel.h"
 
 namespace kw { namespace wv { namespace tools {
 

@@ -1,8 +1,8 @@
 // Skinning: every mesh is weighted only by the bones that should move it (mesh filters), and neighbouring
 // capsules overlap at each joint so that the skin blends from one bone to the next instead of creasing.
-#include "tools/FigureDesign.h"
+#include "tools/content/FigureDesign.h"
 
-#include "tools/MeshBuilder.h"
+#include "tools/content/MeshBuilder.h"
 
 #include <cmath>
 

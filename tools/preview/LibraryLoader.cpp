@@ -1,5 +1,5 @@
 // The library is read in sorted file order (the program follows the listing order); nothing else differs.
-#include "tools/LibraryLoader.h"
+#include "tools/preview/LibraryLoader.h"
 
 #include "animation/Matrix4f.h"
 #include "description/ConfigurationParser.h"

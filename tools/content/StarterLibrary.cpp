@@ -1,6 +1,6 @@
 // Pictures are made the way the configuration tool makes them: the source copied into images/, the crop fitted
 // into 256 x 256 and saved at quality 75 under the texture's name.
-#include "tools/StarterLibrary.h"
+#include "tools/content/StarterLibrary.h"
 
 #include "archive/EncipheredFile.h"
 #include "description/PictureFrameDescription.h"

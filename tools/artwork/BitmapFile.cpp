@@ -1,5 +1,5 @@
 // Little-endian bitmap and icon layouts: bottom-up rows padded to four bytes, BITMAPINFOHEADER, no compression.
-#include "tools/BitmapFile.h"
+#include "tools/artwork/BitmapFile.h"
 
 #include <cstdio>
 

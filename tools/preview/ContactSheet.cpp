@@ -1,10 +1,10 @@
 // zt_contact_sheet <pictureFrames dir> <output.ppm>: every clip of every installed class as a row of poses
 // through the screensaver's camera, with one pose through the configuration preview's camera at the end, then
 // the starter picture frames with their photos.
-#include "tools/BitmapFont.h"
-#include "tools/FigureScene.h"
-#include "tools/LibraryLoader.h"
-#include "tools/OffscreenCanvas.h"
+#include "tools/artwork/BitmapFont.h"
+#include "tools/preview/FigureScene.h"
+#include "tools/preview/LibraryLoader.h"
+#include "tools/preview/FramePixels.h"
 
 #include "foundation/GL.h"
 
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         rows.push_back({std::string(inst->getName().getText()) + ": " + clip, inst, clip});
     }
     int columns = Poses + 1;
-    OffscreenCanvas canvas(columns * CellW, static_cast<int>(rows.size()) * CellH);
+    kw::test::OffscreenGL canvas(columns * CellW, static_cast<int>(rows.size()) * CellH);
     if (!canvas.isReady() || rows.empty()) return 1;
     int failures = 0;
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
             scene.draw();
         }
     }
-    std::vector<uint8_t> pixels = canvas.readRgb();
+    std::vector<uint8_t> pixels = readTopDownRgb(canvas);
 
     Raster sheet(LabelW + canvas.getWidth(), HeaderH + canvas.getHeight(), Rgba::bytes(235, 235, 240));
     for (int y = 0; y < canvas.getHeight(); ++y) {

@@ -1,5 +1,5 @@
 // Supersampled shape filling and "over" compositing for the generated artwork.
-#include "tools/Raster.h"
+#include "tools/artwork/Raster.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // default pictures.
 #pragma once
 
-#include "tools/Choreography.h"
-#include "tools/FigureDesign.h"
-#include "tools/Raster.h"
+#include "tools/content/Choreography.h"
+#include "tools/content/FigureDesign.h"
+#include "tools/artwork/Raster.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // Textures stay light: the renderer multiplies them by the material colour and the lighting, so any dark
 // value here only darkens the part.
-#include "tools/Pictures.h"
+#include "tools/content/Pictures.h"
 
-#include "tools/BitmapFont.h"
+#include "tools/artwork/BitmapFont.h"
 
 #include "image/Image.h"
 #include "image/JPEG.h"

@@ -2,7 +2,7 @@
 // tint them), the placeholder photos shown until the user picks one, and the screensaver's help banner.
 #pragma once
 
-#include "tools/Raster.h"
+#include "tools/artwork/Raster.h"
 
 #include <string>
 

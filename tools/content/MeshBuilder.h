@@ -2,7 +2,7 @@
 // and flat panels. Each appends vertices with texture coordinates and outward-facing triangles to one mesh.
 #pragma once
 
-#include "tools/FigureModel.h"
+#include "tools/content/FigureModel.h"
 
 namespace kw { namespace wv { namespace tools {
 

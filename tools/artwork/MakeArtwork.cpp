@@ -1,5 +1,5 @@
 // zt_make_artwork <dir>: writes the configuration tool's bitmaps and the program icon into dir.
-#include "tools/Artwork.h"
+#include "tools/artwork/Artwork.h"
 
 #include <cstdio>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Vertices at hard edges are duplicated so that the renderer's averaged normals keep those edges crisp.
-#include "tools/MeshBuilder.h"
+#include "tools/content/MeshBuilder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // Plays the library the way the screensaver does: picture frames chosen at random (weight 20 + frequency, never
 // the same twice running), each fading in from black, dancing its weighted random clips and fading out, seen
 // through the screensaver's camera with the scrolling help banner. Writes one PPM per frame.
-#include "tools/FigureScene.h"
-#include "tools/LibraryLoader.h"
-#include "tools/OffscreenCanvas.h"
+#include "tools/preview/FigureScene.h"
+#include "tools/preview/LibraryLoader.h"
+#include "tools/preview/FramePixels.h"
 
 #include "figure/DeformableMesh.h"
 #include "foundation/Clock.h"
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zt_demo: bad arguments\n");
         return 2;
     }
-    OffscreenCanvas canvas(width, height);
+    kw::test::OffscreenGL canvas(width, height);
     LibraryLoader library;
     if (!canvas.isReady() || !library.load()) return 1;
     std::vector<PictureFrameDescription*> frames = library.getInstances();
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         }
         char name[64];
         std::snprintf(name, sizeof name, "/frame%05d.ppm", k);
-        if (!writePpm(framesDir + name, width, height, canvas.readRgb())) {
+        if (!writePpm(framesDir + name, width, height, readTopDownRgb(canvas))) {
             std::fprintf(stderr, "zt_demo: couldn't write %s%s\n", framesDir.c_str(), name);
             return 1;
         }

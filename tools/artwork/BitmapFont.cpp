@@ -1,6 +1,6 @@
 // Glyphs for printable ASCII. Lower-case letters sit on the same baseline as capitals, descenders are folded
 // into the cell to keep the font seven rows tall.
-#include "tools/BitmapFont.h"
+#include "tools/artwork/BitmapFont.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Skeleton and mesh files are enciphered (marker, then the file key) like the product's own class files; the
 // class file stays plain text, and the motions go into the class archive.
-#include "tools/ClassContent.h"
+#include "tools/content/ClassContent.h"
 
-#include "tools/Pictures.h"
+#include "tools/content/Pictures.h"
 
 #include "archive/ArchiveBuilder.h"
 #include "archive/EncipheredFile.h"

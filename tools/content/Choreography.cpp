@@ -1,7 +1,7 @@
 // Angles are written for the figure's left side and mirrored for the right (the figure faces +z, its left is +x).
 // Every clip is multiplied by an envelope that is zero with zero slope at both ends: clips start and end still in
 // the neutral pose.
-#include "tools/Choreography.h"
+#include "tools/content/Choreography.h"
 
 #include <cmath>
 

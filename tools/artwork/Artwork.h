@@ -2,7 +2,7 @@
 // that they stay crisp and alike in look.
 #pragma once
 
-#include "tools/Raster.h"
+#include "tools/artwork/Raster.h"
 
 #include <string>
 #include <vector>

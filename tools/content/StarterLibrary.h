@@ -3,7 +3,7 @@
 // wear them (instances.cfg). Both description files are written enciphered, as the program saves them.
 #pragma once
 
-#include "tools/ClassContent.h"
+#include "tools/content/ClassContent.h"
 
 #include <string>
 #include <vector>

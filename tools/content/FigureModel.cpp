@@ -1,6 +1,6 @@
 // Bookkeeping of the figure under construction; the winding fix keeps every triangle counter-clockwise from
 // outside, which the renderer's back-face culling and normals rely on.
-#include "tools/FigureModel.h"
+#include "tools/content/FigureModel.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 // Button faces share one light direction (top left) and one blue; hover brightens, pressed darkens and sinks the
 // arrow by a pixel, so the three states read as one button.
-#include "tools/Artwork.h"
+#include "tools/artwork/Artwork.h"
 
-#include "tools/BitmapFile.h"
+#include "tools/artwork/BitmapFile.h"
 
 #include <cmath>
 

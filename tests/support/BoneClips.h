@@ -1,0 +1,14 @@
+// Clips for the animation engine's frame-update tests and benchmarks: every bone named "bone<i>" with one rotation
+// and one position track, keys one second apart, so that any number of bones and keys can be asked for.
+#pragma once
+
+#include "animation/Animation.h"
+
+namespace kw {
+namespace test {
+
+// A new clip of keys - 1 seconds; the caller (or the animation system it is added to) owns it.
+wv::Animation* makeClip(const char* name, int bones, int keys);
+
+} // namespace test
+} // namespace kw
