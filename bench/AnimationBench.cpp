@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 using kw::Quatf;
-using kw::String;
 using kw::Vector3f;
+using kw::test::addBoneVariables;
 using kw::test::makeClip;
 using namespace kw::wv;
 
@@ -24,12 +24,7 @@ static void BM_AnimationSystemUpdate(benchmark::State& state) {
         AnimationSystem system;
         system.addAnimation(a);
         system.addAnimation(b);
-        for (int i = 0; i < bones; i++) {
-            String bone;
-            bone.format("bone%d", i);
-            system.addVariable("dancer", bone.getText(), &rotations[i]);
-            system.addVariable("dancer", bone.getText(), &positions[i]);
-        }
+        addBoneVariables(system, "dancer", bones, rotations, positions);
         float end = 0.0f;
         system.bind("dancer", "a", 0.0f, 1.0f, nullptr, end);
         system.bind("dancer", "b", 1.0f, 1.0f, nullptr, end);

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 using kw::Quatf;
-using kw::String;
 using kw::Vector3f;
 using kw::test::AllocationCounter;
+using kw::test::addBoneVariables;
 using kw::test::makeClip;
 using namespace kw::wv;
 
@@ -34,12 +34,7 @@ TEST(AllocationTest, FrameUpdateWithoutRetirementAllocatesNothing) {
         AnimationSystem system;
         system.addAnimation(a);
         system.addAnimation(b);
-        for (int i = 0; i < bones; i++) {
-            String bone;
-            bone.format("bone%d", i);
-            system.addVariable("dancer", bone.getText(), &rotations[i]);
-            system.addVariable("dancer", bone.getText(), &positions[i]);
-        }
+        addBoneVariables(system, "dancer", bones, rotations, positions);
         float end = 0.0f;
         ASSERT_TRUE(system.bind("dancer", "a", 0.0f, 2.0f, nullptr, end));
         ASSERT_TRUE(system.bind("dancer", "b", 2.0f, 1.0f, nullptr, end));

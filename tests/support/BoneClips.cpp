@@ -34,5 +34,15 @@ Animation* makeClip(const char* name, int bones, int keys) {
     return clip;
 }
 
+void addBoneVariables(wv::AnimationSystem& system, const char* object, int bones, Quatf* rotations,
+                      Vector3f* positions) {
+    for (int i = 0; i < bones; i++) {
+        String bone;
+        bone.format("bone%d", i);
+        system.addVariable(object, bone.getText(), &rotations[i]);
+        system.addVariable(object, bone.getText(), &positions[i]);
+    }
+}
+
 } // namespace test
 } // namespace kw
