@@ -11,8 +11,8 @@ const char kMarker[4] = {'k', 'w', 'c', 'r'};
 } // namespace
 
 EncipheredFile::EncipheredFile(const char* fileName) : _file(fileName, std::ios::in | std::ios::binary) {
-    if (_file.is_open() && takeMarker(_file)) {
-        _decrypt.reset(new DecryptInputStream(FileKey::get(), &_file));
+    if (_file.is_open()) {
+        _decrypt = decipherMarked(_file);
     }
 }
 
@@ -31,23 +31,30 @@ bool EncipheredFile::takeMarker(std::istream& in) {
     std::streambuf* buffer = in.rdbuf();
     char read[sizeof kMarker];
     int count = 0;
-    while (count < static_cast<int>(sizeof kMarker)) {
+    bool matching = true;
+    while (matching && count < static_cast<int>(sizeof kMarker)) {
         int c = buffer->sbumpc();
         if (c == std::char_traits<char>::eof()) {
             break;
         }
-        read[count++] = static_cast<char>(c);
-        if (read[count - 1] != kMarker[count - 1]) {
-            break;
-        }
+        read[count] = static_cast<char>(c);
+        matching = read[count] == kMarker[count];
+        ++count;
     }
-    if (count == static_cast<int>(sizeof kMarker)) {
+    if (matching && count == static_cast<int>(sizeof kMarker)) {
         return true;
     }
     while (count > 0) {
         buffer->sputbackc(read[--count]);
     }
     return false;
+}
+
+std::unique_ptr<DecryptInputStream> EncipheredFile::decipherMarked(std::istream& in) {
+    if (!takeMarker(in)) {
+        return nullptr;
+    }
+    return std::unique_ptr<DecryptInputStream>(new DecryptInputStream(FileKey::get(), &in));
 }
 
 bool EncipheredFile::write(std::ostream& target, const BodyWriter& writeBody) {

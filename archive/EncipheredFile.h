@@ -30,6 +30,8 @@ public:
     // Takes the marker off the stream when it is there; otherwise every byte read is put back, last first, so that
     // the stream reads from where it stood.
     static bool takeMarker(std::istream& in);
+    // A decipherer reading from in when in starts with the marker (which it takes off), none for a plain stream.
+    static std::unique_ptr<DecryptInputStream> decipherMarked(std::istream& in);
 
     // The marker, then what writeBody writes, through the cipher; true when the target took it all.
     static bool write(std::ostream& target, const BodyWriter& writeBody);

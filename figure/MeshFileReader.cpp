@@ -1,12 +1,10 @@
 #include "figure/MeshFileReader.h"
 
-#include "archive/DecryptInputStream.h"
 #include "archive/EncipheredFile.h"
-#include "archive/FileKey.h"
 #include "figure/MeshFileBytes.h"
 #include "foundation/Util.h"
 
-#include <cstring>
+#include <memory>
 
 namespace kw {
 namespace wv {
@@ -30,12 +28,8 @@ Vector3f MeshFileReader::convertPosition(int x, int y, int z) {
 
 int MeshFileReader::read(std::istream& file, const char* fileName, Dar<Mesh*>& meshes) {
     MeshFileBytes data;
-    if (EncipheredFile::takeMarker(file)) {
-        DecryptInputStream plain(FileKey::get(), &file);
-        data.readFrom(plain);
-    } else {
-        data.readFrom(file);
-    }
+    std::unique_ptr<DecryptInputStream> plain = EncipheredFile::decipherMarked(file);
+    data.readFrom(plain ? *plain : file);
     return readRecords(data, fileName, meshes);
 }
 
