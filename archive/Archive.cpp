@@ -10,8 +10,8 @@ namespace kw {
 namespace wv {
 
 namespace {
-const unsigned char magic[4] = {'k', 'w', '0', '0'};
-const unsigned char versionOne[4] = {0x00, 0x00, 0x80, 0x3F}; // 1.0f, little-endian
+const unsigned char Magic[4] = {'k', 'w', '0', '0'};
+const unsigned char VersionOne[4] = {0x00, 0x00, 0x80, 0x3F}; // 1.0f, little-endian
 
 // The file's size, or false when it cannot be told. Bytes past 2^31 - 1 are out of reach of the streams' offsets
 // and count as absent.
@@ -38,7 +38,6 @@ bool Archive::open(Entry*& entries, int& count) {
 }
 
 bool Archive::open(Entry*& entries, int& count, uint32_t& fileSize) {
-    // 1. Open.
     entries = nullptr;
     count = 0;
     fileSize = 0;
@@ -47,13 +46,12 @@ bool Archive::open(Entry*& entries, int& count, uint32_t& fileSize) {
         Util::printf("Archive::open()  Couldn't open archive \"%s\"\n", _fileName.getText());
         return false;
     }
-    // 2.-5. Header and table.
     const char* error = readTable(file, entries, count, fileSize);
     std::fclose(file);
     if (error == nullptr) {
         return true;
     }
-    // 6. Any error.
+    // Whatever was wrong, the caller gets no entries.
     Util::printf("Archive::open(\"%s\"):  %s\n", _fileName.getText(), error);
     delete[] entries;
     entries = nullptr;
@@ -67,10 +65,10 @@ const char* Archive::readTable(std::FILE* file, Entry*& entries, int& count, uin
     if (std::fread(header, 1, HeaderSize, file) != HeaderSize || !measure(file, fileSize)) {
         return "Couldn't read header";
     }
-    if (std::memcmp(header, magic, 4) != 0) {
+    if (std::memcmp(header, Magic, 4) != 0) {
         return "Invalid magic number";
     }
-    if (std::memcmp(header + 4, versionOne, 4) != 0) {
+    if (std::memcmp(header + 4, VersionOne, 4) != 0) {
         return "Invalid version number";
     }
     // The count comes from outside: the table must fit in the file before anything is allocated for it.

@@ -51,18 +51,17 @@ MemoryOutputStream* ArchiveBuilder::createStream(const char* name) {
 }
 
 bool ArchiveBuilder::addFile(const char* name, std::istream& source) {
-    // 1. A duplicate keeps the first contents; addEntry has logged it.
+    // A duplicate keeps the first contents; addEntry has logged it.
     if (!addEntry(name)) {
         String probe(name);
         return _files.containsKey(&probe);
     }
-    // 2.
     std::ostream* target = createStream(name);
     if (target == nullptr) {
         Util::printf("ArchiveBuilder::addFile()  couldn't create stream\n");
         return false;
     }
-    // 3. Copy until a read delivers nothing.
+    // Copied until a read delivers nothing.
     char block[1024];
     for (;;) {
         source.read(block, sizeof block);
@@ -86,15 +85,13 @@ bool ArchiveBuilder::addFile(const char* name, const char* path) {
 }
 
 bool ArchiveBuilder::write() {
-    // 1.
     std::FILE* file = std::fopen(_archive.getFileName().getText(), "wb");
     if (file == nullptr) {
         Util::printf("Couldn't open file \"%s\"\n", _archive.getFileName().getText());
         return false;
     }
-    // 2.-4. Header, table, contents; a failed write (a full disk) must not pass for a good archive.
+    // A failed write of the header, table or contents (a full disk) must not pass for a good archive.
     bool written = writeTable(file) && writeContents(file);
-    // 5.
     bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         Util::printf("ArchiveBuilder::write()  couldn't write file \"%s\"\n", _archive.getFileName().getText());

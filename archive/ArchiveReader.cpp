@@ -30,7 +30,6 @@ ArchiveReader::~ArchiveReader() {
 }
 
 void ArchiveReader::open() {
-    // 1. The table.
     Archive::Entry* entries = nullptr;
     int count = 0;
     uint32_t fileSize = 0;
@@ -39,11 +38,10 @@ void ArchiveReader::open() {
                      _archive.getFileName().getText());
         return;
     }
-    // 2. One record per entry; the first of a name stays.
+    // One record per entry; the first of a name stays.
     for (int i = 0; i < count; ++i) {
         addFile(entries[i], fileSize);
     }
-    // 3.
     delete[] entries;
 }
 

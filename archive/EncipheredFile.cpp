@@ -7,7 +7,7 @@ namespace kw {
 namespace wv {
 
 namespace {
-const char kMarker[4] = {'k', 'w', 'c', 'r'};
+const char Marker[4] = {'k', 'w', 'c', 'r'};
 } // namespace
 
 EncipheredFile::EncipheredFile(const char* fileName) : _file(fileName, std::ios::in | std::ios::binary) {
@@ -29,19 +29,19 @@ std::istream& EncipheredFile::getInput() {
 // Through the buffer rather than the stream, so that a short file leaves no error state behind for the reader.
 bool EncipheredFile::takeMarker(std::istream& in) {
     std::streambuf* buffer = in.rdbuf();
-    char read[sizeof kMarker];
+    char read[sizeof Marker];
     int count = 0;
     bool matching = true;
-    while (matching && count < static_cast<int>(sizeof kMarker)) {
+    while (matching && count < static_cast<int>(sizeof Marker)) {
         int c = buffer->sbumpc();
         if (c == std::char_traits<char>::eof()) {
             break;
         }
         read[count] = static_cast<char>(c);
-        matching = read[count] == kMarker[count];
+        matching = read[count] == Marker[count];
         ++count;
     }
-    if (matching && count == static_cast<int>(sizeof kMarker)) {
+    if (matching && count == static_cast<int>(sizeof Marker)) {
         return true;
     }
     while (count > 0) {
@@ -58,7 +58,7 @@ std::unique_ptr<DecryptInputStream> EncipheredFile::decipherMarked(std::istream&
 }
 
 bool EncipheredFile::write(std::ostream& target, const BodyWriter& writeBody) {
-    target.write(kMarker, sizeof kMarker);
+    target.write(Marker, sizeof Marker);
     {
         EncryptOutputStream cipher(FileKey::get(), &target);
         writeBody(cipher);

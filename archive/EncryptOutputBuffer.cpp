@@ -26,11 +26,11 @@ EncryptOutputBuffer::int_type EncryptOutputBuffer::overflow(int_type c) {
         return traits_type::eof();
     }
     std::streambuf* target = _target->rdbuf();
-    // 1. End-of-file asks the target to write out what it holds.
+    // End-of-file asks the target to write out what it holds.
     if (traits_type::eq_int_type(c, traits_type::eof())) {
         return target->pubsync() == 0 ? traits_type::not_eof(c) : traits_type::eof();
     }
-    // 2. One byte, enciphered; the target's answer is ours.
+    // One byte, enciphered; the target's answer is ours.
     char e = encipher(traits_type::to_char_type(c));
     return target->sputc(e);
 }

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 namespace {
 
@@ -171,4 +173,6 @@ bool Artwork::writeAll(const std::string& dir) {
     return ok;
 }
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

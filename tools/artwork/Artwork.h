@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 class Artwork {
 public:
@@ -29,4 +31,6 @@ public:
     static bool writeAll(const std::string& dir);
 };
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 namespace {
 
@@ -222,4 +224,6 @@ uint8_t BitmapFile::nearestIndex(const std::vector<uint8_t>& pal, int r, int g, 
     return static_cast<uint8_t>(best);
 }
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

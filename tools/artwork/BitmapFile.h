@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 struct IconImage {
     int size = 0;               // width = height
@@ -30,4 +32,6 @@ public:
     static uint8_t nearestIndex(const std::vector<uint8_t>& paletteRgb, int r, int g, int b);
 };
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 namespace {
 
@@ -151,4 +153,6 @@ void BitmapFont::drawFitted(Raster& r, const std::string& text, float x0, float 
     draw(r, text, tx, ty, cw, ch, colour);
 }
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

@@ -6,7 +6,9 @@
 
 #include <string>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 class BitmapFont {
 public:
@@ -28,4 +30,6 @@ public:
     static const unsigned char* glyph(char c);
 };
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

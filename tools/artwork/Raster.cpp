@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 namespace {
 
@@ -135,4 +137,6 @@ Raster Raster::reduced(int factor) const {
     return out;
 }
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

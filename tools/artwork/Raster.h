@@ -6,7 +6,9 @@
 #include <functional>
 #include <vector>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 struct Rgba {
     float r = 0, g = 0, b = 0, a = 0;
@@ -54,4 +56,6 @@ private:
     std::vector<Rgba> _pixels;
 };
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 namespace {
 
@@ -260,4 +262,6 @@ std::vector<ClipPlan> Choreography::select(const std::vector<ClipPlan>& clips, c
     return out;
 }
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

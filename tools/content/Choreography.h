@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 struct JointAngles {
     float ax = 0, ay = 0, az = 0;  // radians, applied Z first, then Y, then X
@@ -43,4 +45,6 @@ public:
                                         const std::string& prefix);
 };
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

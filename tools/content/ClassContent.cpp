@@ -15,7 +15,9 @@
 #include <fstream>
 #include <sstream>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 namespace {
 
@@ -279,4 +281,6 @@ ClassPlan ClassPlan::goldFrame() {
     return s;
 }
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

@@ -10,9 +10,15 @@
 #include <string>
 #include <vector>
 
-namespace kw { namespace wv { class PictureFrameDescription; } }
+namespace kw {
+namespace wv {
+class PictureFrameDescription;
+} // namespace wv
+} // namespace kw
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 struct MaterialPlan {
     std::string name;
@@ -69,4 +75,6 @@ private:
     float _lift;
 };
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 namespace {
 
@@ -222,4 +224,6 @@ void FigureDesign::buildLegs(FigureModel& m) const {
     m.meshes.push_back(shoes);
 }
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

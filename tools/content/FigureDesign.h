@@ -4,7 +4,9 @@
 
 #include "tools/content/FigureModel.h"
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 struct FigureParams {
     // Photo panel (a square, so the 256 x 256 picture keeps its shape) and its border.
@@ -59,4 +61,6 @@ private:
     FigureParams _p;
 };
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

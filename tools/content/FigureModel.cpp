@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 int ModelMesh::addVertex(const Vector3f& p, float u, float v) {
     positions.push_back(p);
@@ -95,4 +97,6 @@ void FigureModel::translate(const Vector3f& offset) {
     }
 }
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

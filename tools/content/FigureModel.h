@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 struct SkinShape {
     enum Kind { Box, Capsule, Sphere };
@@ -55,4 +57,6 @@ struct FigureModel {
     void translate(const Vector3f& offset);
 };
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

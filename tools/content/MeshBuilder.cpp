@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 namespace {
 
@@ -186,4 +188,6 @@ void MeshBuilder::panel(ModelMesh& mesh, float x0, float y0, float x1, float y1,
     }
 }
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

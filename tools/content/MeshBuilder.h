@@ -4,7 +4,9 @@
 
 #include "tools/content/FigureModel.h"
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 struct UvRect {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
@@ -40,4 +42,6 @@ public:
                       bool front, const UvRect& uv);
 };
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdint>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 namespace {
 
@@ -183,4 +185,6 @@ bool Pictures::saveJpeg(const Raster& r, const std::string& path, int quality) {
     return ok;
 }
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

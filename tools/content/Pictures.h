@@ -6,9 +6,15 @@
 
 #include <string>
 
-namespace kw { namespace wv { class Image; } }
+namespace kw {
+namespace wv {
+class Image;
+} // namespace wv
+} // namespace kw
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 class Pictures {
 public:
@@ -31,4 +37,6 @@ public:
     static bool saveJpeg(const Raster& r, const std::string& path, int quality);
 };
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

@@ -12,7 +12,9 @@
 #include <memory>
 #include <sys/stat.h>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 namespace {
 
@@ -146,4 +148,6 @@ bool StarterLibrary::write(const std::string& dir, const std::vector<SamplePhoto
     return ok;
 }
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
-namespace kw { namespace wv { class Image; } }
+namespace kw {
+namespace wv {
+class Image;
+} // namespace wv
+} // namespace kw
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 struct SamplePhoto {
     std::string file;     // binary PPM made from the photo
@@ -45,4 +51,6 @@ private:
     std::string _workingDirectory;
 };
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

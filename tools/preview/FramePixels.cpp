@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 std::vector<uint8_t> readTopDownRgb(const kw::test::OffscreenGL& gl) {
     int width = gl.getWidth();
@@ -21,4 +23,6 @@ std::vector<uint8_t> readTopDownRgb(const kw::test::OffscreenGL& gl) {
     return rgb;
 }
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw

@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-namespace kw { namespace wv { namespace tools {
+namespace kw {
+namespace wv {
+namespace tools {
 
 std::vector<uint8_t> readTopDownRgb(const kw::test::OffscreenGL& gl);
 
-} } } // namespace kw::wv::tools
+} // namespace tools
+} // namespace wv
+} // namespace kw
