@@ -26,7 +26,6 @@ struct AppState : Library {
     bool openUrlAtExit = false;
     String exitUrl;
     char windowsDirectory[511] = {};
-    String workingDirectory;
     HWND dialogWindow = nullptr;
     PictureFrameWindow* pictureFrameWindow = nullptr;
     int fadeAlpha = 255;

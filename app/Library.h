@@ -13,7 +13,13 @@ namespace kw::wv {
 class PictureFrameDescription;
 class TextureDescription;
 
+// Owns every description in its tables; the lists and the current pointers borrow from them.
 struct Library {
+    Library() = default;
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    ~Library();
+
     HashTable<PictureFrameDescription*> classes;
     HashTable<PictureFrameDescription*> instances;
     HashTable<TextureDescription*> textures;
@@ -26,6 +32,11 @@ struct Library {
     TextureDescription* currentTexture = nullptr;
     bool showHelp = false;
     uint32_t customColors[16] = {};
+    // Where the library's files live; saving enters it again, installing puts the source pictures below it.
+    String workingDirectory;
+    // Loading stopped at a file it could not parse, so the library files on disk hold more than the tables: the
+    // first save of the run keeps them aside before writing.
+    bool keepAsideBeforeSave = false;
 };
 
 } // namespace kw::wv

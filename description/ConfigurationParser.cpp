@@ -54,6 +54,7 @@ ConfigurationParser::~ConfigurationParser() {
 bool ConfigurationParser::parse(const char* fileName, HashTable<PictureFrameDescription*>* classes,
                                 HashTable<PictureFrameDescription*>* instances,
                                 HashTable<TextureDescription*>* textures) {
+    _parseError = String();
     EncipheredFile file(fileName);
     if (!file.isOpen()) {
         Util::printf("ConfigurationParser couldn't read file \"%s\"\n", fileName);
@@ -105,6 +106,7 @@ bool ConfigurationParser::parse() {
         return true;
     } catch (const ParseError& error) {
         Util::printf("Couldn't parse configuration file: \"%s\"\n", error.getMessage());
+        _parseError = String(error.getMessage());
         return false;
     }
 }

@@ -25,6 +25,9 @@ public:
     // True when the whole file was read; whatever was entered before an error stays entered.
     bool parse(const char* fileName, HashTable<PictureFrameDescription*>* classes,
                HashTable<PictureFrameDescription*>* instances, HashTable<TextureDescription*>* textures);
+    // The message of the parse error that stopped the last parse; empty when it stopped for want of a readable
+    // file or did not stop at all, which callers tell apart from a broken file this way.
+    const String& getParseError() const { return _parseError; }
 
 private:
     bool parse();
@@ -47,6 +50,7 @@ private:
     HashTable<PictureFrameDescription*>* _instances;
     HashTable<TextureDescription*>* _textures;
     String _fileName;
+    String _parseError;
     bool _allowMissingClass;
 };
 

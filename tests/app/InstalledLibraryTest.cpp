@@ -1,14 +1,13 @@
-// The installed product in the Wine prefix, read by the Windows build of the portable core: every class file,
-// "instances.cfg" and "textures.cfg" parse, and every picture frame loads into a figure and dances, with no
+// The installed product in the Wine prefix, read by the program's own loading in the Windows build: every class
+// file, "instances.cfg" and "textures.cfg" parse, and every picture frame loads into a figure and dances, with no
 // complaint in the log. This is where text/binary mode and path differences of the Windows C library would show.
 #include "animation/AnimationSystem.h"
-#include "description/ConfigurationParser.h"
+#include "app/Library.h"
+#include "app/PictureFrameLibrary.h"
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
 #include "figure/DeformableMesh.h"
 #include "figure/PictureFrame.h"
-#include "foundation/Dar.h"
-#include "foundation/Util.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OffscreenGL.h"
 
@@ -41,46 +40,23 @@ std::vector<std::string> complaints(const std::string& log) {
     return out;
 }
 
-template <typename T>
-void deleteValues(HashTable<T*>& table) {
-    std::vector<T*> values;
-    T* value = nullptr;
-    for (auto it = table.getIterator(); it.getValue(value); it.next()) {
-        values.push_back(value);
-    }
-    for (T* v : values) {
-        delete v;
-    }
-}
-
 } // namespace
 
 TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
     char windows[511];
     ASSERT_GT(GetWindowsDirectoryA(windows, sizeof windows), 0u);
-    std::string library = std::string(windows) + "\\Orbenta\\pictureFrames";
-    ASSERT_TRUE(SetCurrentDirectoryA(library.c_str())) << library;
+    std::string folder = std::string(windows) + "\\Orbenta\\pictureFrames";
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str())) << folder;
 
     kw::test::LogCapture log;
-    HashTable<PictureFrameDescription*> classes, instances;
-    HashTable<TextureDescription*> textures;
-    {
-        ConfigurationParser parser;
-        Dar<Path*> entries;
-        Util::listDirectory(Path("."), entries);
-        for (int i = 0; i < entries.getCount(); ++i) {
-            const String& name = entries[i]->getString();
-            if (name.endsWith(String(".cfg")) && !(name == "instances.cfg") && !(name == "textures.cfg")) {
-                EXPECT_TRUE(parser.parse(name.getText(), &classes, &instances, &textures)) << name.getText();
-            }
-            delete entries[i];
-        }
-        EXPECT_TRUE(parser.parse("textures.cfg", &classes, &instances, &textures));
-        EXPECT_TRUE(parser.parse("instances.cfg", &classes, &instances, &textures));
+    Library library;
+    EXPECT_TRUE(loadPictureFrames(library));
+    EXPECT_EQ(library.classes.getCount(), 2);
+    EXPECT_EQ(library.instanceList.getCount(), 3);
+    EXPECT_EQ(library.textureList.getCount(), 3);
+    for (const char* file : {"textures.cfg", "instances.cfg"}) {
+        EXPECT_EQ(log.count(std::string("Successfully parsed configuration file \"") + file + "\""), 1) << file;
     }
-    EXPECT_EQ(classes.getCount(), 2);
-    EXPECT_EQ(instances.getCount(), 3);
-    EXPECT_EQ(textures.getCount(), 3);
 
     kw::test::OffscreenGL gl(64, 64);
     ASSERT_TRUE(gl.isReady());
@@ -88,7 +64,7 @@ TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
     std::vector<std::unique_ptr<AnimationSystem>> systems;
     std::vector<PictureFrameDescription*> loaded;
     PictureFrameDescription* instance = nullptr;
-    for (auto it = instances.getIterator(); it.getValue(instance); it.next()) {
+    for (auto it = library.instances.getIterator(); it.getValue(instance); it.next()) {
         systems.push_back(std::make_unique<AnimationSystem>());
         try {
             EXPECT_TRUE(instance->load(systems.back().get())) << instance->getName().getText();
@@ -111,7 +87,4 @@ TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
         d->unload();
     }
     EXPECT_EQ(complaints(log.text()), std::vector<std::string>{});
-    deleteValues(instances);
-    deleteValues(classes);
-    deleteValues(textures);
 }

@@ -1,9 +1,7 @@
-// The library is read in sorted file order (the program follows the listing order); nothing else differs.
 #include "tools/preview/LibraryLoader.h"
 
 #include "animation/Matrix4f.h"
-#include "description/ConfigurationParser.h"
-#include "foundation/Dar.h"
+#include "app/PictureFrameLibrary.h"
 #include "foundation/GL.h"
 
 #include <algorithm>
@@ -21,43 +19,16 @@ std::vector<T*> values(const HashTable<T*>& table) {
     return out;
 }
 
-template <typename T>
-void deleteValues(HashTable<T*>& table) {
-    for (T* value : values(table)) delete value;
-}
-
 } // namespace
 
 LibraryLoader::LibraryLoader() {}
 
-LibraryLoader::~LibraryLoader() {
-    deleteValues(_instances);
-    deleteValues(_classes);
-    deleteValues(_textures);
-}
+LibraryLoader::~LibraryLoader() {}
 
-bool LibraryLoader::load() {
-    Dar<Path*> entries;
-    if (!Util::listDirectory(Path("."), entries)) return false;
-    std::vector<std::string> classFiles;
-    for (int i = 0; i < entries.getCount(); ++i) {
-        std::string name = entries[i]->getText();
-        delete entries[i];
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".cfg") == 0 && name != "instances.cfg") {
-            classFiles.push_back(name);
-        }
-    }
-    std::sort(classFiles.begin(), classFiles.end());
-    bool ok = true;
-    ConfigurationParser parser;
-    for (const std::string& f : classFiles) {
-        ok = parser.parse(f.c_str(), &_classes, &_instances, &_textures) && ok;
-    }
-    return parser.parse("instances.cfg", &_classes, &_instances, &_textures) && ok;
-}
+bool LibraryLoader::load() { return loadPictureFrames(_library); }
 
 std::vector<PictureFrameDescription*> LibraryLoader::getClasses() const {
-    auto v = values(_classes);
+    auto v = values(_library.classes);
     std::sort(v.begin(), v.end(), [](PictureFrameDescription* a, PictureFrameDescription* b) {
         return std::string(a->getClassName().getText()) < b->getClassName().getText();
     });
@@ -65,7 +36,7 @@ std::vector<PictureFrameDescription*> LibraryLoader::getClasses() const {
 }
 
 std::vector<PictureFrameDescription*> LibraryLoader::getInstances() const {
-    auto v = values(_instances);
+    auto v = values(_library.instances);
     std::sort(v.begin(), v.end(), [](PictureFrameDescription* a, PictureFrameDescription* b) {
         return std::string(a->getName().getText()) < b->getName().getText();
     });

@@ -1,7 +1,8 @@
-// Reads an installed library folder the way the program does at start: every class file, then instances.cfg,
-// into description tables; plus the drawing of a loaded figure through one of the program's two cameras.
+// Reads an installed library folder with the program's own loading (every class file, then instances.cfg) into a
+// library record; plus the drawing of a loaded figure through one of the program's two cameras.
 #pragma once
 
+#include "app/Library.h"
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
 #include "foundation/HashTable.h"
@@ -24,10 +25,10 @@ public:
     // Sorted by name, so that tools see the same order on every run.
     std::vector<PictureFrameDescription*> getClasses() const;
     std::vector<PictureFrameDescription*> getInstances() const;
-    int getTextureCount() const { return _textures.getCount(); }
+    int getTextureCount() const { return _library.textures.getCount(); }
 
-    HashTable<PictureFrameDescription*>& classTable() { return _classes; }
-    HashTable<TextureDescription*>& textureTable() { return _textures; }
+    HashTable<PictureFrameDescription*>& classTable() { return _library.classes; }
+    HashTable<TextureDescription*>& textureTable() { return _library.textures; }
 
     enum CameraKind { Screensaver, ConfigurationPreview };
     // Loads the camera's projection and view for a viewport of the given aspect (the cameras of the
@@ -35,9 +36,7 @@ public:
     static void loadCamera(CameraKind kind, float aspect);
 
 private:
-    HashTable<PictureFrameDescription*> _classes;
-    HashTable<PictureFrameDescription*> _instances;
-    HashTable<TextureDescription*> _textures;
+    Library _library;
 };
 
 } } } // namespace kw::wv::tools
