@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
 # Starts Zintaro.scr with the command lines of the screensaver convention and checks the exit code and the
-# exact lines it logs.
+# exact lines it logs first (what follows, the library's loading and the shutdown, has tests of its own).
 set -uo pipefail
 scr=$1 wintool=$2 work=$3
 here=$(cd "$(dirname "$0")/../.." && pwd)
 run="$here/scripts/wine-run"
+# shellcheck source=../../scripts/wine-env.sh
+source "$here/scripts/wine-env.sh"
 mkdir -p "$work"
 failures=0 passed=0
 
 desktop=$("$run" "$wintool" desktop | tr -d '\r')
 missing=987654 # no window has this handle
 
-# expect <name> <exit code> <expected log file content, lines joined by \n> -- <arguments...>
+# expect <name> <exit code> <expected first lines of the log, joined by \n> -- <arguments...>
+# With box=<caption> set, the message box of that caption is awaited and answered with Return.
 expect() {
   local name=$1 code=$2 want=$3
   shift 4
   local log="$work/$name.log" got
-  "$run" --log "$log" "$scr" "$@" >/dev/null 2>&1
+  "$run" --log "$log" "$scr" "$@" >/dev/null 2>&1 &
+  local pid=$!
+  if [ -n "${box:-}" ]; then
+    "$run" "$wintool" find "$box" 60 >/dev/null && xdotool key Return
+  fi
+  wait "$pid"
   got=$?
-  local text
-  text=$(tr -d '\r' < "$log" 2>/dev/null)
+  local text lines
+  lines=$(printf '%b\n' "$want" | wc -l)
+  text=$(tr -d '\r' < "$log" 2>/dev/null | head -n "$lines")
   if [ "$got" != "$code" ]; then
     echo "FAIL $name: exit code $got, wanted $code"; failures=$((failures + 1)); return
   fi
@@ -45,7 +54,7 @@ expect email 0 "commandLine = \"-e\"\n$wd" -- -e
 expect upperE 255 "commandLine = \"-E\"\nInvalid command line\nCould not parse command line \"-E\"" -- -E
 expect upperF 255 "commandLine = \"-F\"\nInvalid command line\nCould not parse command line \"-F\"" -- -F
 expect noSwitch 255 "commandLine = \"x\"\nInvalid command line\nCould not parse command line \"x\"" -- x
-expect archiveFile 0 "commandLine = \"-f C:\\\\Mail\\\\Frame.PFA\"\n$wd" -- -f 'C:\Mail\Frame.PFA'
+box=Zintaro expect archiveFile 0 "commandLine = \"-f C:\\\\Mail\\\\Frame.PFA\"\n$wd" -- -f 'C:\Mail\Frame.PFA'
 expect textFile 255 "commandLine = \"-f C:\\\\Mail\\\\Note.txt\"\nDon't know what to do with file \"c:\\\\mail\\\\note.txt\"\nCould not parse command line \"-f C:\\\\Mail\\\\Note.txt\"" -- -f 'C:\Mail\Note.txt'
 
 echo "$passed passed, $failures failed"

@@ -2,6 +2,8 @@
 //   wintool desktop                  prints the desktop window's handle (decimal)
 //   wintool find <caption> [secs]    waits for a top-level window with that caption, prints its handle
 //   wintool rect <handle> [item id]  prints the screen rectangle of a window or a dialog item: left top right bottom
+//   wintool text <handle>            prints the texts of the window's child windows, one a line (a message box's
+//                                    message and buttons)
 #include <windows.h>
 
 #include <cstdio>
@@ -52,6 +54,14 @@ int rect(HWND window, int item) {
     return 0;
 }
 
+BOOL CALLBACK printText(HWND window, LPARAM) {
+    char text[4096];
+    if (GetWindowTextA(window, text, sizeof text) > 0) {
+        std::printf("%s\n", text);
+    }
+    return TRUE;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +76,11 @@ int main(int argc, char** argv) {
         HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::atol(argv[2])));
         return rect(window, argc >= 4 ? std::atoi(argv[3]) : 0);
     }
-    std::fprintf(stderr, "usage: wintool desktop | find <caption> [seconds] | rect <handle> [item id]\n");
+    if (argc >= 3 && std::strcmp(argv[1], "text") == 0) {
+        HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::atol(argv[2])));
+        EnumChildWindows(window, printText, 0);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: wintool desktop | find <caption> [seconds] | rect <handle> [item id] | text <handle>\n");
     return 2;
 }

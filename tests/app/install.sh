@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Installs received picture frame archives with the real Zintaro.scr -f, answering its message boxes as a user
+# would, and checks the library, the log and the registry afterwards. The installed product is laid out afresh
+# before and after, so that the other tests see the shipped library.
+set -uo pipefail
+scr=$1 wintool=$2 archivetool=$3 native=$4 work=$5
+here=$(cd "$(dirname "$0")/../.." && pwd)
+run="$here/scripts/wine-run"
+# shellcheck source=../../scripts/wine-env.sh
+source "$here/scripts/wine-env.sh"
+mkdir -p "$work"
+failures=0 passed=0
+library='C:\windows\Orbenta\pictureFrames'
+unixLibrary="$WINEPREFIX/drive_c/windows/Orbenta/pictureFrames"
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+check() { # <name> <command...>: passes when the command succeeds
+  local name=$1
+  shift
+  if "$@"; then passed=$((passed + 1)); else fail "$name"; fi
+}
+fresh() { "$here/scripts/install-prefix" "$WINEPREFIX" "$(dirname "$scr")" "$native" >/dev/null; }
+trap fresh EXIT
+regValue() { # <key> <value>: the value's data as reg query prints it, empty when missing
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
+}
+
+# install <name> <archive, Windows path> <expected box text>: runs -f, answers the box, leaves the log in $work
+install() {
+  local name=$1 archive=$2 want=$3
+  "$run" --log "$work/$name.log" "$scr" -f "$archive" >/dev/null 2>&1 &
+  local pid=$! box
+  box=$("$run" "$wintool" find Zintaro 60 | tr -d '\r')
+  if [ -z "$box" ]; then
+    fail "$name: no message box"; kill "$pid" 2>/dev/null; wait "$pid"; return 1
+  fi
+  "$run" "$wintool" text "$box" | tr -d '\r' > "$work/$name.box"
+  import -window root "$work/$name.png" 2>/dev/null
+  xdotool key Return
+  wait "$pid"
+  local code=$?
+  check "$name: exit code $code" [ "$code" -eq 0 ]
+  check "$name: box says \"$want\" ($(tr '\n' '|' < "$work/$name.box"))" grep -qxF "$want" "$work/$name.box"
+  check "$name: winMain exit logged" grep -q '^winMain exit' "$work/$name.log"
+}
+
+fresh
+wine reg delete 'HKCU\Software\Orbenta' /f >/dev/null 2>&1
+wine reg delete 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE /f >/dev/null 2>&1
+
+# A friend's Gold Frame, packed by the product's own writers from the starter library.
+mkdir -p "$WINEPREFIX/drive_c/mail"
+"$run" "$archivetool" make "$library" inst0001 'C:\mail\friend.pfa' || fail "archivetool make"
+before=$("$run" "$archivetool" list "$library" | tr -d '\r')
+face=$(awk '$1 == "inst0001" { print $2 }' <<<"$before")
+image=0
+while [ -e "$unixLibrary/images/image$(printf %03d $image).jpg" ]; do image=$((image + 1)); done
+image=image$(printf %03d $image).jpg
+
+install received 'C:\Mail\Friend.PFA' "Zintaro picture frame was successfully installed"
+after=$("$run" "$archivetool" list "$library" | tr -d '\r')
+added=$(comm -13 <(sort <<<"$before") <(sort <<<"$after"))
+check "one new picture frame (got: $added)" [ "$(wc -l <<<"$added")" -eq 1 ]
+read -r newInstance newTexture newSource <<<"$added"
+check "new names $newInstance $newTexture" [ "$newInstance" = inst0003 ] && [ "$newTexture" = tex0003 ]
+check "source picture $newSource" [ "$newSource" = "C:\\windows\\Orbenta\\pictureFrames\\images\\$image" ]
+check "picture extracted as tex0003" cmp -s "$unixLibrary/$face" "$unixLibrary/tex0003"
+check "source copy in images/$image" cmp -s "$unixLibrary/$face" "$unixLibrary/images/$image"
+for f in instances.cfg textures.cfg; do
+  check "$f enciphered" [ "$(head -c 4 "$unixLibrary/$f")" = kwcr ]
+  check "$f complete" [ ! -e "$unixLibrary/$f.tmp" ]
+done
+check "installation logged" grep -q '^instances.getCount() = 1' "$work/received.log"
+desktop=$(regValue 'HKCU\Control Panel\Desktop' SCRNSAVE.EXE)
+check "SCRNSAVE.EXE = $desktop" [ "$desktop" = 'C:\windows\Zintaro.scr' ]
+# Reading the settings lays out the program's keys, one per picture frame, on a fresh system.
+check "instance keys created by reading" wine reg query 'HKCU\Software\Orbenta\Zintaro\Instances\inst0002' >/dev/null 2>&1
+
+# A broken archive: the user is told, nothing changes, and the screensaver is still registered.
+wine reg delete 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE /f >/dev/null 2>&1
+head -c 40 "$WINEPREFIX/drive_c/mail/friend.pfa" > "$WINEPREFIX/drive_c/mail/broken.pfa"
+saved=$(md5sum "$unixLibrary/instances.cfg")
+install broken 'C:\mail\broken.pfa' "Zintaro picture frame was not installed"
+check "library unchanged" [ "$(md5sum "$unixLibrary/instances.cfg")" = "$saved" ]
+check "still registered" [ "$(regValue 'HKCU\Control Panel\Desktop' SCRNSAVE.EXE)" = 'C:\windows\Zintaro.scr' ]
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
