@@ -93,7 +93,7 @@ public:
         _description.addMaterialColor("skin", Color{200, 150, 120, 255});
         _description.appendAnimation("sway", 1.0f);
         Clock::setTestTime(1000000);
-        _description.load(&_system);
+        _description.load(&_system, PictureFrame::build);
         _frame = _description.getPictureFrame();
         _frame->update(1000.0f); // binds the clip, which then plays through the whole run
     }

@@ -15,29 +15,6 @@ namespace wv {
 namespace {
 typedef ConfigurationParser::ConfigurationTokenizer Tok;
 
-// A fraction from 0 to 1 becomes the byte truncate(v * 255.99), so that the written three-digit fractions read back
-// to (nearly) the bytes they came from.
-const float FractionToByte = 255.99f;
-
-// Truncation toward zero. Values no 32-bit integer can hold (a hostile or garbled file) saturate instead of
-// overflowing the conversion.
-int32_t truncateToInt32(float value) {
-    if (value != value) {
-        return 0;
-    }
-    if (value >= 2147483648.0f) {
-        return INT32_MAX;
-    }
-    if (value <= -2147483648.0f) {
-        return INT32_MIN;
-    }
-    return static_cast<int32_t>(value);
-}
-
-uint8_t fractionToByte(float fraction) {
-    return static_cast<uint8_t>(static_cast<uint32_t>(truncateToInt32(fraction * FractionToByte)) & 0xffu);
-}
-
 // Table keys are the descriptions' own name fields, which live exactly as long as the entries.
 Hashable* keyOf(const String& name) {
     return const_cast<String*>(&name);
@@ -321,9 +298,9 @@ void ConfigurationParser::parseTextureStatements(TextureDescription* description
 
 // Red, green and blue as fractions; the alpha of a configured colour is always opaque.
 Color ConfigurationParser::parseColor() {
-    uint8_t r = fractionToByte(parseFloat());
-    uint8_t g = fractionToByte(parseFloat());
-    uint8_t b = fractionToByte(parseFloat());
+    uint8_t r = Color::fractionToByte(parseFloat());
+    uint8_t g = Color::fractionToByte(parseFloat());
+    uint8_t b = Color::fractionToByte(parseFloat());
     return Color{r, g, b, 255};
 }
 
@@ -337,7 +314,7 @@ float ConfigurationParser::parseFloat() {
 }
 
 int ConfigurationParser::parseInteger() {
-    return truncateToInt32(parseFloat());
+    return Util::truncateToInt32(parseFloat());
 }
 
 } // namespace wv

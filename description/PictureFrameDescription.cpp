@@ -1,5 +1,5 @@
-// Picture frame descriptions: material lookups and updates, and the instance block writer. Building the live
-// figure lives with the figure code (figure/PictureFrameDescriptionLive.cpp).
+// Picture frame descriptions: material lookups and updates, the live figure's lifetime, and the instance block
+// writer.
 #include "description/PictureFrameDescription.h"
 
 #include "foundation/Util.h"
@@ -8,9 +8,6 @@ namespace kw {
 namespace wv {
 
 namespace {
-// The single-precision value nearest 1/255: a byte becomes a fraction from 0 to 1.
-const float ByteToFraction = 0.003921568859368563f;
-
 String escaped(const String& text) {
     String result;
     result.assignEscaped(text);
@@ -20,13 +17,13 @@ String escaped(const String& text) {
 // Three significant digits, as the reader's byte conversion expects: 127 -> 0.498, 1 -> 0.00392, 255 -> 1.
 String fraction(uint8_t component) {
     String text;
-    text.format("%.3g", static_cast<double>(static_cast<float>(component) * ByteToFraction));
+    text.format("%.3g", static_cast<double>(Color::byteToFraction(component)));
     return text;
 }
 } // namespace
 
 PictureFrameDescription::PictureFrameDescription()
-    : _preview(false), _frequency(50), _time(50), _pictureFrame(nullptr), _textures(nullptr) {}
+    : _preview(false), _frequency(50), _time(50), _figure(nullptr), _textures(nullptr) {}
 
 // An instance starts as a copy of its class; its file of origin, its comment and any live figure are its own.
 PictureFrameDescription::PictureFrameDescription(const PictureFrameDescription& other)
@@ -42,11 +39,22 @@ PictureFrameDescription::PictureFrameDescription(const PictureFrameDescription& 
       _preview(other._preview),
       _frequency(other._frequency),
       _time(other._time),
-      _pictureFrame(nullptr),
+      _figure(nullptr),
       _textures(other._textures) {}
 
 PictureFrameDescription::~PictureFrameDescription() {
     unload();
+}
+
+bool PictureFrameDescription::load(AnimationSystem* system, FigureBuilder build) {
+    unload();
+    _figure = build(system, this);
+    return true;
+}
+
+void PictureFrameDescription::unload() {
+    delete _figure;
+    _figure = nullptr;
 }
 
 // ---- lookups ----
@@ -107,8 +115,8 @@ bool PictureFrameDescription::setMaterialColor(const String& material, const Col
         return false;
     }
     entry->color = color;
-    if (_pictureFrame != nullptr) {
-        showMaterialColor(material, color);
+    if (_figure != nullptr) {
+        _figure->setMaterialColor(material, color);
     }
     return true;
 }
@@ -134,8 +142,8 @@ bool PictureFrameDescription::setMaterialTexture(const String& material, const S
         return false;
     }
     entry->texture = texture;
-    if (_pictureFrame != nullptr) {
-        showMaterialTexture(material, texture);
+    if (_figure != nullptr) {
+        _figure->setMaterialTexture(material, texture);
     }
     return true;
 }
@@ -157,8 +165,8 @@ bool PictureFrameDescription::clearTexture(const String& texture) {
             changed = true;
         }
     }
-    if (_pictureFrame != nullptr) {
-        return dropShownTexture(texture);
+    if (_figure != nullptr) {
+        return _figure->deleteTexture(texture.getText());
     }
     return changed;
 }

@@ -3,8 +3,9 @@
 // changes on to it, and writes an instance back as an instance block of the configuration language.
 #pragma once
 
-#include "description/Color.h"
+#include "description/LiveFigure.h"
 #include "description/TextureDescription.h"
+#include "foundation/Color.h"
 #include "foundation/Dar.h"
 #include "foundation/HashTable.h"
 #include "foundation/String.h"
@@ -14,9 +15,6 @@
 
 namespace kw {
 namespace wv {
-
-class AnimationSystem;
-class PictureFrame;
 
 class PictureFrameDescription {
 public:
@@ -47,10 +45,11 @@ public:
     void appendAnimation(const String& name, float weight);
     bool clearTexture(const String& texture);
 
-    // The live figure; load() keeps it, unload() deletes it.
-    bool load(AnimationSystem* system);
+    // The live figure: load() builds it with the figure code's builder and keeps it, unload() deletes it. A failed
+    // build throws the figure's text (const char*) on to the scene, which logs it; nothing of the figure is kept.
+    bool load(AnimationSystem* system, FigureBuilder build);
     void unload();
-    PictureFrame* getPictureFrame() const { return _pictureFrame; }
+    PictureFrame* getPictureFrame() const { return _figure != nullptr ? _figure->getPictureFrame() : nullptr; }
 
     bool isPreview() const { return _preview; }
     void setPreview(bool preview) { _preview = preview; }
@@ -90,11 +89,6 @@ private:
     MaterialTexture* findTexture(const String& material);
     const MaterialTexture* findTexture(const String& material) const;
 
-    // Passing changes on to the loaded figure (the figure's side of the description).
-    void showMaterialColor(const String& material, const Color& color);
-    void showMaterialTexture(const String& material, const String& texture);
-    bool dropShownTexture(const String& texture);
-
     String _className;
     String _name;
     String _meshFile;
@@ -109,7 +103,7 @@ private:
     bool _preview;
     int32_t _frequency;
     int32_t _time;
-    PictureFrame* _pictureFrame;
+    LiveFigure* _figure;
     HashTable<TextureDescription*>* _textures;
 };
 

@@ -38,25 +38,24 @@ PictureFrame::PictureFrame(AnimationSystem* system, PictureFrameDescription* des
     try {
         load();
     } catch (...) {
+        // Nothing of a failed load is used again, except the clips the animation system already knows.
         release();
+        keepClips();
         throw;
     }
 }
 
+LiveFigure* PictureFrame::build(AnimationSystem* system, PictureFrameDescription* description) {
+    return new PictureFrame(system, description);
+}
+
 PictureFrame::~PictureFrame() {
-    for (int i = 0; i < _textures.getCount(); ++i) {
-        delete _textures[i];
-    }
-    delete _skeleton;
-    for (int i = 0; i < _meshes.getCount(); ++i) {
-        delete _meshes[i];
-    }
+    release();
     for (int i = 0; i < _animations.getCount(); ++i) {
         delete _animations[i];
     }
 }
 
-// Nothing of a failed load is used again, except the clips the animation system already knows.
 void PictureFrame::release() {
     for (int i = 0; i < _textures.getCount(); ++i) {
         delete _textures[i];
@@ -68,6 +67,9 @@ void PictureFrame::release() {
         delete _meshes[i];
     }
     _meshes.setCount(0);
+}
+
+void PictureFrame::keepClips() {
     for (int i = 0; i < _animations.getCount(); ++i) {
         keptClips().append(_animations[i]);
     }
@@ -75,34 +77,28 @@ void PictureFrame::release() {
 }
 
 void PictureFrame::load() {
-    // 1.
     SkeletonParser parser;
     if (!parser.parse(_description->getSkeletonFile().getText(), _skeleton)) {
         throw "Couldn't load skeleton";
     }
-    // 2. The rest pose.
+    // The skin is bound to the rest pose the skeleton file describes.
     _skeleton->updateTransforms();
     _skeleton->computeBindInverse();
-    // 3.
     if (!loadTextures()) {
         throw "Couldn't load textures";
     }
-    // 4.
     if (!loadMeshes(_description->getMeshFile().getText())) {
         throw "Couldn't load mesh";
     }
-    // 5.
     for (int i = 0; i < _meshes.getCount(); ++i) {
         _meshes[i]->computeInfluences();
         _meshes[i]->normalizeWeights();
     }
-    // 6.
     if (!loadAnimations()) {
         throw "Could't load in animations";
     }
-    // 7. The entity of this figure is named after its instance.
+    // The entity of this figure is named after its instance.
     _skeleton->registerVariables(_animationSystem, _description->getName().getText());
-    // 8.
     buildPlayList();
 }
 
@@ -137,25 +133,21 @@ bool PictureFrame::loadTextures() {
 }
 
 bool PictureFrame::loadTexture(const char* fileName, const char* name) {
-    // 1.
     Util::printf("loadTexture %s %s\n", fileName, name);
-    // 2.
     if (fileName[0] == '\0') {
         Util::printf("PictureFrame::loadTexture()  Trying to load null name texture\n");
         return false;
     }
-    // 3.
     if (findTexture(name) >= 0) {
         Util::printf("PictureFrame::loadTexture() already have \"%s\" loaded\n", name);
         return false;
     }
-    // 4.
     Image* image = JPEG::load(fileName);
     if (image == nullptr) {
         Util::printf("Couldn't load texture \"%s\"\n", fileName);
         return false;
     }
-    // 5.
+    // Textures are 256 by 256; other pictures are fitted into that square.
     if (image->getWidth() != 256 || image->getHeight() != 256) {
         Util::printf("Warning! Scaling non 256x256 texture \"%s\"\n", fileName);
         float scale;
@@ -164,27 +156,22 @@ bool PictureFrame::loadTexture(const char* fileName, const char* name) {
         delete image;
         image = scaled;
     }
-    // 6.
     _textures.append(new GLTexture(*image, name));
     delete image;
     return true;
 }
 
 bool PictureFrame::loadMeshes(const char* fileName) {
-    // 1.
     Util::printf("Loading meshes from \"%s\"\n", fileName);
     std::ifstream file(fileName, std::ios::binary);
     if (!file) {
         Util::printf("Couldn't open \"%s\"\n", fileName);
         return false;
     }
-    // 2.
     Dar<MeshFileReader::Mesh*> records;
     MeshFileReader::read(file, fileName, records);
-    // 3.
     for (int m = 0; m < records.getCount(); ++m) {
         const MeshFileReader::Mesh& record = *records[m];
-        // 3.1 - 3.4
         DeformableMesh* mesh = new DeformableMesh(_skeleton, record.positions.getCount());
         mesh->setName(record.name.getText());
         for (int i = 0; i < record.positions.getCount(); ++i) {
@@ -196,16 +183,16 @@ bool PictureFrame::loadMeshes(const char* fileName) {
         for (int i = 0; i < record.texCoords.getCount(); ++i) {
             mesh->addTexCoord(record.texCoords[i].u, record.texCoords[i].v);
         }
-        // 3.5 - 3.6
+        // A material without a colour of its own shows white; one without a picture shows its colour only.
         const String& material = record.material;
         Color color;
         if (!_description->getMaterialColor(material, color)) {
             Util::printf("Couldn't find color for material \"%s\"\n", material.getText());
             color = Color{255, 255, 255, 255};
         }
-        const unsigned char rgba[4] = {color.r, color.g, color.b, color.a};
+        unsigned char rgba[4];
+        color.toBytes(rgba);
         mesh->setColor(rgba);
-        // 3.7
         String textureName;
         if (!_description->getMaterialTexture(material, textureName)) {
             Util::printf("Couldn't find texture for material \"%s\"\n", material.getText());
@@ -214,11 +201,9 @@ bool PictureFrame::loadMeshes(const char* fileName) {
         } else {
             Util::printf("Couldn't find texture \"%s\"\n", textureName.getText());
         }
-        // 3.8
         mesh->setMaterialName(material.getText());
         _meshes.append(mesh);
     }
-    // 4.
     for (int m = 0; m < records.getCount(); ++m) {
         delete records[m];
     }
@@ -245,9 +230,9 @@ bool PictureFrame::loadAnimations() {
 }
 
 bool PictureFrame::loadAnimation(const char* name) {
-    // 1.
     Util::printf("Loading animation \"%s\"\n", name);
-    // 2. The archive's stream reads on by itself after the reader is gone.
+    // A clip comes from the description's archive when it has one, else from a file of its own; the archive's
+    // stream reads on by itself after the reader is gone.
     std::istream* stream = nullptr;
     const String& archive = _description->getArchive();
     if (archive.getLength() > 0) {
@@ -258,17 +243,15 @@ bool PictureFrame::loadAnimation(const char* name) {
             Util::printf("PictureFrame::loadAnimation()  couldn't get stream from archive\n");
         }
     }
-    // 3.
     if (stream == nullptr) {
         stream = new std::ifstream(name, std::ios::binary);
     }
-    // 4.
     if (!*stream) {
         Util::printf("Couldn't open \"%s\"\n", name);
         delete stream;
         return false;
     }
-    // 5. A clip of that name registered before (by another figure of the class) is the one that plays.
+    // A clip of that name registered before (by another figure of the class) is the one that plays.
     Animation* clip = new Animation(name, 10.0f);
     if (!_animationSystem->addAnimation(clip)) {
         Util::printf("Couldn't add animation \"%s\" probably because it already exists\n", name);
@@ -276,7 +259,6 @@ bool PictureFrame::loadAnimation(const char* name) {
         delete stream;
         return true;
     }
-    // 6. - 8.
     _animations.append(clip);
     MotionFileReader::read(*stream, name, *clip);
     delete stream;
@@ -296,16 +278,15 @@ int PictureFrame::chooseAnimation(float r) const {
 }
 
 void PictureFrame::startNextClip(float t) {
-    // 1. - 2.
     float r = Util::random(0.0f, 1000.0f) * 0.001f;
     int i = chooseAnimation(r);
-    // 3. The first clip starts somewhat in the past, so that figures do not all dance in step.
+    // The first clip starts somewhat in the past, so that figures do not all dance in step.
     float now = Clock::getSeconds();
     float start = now;
     if (_nextChangeTime < 0.0f) {
         start = now - Util::random(0.5f, 1.5f);
     }
-    // 4.
+    // A clip that cannot be bound is tried again (another one, by chance) on the next frame.
     float end = 0.0f;
     if (!_animationSystem->bind(_description->getName().getText(), _animationNames[i].getText(), start, 1.0f, this,
                                 end)) {
@@ -313,16 +294,14 @@ void PictureFrame::startNextClip(float t) {
         return;
     }
     _nextChangeTime = end;
-    // 5. The new clip's pose is in place for this very frame.
+    // The new clip's pose is in place for this very frame.
     _animationSystem->update(start + 0.001f);
 }
 
 void PictureFrame::update(float t) {
-    // 1.
     if (t > _nextChangeTime && _animationNames.getCount() > 0) {
         startNextClip(t);
     }
-    // 2.
     for (int i = 0; i < _meshes.getCount(); ++i) {
         _meshes[i]->update();
         _meshes[i]->computeVertexColors();
@@ -336,6 +315,12 @@ void PictureFrame::render() {
 }
 
 // ---- materials ----
+
+bool PictureFrame::setMaterialColor(const String& material, const Color& color) {
+    unsigned char rgba[4];
+    color.toBytes(rgba);
+    return setMaterialColor(material, rgba);
+}
 
 bool PictureFrame::setMaterialColor(const String& material, const unsigned char rgba[4]) {
     bool matched = false;
@@ -360,7 +345,7 @@ int PictureFrame::showTexture(const String& material, GLTexture* texture) {
 }
 
 bool PictureFrame::setMaterialTexture(const String& material, const String& textureName) {
-    // 1.
+    // A picture not loaded yet is loaded now; the one the material showed before goes when nothing else shows it.
     GLTexture* texture = getTexture(textureName.getText());
     if (texture == nullptr) {
         loadTexture(textureName.getText(), textureName.getText());
@@ -369,7 +354,6 @@ bool PictureFrame::setMaterialTexture(const String& material, const String& text
             return false;
         }
     }
-    // 2. - 3.
     int matched = showTexture(material, texture);
     deleteUnusedTextures();
     return matched > 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "animation/AnimationListener.h"
+#include "description/LiveFigure.h"
 #include "foundation/Dar.h"
 #include "foundation/String.h"
 
@@ -18,25 +19,30 @@ class GLTexture;
 class Image;
 class PictureFrameDescription;
 
-class PictureFrame : public AnimationListener {
+class PictureFrame : public AnimationListener, public LiveFigure {
 public:
     // Loads everything; a failure throws one of the load texts ("Couldn't load skeleton", "Couldn't load
     // textures", "Couldn't load mesh", "Could't load in animations") after freeing what was loaded.
     PictureFrame(AnimationSystem* system, PictureFrameDescription* description);
+    // The builder a description loads its figure with.
+    static LiveFigure* build(AnimationSystem* system, PictureFrameDescription* description);
     // The clip's end is known from bind() already.
     void animationEnded(const char* /*animationName*/, const char* /*entityName*/, float /*endTime*/) override {}
-    virtual ~PictureFrame();
+    ~PictureFrame() override;
     PictureFrame(const PictureFrame&) = delete;
     PictureFrame& operator=(const PictureFrame&) = delete;
 
     void update(float t);
     void render();
 
+    PictureFrame* getPictureFrame() override { return this; }
+
     bool setMaterialColor(const String& material, const unsigned char rgba[4]);
-    bool setMaterialTexture(const String& material, const String& textureName);
+    bool setMaterialColor(const String& material, const Color& color) override;
+    bool setMaterialTexture(const String& material, const String& textureName) override;
     // The image stays the caller's.
     bool setMaterialImage(const String& material, const String& name, Image* image);
-    bool deleteTexture(const char* name);
+    bool deleteTexture(const char* name) override;
     void deleteUnusedTextures();
 
     bool loadTexture(const char* fileName, const char* name);
@@ -64,7 +70,9 @@ private:
     int findTexture(const char* name) const;
     bool isUsed(const GLTexture* texture) const;
     int showTexture(const String& material, GLTexture* texture);
+    // Frees the textures, the skeleton and the meshes; what becomes of the clips is the caller's choice.
     void release();
+    void keepClips();
 
     PictureFrameDescription* _description;
     Dar<DeformableMesh*> _meshes;

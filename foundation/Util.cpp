@@ -70,6 +70,19 @@ double Util::tan(double x) { return std::tan(x); }
 double Util::pow(double x, double y) { return std::pow(x, y); }
 double Util::sqrt(double x) { return std::sqrt(x); }
 
+int32_t Util::truncateToInt32(float value) {
+    if (value != value) {
+        return 0;
+    }
+    if (value >= 2147483648.0f) {
+        return INT32_MAX;
+    }
+    if (value <= -2147483648.0f) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
+
 int Util::printf(const char* format, ...) {
     char buffer[4096];
     va_list args;

@@ -3,6 +3,8 @@
 
 #include "foundation/Path.h"
 
+#include <cstdint>
+
 namespace kw {
 
 template <typename T>
@@ -25,6 +27,9 @@ public:
     static double tan(double x);
     static double pow(double x, double y);
     static double sqrt(double x);
+    // Truncation toward zero. Values no 32-bit integer can hold (a hostile or garbled file) saturate instead of
+    // overflowing the conversion; not-a-number becomes 0.
+    static int32_t truncateToInt32(float value);
 
     // Diagnostics: formatted into 4096 bytes (longer text is cut), then handed to output().
     static int printf(const char* format, ...)

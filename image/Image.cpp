@@ -28,13 +28,6 @@ void fillMarker(unsigned char* pixels, int count) {
     }
 }
 
-void colorBytes(const Color& c, unsigned char out[4]) {
-    out[0] = c.r;
-    out[1] = c.g;
-    out[2] = c.b;
-    out[3] = c.a;
-}
-
 } // namespace
 
 Image::Image() : _width(0), _height(0), _pixels(nullptr), _background{0, 0, 0, 255}, _next(nullptr) {}
@@ -80,7 +73,7 @@ void Image::crop(const Image& src, int x0, int y0, int x1, int y1) {
         return;
     }
     unsigned char background[4];
-    colorBytes(src._background, background);
+    src._background.toBytes(background);
     unsigned char* out = pixels;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x, out += 4) {
@@ -109,10 +102,7 @@ void Image::getPixel(int x, int y, Color& out) const {
         return;
     }
     const unsigned char* p = _pixels + (y * _width + x) * 4;
-    out.r = p[0];
-    out.g = p[1];
-    out.b = p[2];
-    out.a = p[3];
+    out = Color::fromBytes(p);
 }
 
 void Image::setNext(Image* next) {
@@ -192,7 +182,7 @@ inline unsigned char clampByte(float v) {
 // The horizontal weights repeat on every row, so they are worked out once per destination column.
 void Image::reduce(const Image& src, float k, int offsetX, int offsetY) {
     unsigned char background[4];
-    colorBytes(src._background, background);
+    src._background.toBytes(background);
     int span = int(k) + 2; // the most source columns one destination column can touch
     std::vector<int> firstColumn(_width);
     std::vector<float> columnWeights(static_cast<size_t>(_width) * span, 0.0f);
@@ -246,7 +236,7 @@ void Image::reduce(const Image& src, float k, int offsetX, int offsetY) {
 
 void Image::enlarge(const Image& src, float k, int offsetX, int offsetY) {
     unsigned char background[4];
-    colorBytes(src._background, background);
+    src._background.toBytes(background);
     float v = 0.0f;
     for (int y = 0; y < _height; ++y, v += k) {
         int ty = offsetY + y;

@@ -2,7 +2,7 @@
 // a colour read outside the grid, an optional chain of further images (texture levels) and the one resampler.
 #pragma once
 
-#include "description/Color.h"
+#include "foundation/Color.h"
 
 namespace kw {
 namespace wv {

@@ -67,7 +67,7 @@ TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
     for (auto it = library.instances.getIterator(); it.getValue(instance); it.next()) {
         systems.push_back(std::make_unique<AnimationSystem>());
         try {
-            EXPECT_TRUE(instance->load(systems.back().get())) << instance->getName().getText();
+            EXPECT_TRUE(instance->load(systems.back().get(), PictureFrame::build)) << instance->getName().getText();
             loaded.push_back(instance);
         } catch (const char* text) {
             ADD_FAILURE() << instance->getName().getText() << ": " << text;

@@ -143,7 +143,7 @@ protected:
     // The text a failing construction throws, or null when it succeeds.
     const char* loadFailure() {
         try {
-            _description.load(_system.get());
+            _description.load(_system.get(), PictureFrame::build);
         } catch (const char* text) {
             return text;
         }
@@ -221,7 +221,7 @@ TEST_F(PictureFrameTest, EachLoadStepThatFailsThrowsItsText) {
         c.breakIt(description);
         const char* thrown = nullptr;
         try {
-            description.load(&system);
+            description.load(&system, PictureFrame::build);
         } catch (const char* text) {
             thrown = text;
         }
@@ -255,7 +255,7 @@ TEST_F(PictureFrameTest, MissingPictureOrColourLeavesTheMaterialPlain) {
     noColor.setMeshFile("figure.mesh");
     noColor.appendMaterialTexture("face", "tex0001");
     noColor.addMaterialColor("skin", Color{1, 2, 3, 4});
-    ASSERT_NO_THROW(noColor.load(_system.get()));
+    ASSERT_NO_THROW(noColor.load(_system.get(), PictureFrame::build));
     PictureFrame* frame = noColor.getPictureFrame();
     EXPECT_TRUE(logged("Couldn't load texture \"tex0001\"\n"));
     EXPECT_TRUE(logged("Couldn't load texture tex0001\n"));
@@ -370,7 +370,7 @@ TEST_F(PictureFrameTest, SecondFigureOfAClassPlaysTheClipsOfTheFirst) {
     PictureFrameDescription second(_description);
     second.setName("dancer2");
     clearLog();
-    ASSERT_NO_THROW(second.load(_system.get()));
+    ASSERT_NO_THROW(second.load(_system.get(), PictureFrame::build));
     EXPECT_TRUE(logged("Couldn't add animation \"wave\" probably because it already exists\n"));
     PictureFrame* frame = second.getPictureFrame();
     EXPECT_EQ(frame->getAnimations().getCount(), 0);
@@ -457,7 +457,7 @@ TEST_F(PictureFrameTest, RestPoseDrawsTheMeshesWhereTheyAreWithTheirPictureUprig
     bare.addMaterialColor("skin", Color{200, 100, 50, 255});
     bare.addMaterialColor("face", Color{255, 255, 255, 255});
     bare.appendMaterialTexture("face", "tex0001");
-    ASSERT_NO_THROW(bare.load(_system.get()));
+    ASSERT_NO_THROW(bare.load(_system.get(), PictureFrame::build));
     PictureFrame* frame = bare.getPictureFrame();
 
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);

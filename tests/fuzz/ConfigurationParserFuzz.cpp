@@ -12,7 +12,7 @@
 
 using kw::HashTable;
 using kw::String;
-using kw::wv::Color;
+using kw::Color;
 using kw::wv::ConfigurationParser;
 using kw::wv::FuzzScratch;
 using kw::wv::PictureFrameDescription;

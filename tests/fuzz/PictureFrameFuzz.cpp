@@ -16,7 +16,7 @@ using kw::Clock;
 using kw::String;
 using kw::Util;
 using kw::wv::AnimationSystem;
-using kw::wv::Color;
+using kw::Color;
 using kw::wv::FuzzScratch;
 using kw::wv::PictureFrame;
 using kw::wv::PictureFrameDescription;
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         description.appendAnimation(String(motion.c_str()), 1.0f);
         description.appendAnimation(String(motion.c_str()), 0.0f);
         try {
-            description.load(&system);
+            description.load(&system, PictureFrame::build);
         } catch (const char*) {
             // A class that does not load is reported by the screensaver and skipped.
         }

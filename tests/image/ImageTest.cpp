@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-using kw::wv::Color;
+using kw::Color;
 using kw::wv::Image;
 using imagetest::fillPattern;
 using imagetest::pixelAt;

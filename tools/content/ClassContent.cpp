@@ -200,9 +200,7 @@ PictureFrameDescription* ClassContent::makeDescription() const {
     d->setArchive(_plan.archiveFile.c_str());
     for (const MaterialPlan& m : _plan.materials) {
         // The same conversion the configuration parser applies to a Color statement.
-        const float k = 255.99f;
-        Color c{static_cast<uint8_t>(static_cast<int>(m.r * k)), static_cast<uint8_t>(static_cast<int>(m.g * k)),
-                static_cast<uint8_t>(static_cast<int>(m.b * k)), 255};
+        Color c{Color::fractionToByte(m.r), Color::fractionToByte(m.g), Color::fractionToByte(m.b), 255};
         d->addMaterialColor(m.name.c_str(), c);
         d->appendMaterialTexture(m.name.c_str(), m.texture.c_str());
     }

@@ -33,9 +33,7 @@ bool writeEnciphered(const std::string& path, const EncipheredFile::BodyWriter& 
 }
 
 Color colourOf(const MaterialPlan& m) {
-    const float k = 255.99f;
-    return Color{static_cast<uint8_t>(static_cast<int>(m.r * k)), static_cast<uint8_t>(static_cast<int>(m.g * k)),
-                 static_cast<uint8_t>(static_cast<int>(m.b * k)), 255};
+    return Color{Color::fractionToByte(m.r), Color::fractionToByte(m.g), Color::fractionToByte(m.b), 255};
 }
 
 } // namespace

@@ -40,7 +40,7 @@ FigureScene::~FigureScene() {
 
 void FigureScene::load(PictureFrameDescription* description) {
     try {
-        description->load(_system);
+        description->load(_system, PictureFrame::build);
     } catch (const char* text) {
         _error = text;
         description->unload();

@@ -1,0 +1,33 @@
+// What a picture frame description needs of the figure shown for it. The figure code implements it and builds
+// the figure; the description owns the one it was given and passes the user's material changes on to it, so the
+// description code never depends on how figures are loaded or drawn.
+#pragma once
+
+#include "foundation/Color.h"
+#include "foundation/String.h"
+
+namespace kw {
+namespace wv {
+
+class AnimationSystem;
+class PictureFrame;
+class PictureFrameDescription;
+
+class LiveFigure {
+public:
+    virtual ~LiveFigure() = default;
+
+    // The figure as the scene and the tools use it.
+    virtual PictureFrame* getPictureFrame() = 0;
+
+    virtual bool setMaterialColor(const String& material, const Color& color) = 0;
+    virtual bool setMaterialTexture(const String& material, const String& textureName) = 0;
+    virtual bool deleteTexture(const char* name) = 0;
+};
+
+// Builds the live figure of a description into an animation system; a failure throws the figure's load text
+// (const char*) after freeing what was loaded.
+typedef LiveFigure* (*FigureBuilder)(AnimationSystem* system, PictureFrameDescription* description);
+
+} // namespace wv
+} // namespace kw
