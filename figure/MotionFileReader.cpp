@@ -34,8 +34,8 @@ const Alias kAliases[] = {
     {{"rightcollar", "right collar", nullptr}, "rightCollar"},
 };
 
-const int kRotationKeyBytes = 2 + 4;
-const int kPositionKeyBytes = 2 + 3 * 4;
+const int RotationKeyBytes = 2 + 4;
+const int PositionKeyBytes = 2 + 3 * 4;
 
 void logCutShort(const char* name, const String& trackName) {
     Util::printf("MotionFileReader::read()  \"%s\" ends inside track \"%s\"; keeping the tracks before it\n", name,
@@ -45,6 +45,54 @@ void logCutShort(const char* name, const String& trackName) {
 // K keys of keyBytes each, checked against the data that is really left before any curve is built.
 bool readKeyCount(MeshFileBytes& data, int keyBytes, unsigned& count) {
     return data.readU16(count) && static_cast<long long>(count) * keyBytes <= data.getRemaining();
+}
+
+// One track's keys (a time, then the value that readValue reads and decodes) as a piecewise-linear curve added to
+// the clip. False when the file ends inside the track; nothing of the track is kept then.
+template <typename T, typename ReadValue>
+bool readTrack(MeshFileBytes& data, int keyBytes, ReadValue readValue, const String& trackName, Animation& clip,
+               float& maxTime) {
+    unsigned count = 0;
+    if (!readKeyCount(data, keyBytes, count)) {
+        return false;
+    }
+    PiecewiseFunction<T>* curve = new PiecewiseFunction<T>;
+    float previousTime = 0.0f;
+    T previous;
+    for (unsigned k = 0; k < count; ++k) {
+        unsigned time = 0;
+        data.readU16(time); // the key count has been checked against the data: these reads cannot fail
+        T value = readValue(data);
+        float t = MotionFileReader::decodeTime(time);
+        maxTime = t > maxTime ? t : maxTime;
+        // A key that does not come after the one before adds no piece: a piece of no duration would divide by
+        // zero and turn the bone into NaNs. It still starts the next piece, so that equal times make a jump.
+        if (k > 0 && t > previousTime) {
+            curve->append(new LinearFunction<T>(previousTime, previous, t, value));
+        }
+        previousTime = t;
+        previous = value;
+    }
+    curve->buildSearchTree();
+    // A second track for the same bone leaves the first in place.
+    if (!clip.add(trackName, curve, true)) {
+        delete curve;
+    }
+    return true;
+}
+
+Quatf readRotationKey(MeshFileBytes& data) {
+    uint32_t angles = 0;
+    data.readU32(angles);
+    return MotionFileReader::decodeRotation(angles);
+}
+
+Vector3f readPositionKey(MeshFileBytes& data) {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    data.readFloat(x);
+    data.readFloat(y);
+    data.readFloat(z);
+    return MotionFileReader::decodePosition(x, y, z);
 }
 } // namespace
 
@@ -86,9 +134,7 @@ void MotionFileReader::read(std::istream& in, const char* name, Animation& clip)
 
 void MotionFileReader::readRecords(MeshFileBytes& data, const char* name, Animation& clip) {
     float maxTime = 0.0f;
-    // 7.
     while (!data.atEnd()) {
-        // 7.1
         unsigned nameLength = 0;
         String trackName;
         int kind = 0;
@@ -97,85 +143,19 @@ void MotionFileReader::readRecords(MeshFileBytes& data, const char* name, Animat
             break;
         }
         normalizeTrackName(trackName);
-        // 7.2 - 7.4: other kinds are a name and a kind only.
+        // Tracks of other kinds are a name and a kind only.
         bool complete = true;
         if (kind == Rotation) {
-            complete = readRotationTrack(data, trackName, clip, maxTime);
+            complete = readTrack<Quatf>(data, RotationKeyBytes, readRotationKey, trackName, clip, maxTime);
         } else if (kind == Position) {
-            complete = readPositionTrack(data, trackName, clip, maxTime);
+            complete = readTrack<Vector3f>(data, PositionKeyBytes, readPositionKey, trackName, clip, maxTime);
         }
         if (!complete) {
             logCutShort(name, trackName);
             break;
         }
     }
-    // 8.
     clip.setLength(maxTime);
-}
-
-bool MotionFileReader::readRotationTrack(MeshFileBytes& data, const String& trackName, Animation& clip,
-                                         float& maxTime) {
-    unsigned count = 0;
-    if (!readKeyCount(data, kRotationKeyBytes, count)) {
-        return false;
-    }
-    PiecewiseFunction<Quatf>* curve = new PiecewiseFunction<Quatf>;
-    float previousTime = 0.0f;
-    Quatf previous;
-    for (unsigned k = 0; k < count; ++k) {
-        unsigned time = 0;
-        uint32_t angles = 0;
-        data.readU16(time); // the key count has been checked against the data: these reads cannot fail
-        data.readU32(angles);
-        float t = decodeTime(time);
-        maxTime = t > maxTime ? t : maxTime;
-        Quatf q = decodeRotation(angles);
-        // A key that does not come after the one before adds no piece: a piece of no duration would divide by
-        // zero and turn the bone into NaNs. It still starts the next piece, so that equal times make a jump.
-        if (k > 0 && t > previousTime) {
-            curve->append(new LinearFunction<Quatf>(previousTime, previous, t, q));
-        }
-        previousTime = t;
-        previous = q;
-    }
-    curve->buildSearchTree();
-    // 7.5
-    if (!clip.add(trackName, curve, true)) {
-        delete curve;
-    }
-    return true;
-}
-
-bool MotionFileReader::readPositionTrack(MeshFileBytes& data, const String& trackName, Animation& clip,
-                                         float& maxTime) {
-    unsigned count = 0;
-    if (!readKeyCount(data, kPositionKeyBytes, count)) {
-        return false;
-    }
-    PiecewiseFunction<Vector3f>* curve = new PiecewiseFunction<Vector3f>;
-    float previousTime = 0.0f;
-    Vector3f previous;
-    for (unsigned k = 0; k < count; ++k) {
-        unsigned time = 0;
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-        data.readU16(time);
-        data.readFloat(x);
-        data.readFloat(y);
-        data.readFloat(z);
-        float t = decodeTime(time);
-        maxTime = t > maxTime ? t : maxTime;
-        Vector3f p = decodePosition(x, y, z);
-        if (k > 0 && t > previousTime) { // as for rotations
-            curve->append(new LinearFunction<Vector3f>(previousTime, previous, t, p));
-        }
-        previousTime = t;
-        previous = p;
-    }
-    curve->buildSearchTree();
-    if (!clip.add(trackName, curve, true)) {
-        delete curve;
-    }
-    return true;
 }
 
 } // namespace wv

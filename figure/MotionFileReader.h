@@ -33,10 +33,6 @@ public:
     // name only names the file in the diagnostics.
     static void read(std::istream& in, const char* name, Animation& clip);
     static void readRecords(MeshFileBytes& data, const char* name, Animation& clip);
-
-private:
-    static bool readRotationTrack(MeshFileBytes& data, const String& trackName, Animation& clip, float& maxTime);
-    static bool readPositionTrack(MeshFileBytes& data, const String& trackName, Animation& clip, float& maxTime);
 };
 
 } // namespace wv
