@@ -304,13 +304,8 @@ Color ConfigurationParser::parseColor() {
     return Color{r, g, b, 255};
 }
 
-// A number token without any digit (a lone sign or point) counts as 0.
 float ConfigurationParser::parseFloat() {
-    String text;
-    _tokenizer->expect(Tok::NUMBER, text, "parseFloat failed");
-    float value = 0.0f;
-    text.toFloat(value);
-    return value;
+    return _tokenizer->parseFloat(Tok::NUMBER);
 }
 
 int ConfigurationParser::parseInteger() {

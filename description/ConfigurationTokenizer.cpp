@@ -7,13 +7,8 @@ namespace wv {
 namespace {
 typedef ConfigurationParser::ConfigurationTokenizer Tok;
 
-struct Literal {
-    const char* text;
-    int kind;
-};
-
 // Order matters: the longer keywords come before the keywords they start with.
-const Literal Literals[] = {
+const Tokenizer::Keyword Keywords[] = {
     {"PictureFrameInstance", Tok::INSTANCE},
     {"PictureFrameScene", Tok::SCENE},
     {"PictureFrame", Tok::CLASS},
@@ -43,11 +38,8 @@ ConfigurationParser::ConfigurationTokenizer::~ConfigurationTokenizer() {}
 bool ConfigurationParser::ConfigurationTokenizer::readToken(int& kind, String& text) {
     while (skipWhitespace() || skipComments()) {
     }
-    for (const Literal& literal : Literals) {
-        if (matchLiteral(literal.text, text, IgnoreCase)) {
-            kind = literal.kind;
-            return true;
-        }
+    if (matchKeyword(Keywords, kind, text)) {
+        return true;
     }
     if (readNumber(text)) {
         kind = NUMBER;

@@ -59,6 +59,14 @@ void Tokenizer::expect(int kind, String& text, const char* message) {
     }
 }
 
+float Tokenizer::parseFloat(int numberKind) {
+    String text;
+    expect(numberKind, text, "parseFloat failed");
+    float value = 0.0f;
+    text.toFloat(value);
+    return value;
+}
+
 // ---- stream access ----
 
 // End of input and read errors both end the token; the state is cleared so that put-back keeps working.
@@ -206,6 +214,16 @@ bool Tokenizer::matchLiteral(const char* literal, String& text, int mode) {
     return true;
 }
 
+bool Tokenizer::matchKeyword(const Keyword* keywords, int count, int& kind, String& text) {
+    for (int i = 0; i < count; ++i) {
+        if (matchLiteral(keywords[i].text, text, IgnoreCase)) {
+            kind = keywords[i].kind;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Tokenizer::readIdentifier(String& text) {
     char c;
     if (!readChar(c)) {
@@ -230,7 +248,7 @@ bool Tokenizer::readIdentifier(String& text) {
 }
 
 bool Tokenizer::readNumber(String& text) {
-    // 1. a digit, a point or a sign starts the number
+    // A digit, a point or a sign starts the number.
     char c;
     if (!readChar(c)) {
         return false;
@@ -243,7 +261,7 @@ bool Tokenizer::readNumber(String& text) {
     number.reserve(TokenCapacity);
     number.append(c);
 
-    // 2. digits and points, any number of them
+    // Then digits and points, any number of them.
     bool more = false;
     while ((more = readChar(c))) {
         if (!isDigit(c) && c != '.') {
@@ -252,7 +270,7 @@ bool Tokenizer::readNumber(String& text) {
         number.append(c);
     }
 
-    // 3. exponent: the e stays even when nothing fitting follows it
+    // An exponent's e stays even when nothing fitting follows it.
     if (more && (c == 'e' || c == 'E')) {
         number.append(c);
         if (readChar(c)) {

@@ -27,6 +27,12 @@ public:
     enum { NoToken = -1 };
     enum MatchMode { IgnoreCase = 0, Exact = 1 };
 
+    // A word of a format's keyword table and the token kind it stands for.
+    struct Keyword {
+        const char* text;
+        int kind;
+    };
+
     explicit Tokenizer(std::istream* stream);
     Tokenizer(const Tokenizer&) = delete;
     Tokenizer& operator=(const Tokenizer&) = delete;
@@ -39,10 +45,20 @@ public:
     void pushBack(int kind, const String& text);
     bool accept(int kind, String& text);
     void expect(int kind, String& text, const char* message);
+    // The next token, which must be a number of the format's numberKind, as a float; a number token without any
+    // digit (a lone sign or point) counts as 0.
+    float parseFloat(int numberKind);
 
     bool skipWhitespace();
     bool skipComments();
     bool matchLiteral(const char* literal, String& text, int mode);
+    // The first keyword of the table that the input starts with, letters compared without case; the table's
+    // order decides between keywords that start alike.
+    template <int N>
+    bool matchKeyword(const Keyword (&keywords)[N], int& kind, String& text) {
+        return matchKeyword(keywords, N, kind, text);
+    }
+    bool matchKeyword(const Keyword* keywords, int count, int& kind, String& text);
     bool readIdentifier(String& text);
     bool readNumber(String& text);
     bool readString(String& text);

@@ -129,11 +129,7 @@ Vector3f SkeletonParser::parseVector() {
 }
 
 float SkeletonParser::parseFloat() {
-    String text;
-    _tokenizer->expect(Tok::FLOAT, text, "parseFloat failed");
-    float value = 0.0f;
-    text.toFloat(value);
-    return value;
+    return _tokenizer->parseFloat(Tok::FLOAT);
 }
 
 String SkeletonParser::parseMeshList() {

@@ -5,13 +5,8 @@ namespace kw {
 namespace wv {
 
 namespace {
-struct Keyword {
-    const char* literal;
-    int kind;
-};
-
 // Tried in this order. Matching is by prefix, so a name must not begin with one of these words.
-const Keyword kKeywords[] = {
+const Tokenizer::Keyword Keywords[] = {
     {"BONE", SkeletonParser::SkeletonTokenizer::BONE},
     {"POSITION", SkeletonParser::SkeletonTokenizer::POSITION},
     {"ENDPOSITION", SkeletonParser::SkeletonTokenizer::ENDPOSITION},
@@ -31,16 +26,10 @@ SkeletonParser::SkeletonTokenizer::SkeletonTokenizer(std::istream* stream) : Tok
 SkeletonParser::SkeletonTokenizer::~SkeletonTokenizer() {}
 
 bool SkeletonParser::SkeletonTokenizer::readToken(int& kind, String& text) {
-    // 1.
     skipWhitespace();
-    // 2.
-    for (const Keyword& keyword : kKeywords) {
-        if (matchLiteral(keyword.literal, text, IgnoreCase)) {
-            kind = keyword.kind;
-            return true;
-        }
+    if (matchKeyword(Keywords, kind, text)) {
+        return true;
     }
-    // 3.
     if (readNumber(text)) {
         kind = FLOAT;
         return true;
@@ -49,7 +38,7 @@ bool SkeletonParser::SkeletonTokenizer::readToken(int& kind, String& text) {
         kind = IDENTIFIER;
         return true;
     }
-    // 4. Anything else ends the input.
+    // Anything else ends the input.
     kind = NoToken;
     return false;
 }
