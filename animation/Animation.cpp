@@ -29,24 +29,13 @@ Function<T>* findTrack(const HashTable<Animation::Track<T>*>& table, const char*
     return table.get(name, track) ? track->_function : nullptr;
 }
 
-template <typename T>
-void deleteTracks(HashTable<Animation::Track<T>*>& table) {
-    typename HashTable<Animation::Track<T>*>::Iterator it = table.getIterator();
-    Animation::Track<T>* track = nullptr;
-    while (it.getValue(track)) {
-        it.next();
-        delete track;
-    }
-    table.clear();
-}
-
 } // namespace
 
 Animation::Animation(const String& name, float length) : _name(name), _length(length) {}
 
 Animation::~Animation() {
-    deleteTracks(_quatfTracks);
-    deleteTracks(_vector3fTracks);
+    deleteValues(_quatfTracks);
+    deleteValues(_vector3fTracks);
 }
 
 bool Animation::add(const String& name, Function<Quatf>* function, bool ownsFunction) {

@@ -92,13 +92,7 @@ AnimationSystem::AnimationSystem() { _bindings.setRaw(true); }
 
 // Bindings still present go without telling their listeners: those are being torn down too.
 AnimationSystem::~AnimationSystem() {
-    HashTable<Entity*>::Iterator it = _entities.getIterator();
-    Entity* entity = nullptr;
-    while (it.getValue(entity)) {
-        it.next();
-        delete entity;
-    }
-    _entities.clear();
+    deleteValues(_entities);
 }
 
 AnimationSystem::Entity* AnimationSystem::getEntity(const char* name) {

@@ -13,11 +13,7 @@ namespace wv {
 ArchiveBuilder::ArchiveBuilder(const char* fileName) : _archive(fileName) {}
 
 ArchiveBuilder::~ArchiveBuilder() {
-    for (auto it = _files.getIterator(); it.getKey() != nullptr; it.next()) {
-        File* file = nullptr;
-        it.getValue(file);
-        delete file;
-    }
+    deleteValues(_files);
 }
 
 bool ArchiveBuilder::addEntry(const char* name) {

@@ -22,11 +22,7 @@ bool isPlainFileName(const String& name) {
 ArchiveReader::ArchiveReader(const char* fileName) : _archive(fileName) { open(); }
 
 ArchiveReader::~ArchiveReader() {
-    for (auto it = _files.getIterator(); it.getKey() != nullptr; it.next()) {
-        File* file = nullptr;
-        it.getValue(file);
-        delete file;
-    }
+    deleteValues(_files);
 }
 
 void ArchiveReader::open() {

@@ -154,4 +154,17 @@ private:
     Node** _buckets;
 };
 
+// For tables that own their values: deletes every value and empties the table. Each entry is stepped past before
+// its value goes, and the keys are not touched again, since they usually live inside the values.
+template <typename T>
+void deleteValues(HashTable<T*>& table) {
+    typename HashTable<T*>::Iterator it = table.getIterator();
+    T* value = nullptr;
+    while (it.getValue(value)) {
+        it.next();
+        delete value;
+    }
+    table.clear();
+}
+
 } // namespace kw

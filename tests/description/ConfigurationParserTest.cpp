@@ -30,26 +30,10 @@ struct Tables {
 
     ~Tables() { clear(); }
 
-    template <typename T>
-    static void empty(HashTable<T*>& table) {
-        std::vector<T*> values;
-        for (auto it = table.getIterator(); ; it.next()) {
-            T* value = nullptr;
-            if (!it.getValue(value)) {
-                break;
-            }
-            values.push_back(value);
-        }
-        table.clear();
-        for (T* value : values) {
-            delete value;
-        }
-    }
-
     void clear() {
-        empty(instances);
-        empty(classes);
-        empty(textures);
+        deleteValues(instances);
+        deleteValues(classes);
+        deleteValues(textures);
     }
 
     PictureFrameDescription* getClass(const char* name) {

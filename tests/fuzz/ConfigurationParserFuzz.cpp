@@ -34,18 +34,9 @@ struct Tables {
     HashTable<TextureDescription*> textures;
 
     ~Tables() {
-        clear(classes);
-        clear(instances);
-        clear(textures);
-    }
-
-    template <typename T>
-    static void clear(HashTable<T*>& table) {
-        for (auto it = table.getIterator(); it.getKey() != nullptr; it.next()) {
-            T* value = nullptr;
-            it.getValue(value);
-            delete value;
-        }
+        deleteValues(classes);
+        deleteValues(instances);
+        deleteValues(textures);
     }
 
     bool parse(const std::string& path, bool allowMissingClass) {
