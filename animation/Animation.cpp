@@ -11,9 +11,8 @@ namespace {
 template <typename T>
 bool addTrack(HashTable<Animation::Track<T>*>& table, const String& name, Function<T>* function, bool ownsFunction,
               const char* failure) {
-    // 1.
     Animation::Track<T>* track = new Animation::Track<T>(name, function, ownsFunction);
-    // 2.-3. A rejected track must not take the function down with it: the caller still owns it.
+    // A rejected track must not take the function down with it: the caller still owns it.
     if (!table.put(&track->_name, track)) {
         track->_ownsFunction = false;
         delete track;

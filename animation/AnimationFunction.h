@@ -20,21 +20,17 @@ public:
     }
 
     bool evaluate(float t, T& out) override {
-        // 1.
         if (!this->_domain.contains(t)) {
             return false;
         }
-        // 2.
         float span = _innerEnd - _innerStart;
         float u = (t - _start) / (span * _timeScale);
-        // 3. The domain's last instant is excluded here, so a replay never wraps back to its first key.
+        // The domain's last instant is excluded here, so a replay never wraps back to its first key.
         //    A zero span makes u NaN or infinite, which also fails this test.
         if (!(u < _repeats)) {
             return false;
         }
-        // 4.
         float frac = u - std::trunc(u);
-        // 5.
         return _function->evaluate(frac * span + _innerStart, out);
     }
 

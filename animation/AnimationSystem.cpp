@@ -96,12 +96,10 @@ AnimationSystem::~AnimationSystem() {
 }
 
 AnimationSystem::Entity* AnimationSystem::getEntity(const char* name) {
-    // 1.
     Entity* entity = nullptr;
     if (_entities.get(name, entity)) {
         return entity;
     }
-    // 2.
     Util::printf("Adding entity \"%s\"\n", name);
     entity = new Entity(String(name));
     _entities.put(entity->getKey(), entity);
@@ -109,9 +107,9 @@ AnimationSystem::Entity* AnimationSystem::getEntity(const char* name) {
 }
 
 bool AnimationSystem::addAnimation(Animation* animation) {
-    // 1. Logged before the insertion, so a duplicate shows up too.
+    // Logged before the insertion, so a duplicate shows up too.
     Util::printf("added animation \"%s\"\n", animation->getName().getText());
-    // 2. The name String lives as long as the clip, which outlives its registration.
+    // The name String lives as long as the clip, which outlives its registration.
     return _animations.put(const_cast<String*>(&animation->getName()), animation);
 }
 
@@ -125,43 +123,36 @@ bool AnimationSystem::addVariable(const char* entityName, const char* variableNa
 
 bool AnimationSystem::bind(const char* entityName, const char* animationName, float startTime, float repeats,
                            AnimationListener* listener, float& endTime) {
-    // 1.
     Entity* entity = nullptr;
     if (!_entities.get(entityName, entity)) {
         Util::printf("AnimationSystem::bind() no entity \"%s\"\n", entityName);
         return false;
     }
-    // 2.
     Animation* animation = nullptr;
     if (!_animations.get(animationName, animation)) {
         Util::printf("AnimationSystem::bind() no animation \"%s\"\n", animationName);
         return false;
     }
-    // 3.
     int32_t id = nextBindingId++;
-    // 4.
     float end = animation->getLength() * repeats + startTime;
     _bindings.append(Binding{animation, entity, id, end, listener});
     endTime = end;
-    // 5.-6.
     String name(animationName);
     bindVariables(entity->getQuatfVariables(),
                   [animation](const char* n) { return animation->getQuatfFunction(n); }, name, startTime, repeats, id);
     bindVariables(entity->getVector3fVariables(),
                   [animation](const char* n) { return animation->getVector3fFunction(n); }, name, startTime,
                   repeats, id);
-    // 7.
     return true;
 }
 
 void AnimationSystem::update(float t) {
-    // 1. A binding ending exactly at t still plays this frame.
+    // A binding ending exactly at t still plays this frame.
     for (int i = _bindings.getCount() - 1; i >= 0; i--) {
         if (_bindings[i].endTime < t) {
             retire(i);
         }
     }
-    // 2.
     HashTable<Entity*>::Iterator it = _entities.getIterator();
     Entity* entity = nullptr;
     while (it.getValue(entity)) {

@@ -46,22 +46,17 @@ public:
 
     // Fades in over 15 % of the value curve's span, at most 0.25 s, and out the same way.
     void addFaded(const String& name, Function<T>* value, int id) {
-        // 1.
         float s = value->getDomain().getStart();
         float e = value->getDomain().getEnd();
-        // 2.
         float fade = (e - s) * 0.15f;
-        // 3.
         float riseEnd = s + fade;
         if (riseEnd > s + 0.25f) {
             riseEnd = s + 0.25f;
         }
-        // 4.
         float fallStart = e - fade;
         if (fallStart < e - 0.25f) {
             fallStart = e - 0.25f;
         }
-        // 5.-6.
         add(name, value, new HillFunction<float>(0.0f, 1.0f, s, riseEnd, fallStart, e), id);
     }
 
@@ -75,7 +70,6 @@ public:
     }
 
     bool remove(int id) {
-        // 1.
         int i = _entries.getCount() - 1;
         while (i >= 0 && _entries[i].id != id) {
             i--;
@@ -83,9 +77,8 @@ public:
         if (i < 0) {
             return false;
         }
-        // 2.
         delete _entries[i].weight;
-        // 3. The last entry takes the removed one's place.
+        // The last entry takes the removed one's place.
         int last = _entries.getCount() - 1;
         if (i != last) {
             _entries[i] = _entries[last];
@@ -105,16 +98,14 @@ public:
     }
 
     bool evaluate(float t, T& out) override {
-        // 1.
         int n = _entries.getCount();
         if (n == 0) {
             return false;
         }
-        // 2. A clip playing alone plays at full strength, whatever its envelope says.
+        // A clip playing alone plays at full strength, whatever its envelope says.
         if (n == 1) {
             return _entries[0].value->evaluate(t, out);
         }
-        // 3.
         return mix(t, out);
     }
 
@@ -136,14 +127,12 @@ private:
 
 template <>
 inline bool BlendFunction<Quatf>::mix(float t, Quatf& out) {
-    // 1.
     int n = _entries.getCount();
     Util::printf("quat %d\n", n);
-    // 2.
     Quatf acc;
     acc.set(0.0f);
     bool any = false;
-    // 3. Summed as they come, without aligning the entries' hemispheres.
+    // Summed as they come, without aligning the entries' hemispheres.
     for (int i = 0; i < n; i++) {
         Quatf v;
         float w;
@@ -152,7 +141,6 @@ inline bool BlendFunction<Quatf>::mix(float t, Quatf& out) {
             any = true;
         }
     }
-    // 4.
     if (!any) {
         return false;
     }
@@ -163,11 +151,9 @@ inline bool BlendFunction<Quatf>::mix(float t, Quatf& out) {
 
 template <>
 inline bool BlendFunction<Vector3f>::mix(float t, Vector3f& out) {
-    // 1.
     Vector3f acc;
     float total = 0.0f;
     bool any = false;
-    // 2.
     for (int i = 0; i < _entries.getCount(); i++) {
         Vector3f v;
         float w;
@@ -177,13 +163,12 @@ inline bool BlendFunction<Vector3f>::mix(float t, Vector3f& out) {
             any = true;
         }
     }
-    // 3.
     if (total < -kNormalizeEpsilon || total > kNormalizeEpsilon) {
         acc.divide(total);
         out = acc;
         return true;
     }
-    // 4. Weights summing to about zero (every clip at the very start of its fade): keep the raw sum
+    // Weights summing to about zero (every clip at the very start of its fade): keep the raw sum
     //    rather than divide by nothing.
     if (any) {
         out = acc;

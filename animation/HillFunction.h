@@ -13,13 +13,10 @@ public:
     HillFunction(const T& low, const T& high, float riseStart, float riseEnd, float fallStart, float fallEnd)
         : _rise(new CubicFunction<T>()), _fall(new CubicFunction<T>()), _low(low), _high(high),
           _riseStart(riseStart), _riseEnd(riseEnd), _fallStart(fallStart), _fallEnd(fallEnd) {
-        // 1.
         _rise->setHermite(low, high, 0.0f, 0.0f);
         _rise->setDomain(riseStart, riseEnd);
-        // 2.
         _fall->setHermite(high, low, 0.0f, 0.0f);
         _fall->setDomain(fallStart, fallEnd);
-        // 3.
         this->setDomain(riseStart, fallEnd);
     }
 

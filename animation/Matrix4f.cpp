@@ -23,16 +23,12 @@ void Matrix4f::setPerspective(float fovy, float aspect, float n, float f) {
 }
 
 void Matrix4f::setLookAt(const Vector3f& eye, const Vector3f& center, const Vector3f& up) {
-    // 1.
     Vector3f fw;
     fw.sub(eye, center);
     fw.normalize();
-    // 2.
     Vector3f side = Vector3f::cross(up, fw);
     side.normalize();
-    // 3.
     Vector3f u = Vector3f::cross(fw, side);
-    // 4.
     _data[0] = side.x;
     _data[4] = side.y;
     _data[8] = side.z;

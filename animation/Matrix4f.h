@@ -33,15 +33,12 @@ public:
 
     // Also right for a non-unit q: the 2/|q|² factor removes its length.
     void setRotation(const Quatf& q) {
-        // 1.
         float s = 2.0f / (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-        // 2.
         float xs = q.x * s, ys = q.y * s, zs = q.z * s;
         float wx = q.w * xs, wy = q.w * ys, wz = q.w * zs;
         float xx = q.x * xs, xy = q.x * ys, xz = q.x * zs;
         float yy = q.y * ys, yz = q.y * zs;
         float zz = q.z * zs;
-        // 3.
         _data[0] = 1.0f - (yy + zz);
         _data[1] = xy + wz;
         _data[2] = xz - wy;
@@ -70,18 +67,15 @@ public:
 
     // Inverse of a rotation-plus-translation matrix: transposed rotation, rotated and negated translation.
     void setRigidInverse(const Matrix4f& m) {
-        // 1.
         for (int r = 0; r < 3; r++) {
             for (int c = 0; c < 3; c++) {
                 _data[4 * c + r] = m._data[4 * r + c];
             }
         }
-        // 2.
         float tx = m._data[12], ty = m._data[13], tz = m._data[14];
         _data[12] = -(tx * _data[0] + ty * _data[4] + tz * _data[8]);
         _data[13] = -(tx * _data[1] + ty * _data[5] + tz * _data[9]);
         _data[14] = -(tx * _data[2] + ty * _data[6] + tz * _data[10]);
-        // 3.
         _data[3] = _data[7] = _data[11] = 0.0f;
         _data[15] = 1.0f;
     }

@@ -39,46 +39,40 @@ public:
     // increase, and a gap only means that evaluate() finds no value there.
     void append(Function<T>* piece) {
         const Domain& pd = piece->getDomain();
-        // 1.
         if (_pieces.getCount() == 0) {
             _pieces.append(piece);
             this->setDomain(pd.getStart(), pd.getEnd());
             return;
         }
-        // 2.
         if (pd.getStart() != this->_domain.getEnd()) {
             Util::printf("PiecewiseFunction::append() piece doesn't touch existing domain\n");
             this->_domain.print("this domain");
             pd.print("piece domain");
         }
-        // 3.
         this->_domain.setEnd(pd.getEnd());
         _pieces.append(piece);
     }
 
     void buildSearchTree() {
-        // 1.
         int n = _pieces.getCount();
         if (n < 1) {
             Util::printf("PiecewiseFunction::buildSearchTree()  called with _pieces.getCount() <= 0\n");
             return;
         }
-        // 2. A tree over n pieces has 2n - 1 nodes; reserving them keeps build() from reallocating.
+        // A tree over n pieces has 2n - 1 nodes; reserving them keeps build() from reallocating.
         _tree.setCount(0);
         _tree.reserve(2 * n - 1);
         build(0, n - 1);
     }
 
     bool evaluate(float t, T& out) override {
-        // 1.
         if (!this->_domain.contains(t)) {
             return false;
         }
-        // 2. Pieces appended without a tree built over them yet have nothing to find them with.
+        // Pieces appended without a tree built over them yet have nothing to find them with.
         if (_pieces.getCount() == 0 || _tree.getCount() == 0) {
             return false;
         }
-        // 3.
         return _pieces[search(t)]->evaluate(t, out);
     }
 
@@ -89,7 +83,7 @@ public:
     const Dar<SearchNode>& getTree() const { return _tree; }
 
 private:
-    // 3. Pre-order numbering: an inner node is appended before its subtrees.
+    // Pre-order numbering: an inner node is appended before its subtrees.
     int32_t build(int lo, int hi) {
         int c = hi - lo + 1;
         if (c < 2) {
@@ -108,7 +102,7 @@ private:
         return i;
     }
 
-    // 4. Equal keys go right: a time on the boundary between two pieces belongs to the later one.
+    // Equal keys go right: a time on the boundary between two pieces belongs to the later one.
     int search(float t) const {
         const SearchNode* node = &_tree[0];
         while (node->piece < 0) {

@@ -24,9 +24,7 @@ Hashable* keyOf(const String& name) {
 ConfigurationParser::ConfigurationParser()
     : _tokenizer(nullptr), _classes(nullptr), _instances(nullptr), _textures(nullptr), _allowMissingClass(false) {}
 
-ConfigurationParser::~ConfigurationParser() {
-    delete _tokenizer;
-}
+ConfigurationParser::~ConfigurationParser() {}
 
 bool ConfigurationParser::parse(const char* fileName, HashTable<PictureFrameDescription*>* classes,
                                 HashTable<PictureFrameDescription*>* instances,
@@ -41,7 +39,8 @@ bool ConfigurationParser::parse(const char* fileName, HashTable<PictureFrameDesc
         Util::printf("ConfigurationParser::parse() using encrypted stream on \"%s\"\n", fileName);
     }
 
-    _tokenizer = new ConfigurationTokenizer(&file.getInput());
+    std::unique_ptr<ConfigurationTokenizer> tokenizer(new ConfigurationTokenizer(&file.getInput()));
+    _tokenizer = tokenizer.get();
     _classes = classes;
     _instances = instances;
     _textures = textures;
@@ -51,8 +50,8 @@ bool ConfigurationParser::parse(const char* fileName, HashTable<PictureFrameDesc
     _instances = nullptr;
     _textures = nullptr;
     _fileName = String();
-    delete _tokenizer;
     _tokenizer = nullptr;
+    tokenizer.reset();
 
     Util::printf("Successfully parsed configuration file \"%s\"\n", fileName);
     return result;
@@ -120,17 +119,14 @@ void ConfigurationParser::enterTexture(TextureDescription* description) {
 // ---- class block ----
 
 PictureFrameDescription* ConfigurationParser::parseClass() {
-    // 1.
     std::unique_ptr<PictureFrameDescription> description(new PictureFrameDescription());
     description->setTextures(_textures);
     description->setConfigFile(_fileName);
     String text;
-    // 2.-4.
     _tokenizer->expect(Tok::CLASS, text, "ConfigurationParser::parseClass   expecting PictureFrame");
     _tokenizer->expect(Tok::STRING, text, "ConfigurationParser::parseClass   expecting Class name");
     description->setClassName(text);
     _tokenizer->expect(Tok::OPEN, text, "ConfigurationParser::parseClass   expecting {");
-    // 5.
     parseClassStatements(description.get());
     return description.release();
 }
@@ -189,17 +185,13 @@ PictureFrameDescription* ConfigurationParser::parseInstance() {
     String className;
     String name;
     String text;
-    // 1.-4.
     _tokenizer->expect(Tok::INSTANCE, text, "ConfigurationParser::parseInstance   expecting PictureFrameInstance");
     _tokenizer->expect(Tok::STRING, className, "ConfigurationParser::parseInstance   expecting class name");
     _tokenizer->expect(Tok::STRING, name, "ConfigurationParser::parseInstance   expecting instance name");
     _tokenizer->expect(Tok::OPEN, text, "ConfigurationParser::parseInstance   expecting {");
-    // 5.
     std::unique_ptr<PictureFrameDescription> description(startInstance(className));
-    // 6.
     description->setName(name);
     description->setConfigFile(_fileName);
-    // 7.
     parseInstanceStatements(description.get());
     return description.release();
 }
@@ -252,12 +244,10 @@ void ConfigurationParser::parseInstanceStatements(PictureFrameDescription* descr
 TextureDescription* ConfigurationParser::parseTexture() {
     std::unique_ptr<TextureDescription> description(new TextureDescription());
     String text;
-    // 1.-3.
     _tokenizer->expect(Tok::TEXTURE, text, "ConfigurationParser::parseTexture   expecting Texture");
     _tokenizer->expect(Tok::STRING, text, "ConfigurationParser::parseTexture   expecting texture name");
     description->setName(text);
     _tokenizer->expect(Tok::OPEN, text, "ConfigurationParser::parseTexture   expecting {");
-    // 4.
     parseTextureStatements(description.get());
     return description.release();
 }

@@ -127,7 +127,6 @@ bool Bone::appliesToMesh(const String& meshes, const String& meshName) {
 }
 
 float Bone::distanceToSegment(const Vector3f& p, const Vector3f& a, const Vector3f& b) {
-    // 1.
     Vector3f dir;
     dir.sub(b, a);
     float s = dir.lengthSquared();
@@ -136,11 +135,9 @@ float Bone::distanceToSegment(const Vector3f& p, const Vector3f& a, const Vector
         length = static_cast<float>(Util::sqrt(s));
         dir.divide(length);
     }
-    // 2.
     Vector3f offset;
     offset.sub(p, a);
     float k = Vector3f::dot(dir, offset);
-    // 3.
     Vector3f rest;
     if (k < 0.0f) {
         rest = offset;
@@ -154,9 +151,8 @@ float Bone::distanceToSegment(const Vector3f& p, const Vector3f& a, const Vector
 }
 
 float Bone::computeWeight(const Vector3f& point, const String& meshName) const {
-    // 1.
     float sum = 0.0f;
-    // 2. Boxes add their weight as it stands, even a negative one.
+    // Boxes add their weight as it stands, even a negative one.
     for (int i = 0; i < _boxes.getCount(); i++) {
         const Box& box = _boxes[i];
         if (!appliesToMesh(box.meshes, meshName)) {
@@ -167,7 +163,6 @@ float Bone::computeWeight(const Vector3f& point, const String& meshName) const {
             sum += box.weight;
         }
     }
-    // 3.
     for (int i = 0; i < _capsules.getCount(); i++) {
         const Capsule& capsule = _capsules[i];
         if (!appliesToMesh(capsule.meshes, meshName)) {
@@ -187,7 +182,6 @@ float Bone::computeWeight(const Vector3f& point, const String& meshName) const {
             sum += w;
         }
     }
-    // 4.
     return sum;
 }
 

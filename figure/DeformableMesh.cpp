@@ -175,12 +175,11 @@ void DeformableMesh::deform() {
     }
 }
 
+// Every vertex gets the sum of the face normals around it, normalised.
 void DeformableMesh::computeNormals() {
-    // 1.
     for (int i = 0; i < _vertexCount; i++) {
         _vertices[i]._normal.set(0.0f);
     }
-    // 2.
     for (int i = 0; i < _triangles.getCount(); i++) {
         Triangle& t = _triangles[i];
         Vertex& a = _vertices[t.a];
@@ -197,20 +196,16 @@ void DeformableMesh::computeNormals() {
         b._normal.add(n);
         c._normal.add(n);
     }
-    // 3.
     for (int i = 0; i < _vertexCount; i++) {
         _vertices[i]._normal.normalize();
     }
 }
 
 void DeformableMesh::update() {
-    // 1.
     if (_skeleton != nullptr) {
         _skeleton->updateTransforms();
     }
-    // 2.
     deform();
-    // 3.
     computeNormals();
 }
 
@@ -219,7 +214,8 @@ void DeformableMesh::computeVertexColors() {
     unsigned char alpha = static_cast<unsigned char>(fadeAlpha & 0xff);
     for (int i = 0; i < _vertexCount; i++) {
         Vertex& vertex = _vertices[i];
-        // 1.
+        // Light from the viewer: a third of the colour at least, the rest by how much the vertex faces the
+        // screen; the bytes are scaled in fixed point with 256 as one.
         float l = 0.3f;
         if (vertex._normal.z > 0.0f) {
             l = vertex._normal.z * 0.7f + 0.3f;
@@ -227,9 +223,7 @@ void DeformableMesh::computeVertexColors() {
                 l = 1.0f;
             }
         }
-        // 2.
         int k = static_cast<int>(l * 256.0);
-        // 3.
         for (int channel = 0; channel < 3; channel++) {
             vertex._color[channel] = static_cast<unsigned char>((_color[channel] * k) >> 8);
         }
@@ -243,17 +237,14 @@ bool DeformableMesh::hasTextureCoordinates() const {
 }
 
 void DeformableMesh::render() {
-    // 1. The vertex alpha scales the colour and the destination is overwritten: fadeAlpha fades towards black.
+    // The vertex alpha scales the colour and the destination is overwritten: fadeAlpha fades towards black.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
-    // 2.
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &_vertices[0]._position);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), _vertices[0]._color);
-    // 3.
     glEnable(GL_CULL_FACE);
-    // 4.
     bool textured = _texture != nullptr && hasTextureCoordinates();
     if (textured) {
         glEnable(GL_TEXTURE_2D);
@@ -264,7 +255,6 @@ void DeformableMesh::render() {
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    // 5.
     glBegin(GL_TRIANGLES);
     for (int i = 0; i < _triangles.getCount(); i++) {
         const Triangle& t = _triangles[i];
@@ -273,7 +263,6 @@ void DeformableMesh::render() {
         glArrayElement(t.c);
     }
     glEnd();
-    // 6.
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     if (textured) {

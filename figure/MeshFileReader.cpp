@@ -36,12 +36,11 @@ int MeshFileReader::read(std::istream& file, const char* fileName, Dar<Mesh*>& m
 int MeshFileReader::readRecords(MeshFileBytes& data, const char* fileName, Dar<Mesh*>& meshes) {
     int read = 0;
     while (!data.atEnd()) {
-        Mesh* mesh = new Mesh;
+        std::unique_ptr<Mesh> mesh(new Mesh);
         if (!readRecord(data, fileName, *mesh)) {
-            delete mesh;
             break;
         }
-        meshes.append(mesh);
+        meshes.append(mesh.release());
         ++read;
     }
     return read;

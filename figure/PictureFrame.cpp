@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 
 namespace kw {
 namespace wv {
@@ -142,7 +143,7 @@ bool PictureFrame::loadTexture(const char* fileName, const char* name) {
         Util::printf("PictureFrame::loadTexture() already have \"%s\" loaded\n", name);
         return false;
     }
-    Image* image = JPEG::load(fileName);
+    std::unique_ptr<Image> image(JPEG::load(fileName));
     if (image == nullptr) {
         Util::printf("Couldn't load texture \"%s\"\n", fileName);
         return false;
@@ -152,12 +153,9 @@ bool PictureFrame::loadTexture(const char* fileName, const char* name) {
         Util::printf("Warning! Scaling non 256x256 texture \"%s\"\n", fileName);
         float scale;
         int offsetX, offsetY;
-        Image* scaled = new Image(*image, 256, 256, scale, offsetX, offsetY);
-        delete image;
-        image = scaled;
+        image.reset(new Image(*image, 256, 256, scale, offsetX, offsetY));
     }
     _textures.append(new GLTexture(*image, name));
-    delete image;
     return true;
 }
 
@@ -233,22 +231,21 @@ bool PictureFrame::loadAnimation(const char* name) {
     Util::printf("Loading animation \"%s\"\n", name);
     // A clip comes from the description's archive when it has one, else from a file of its own; the archive's
     // stream reads on by itself after the reader is gone.
-    std::istream* stream = nullptr;
+    std::unique_ptr<std::istream> stream;
     const String& archive = _description->getArchive();
     if (archive.getLength() > 0) {
         ArchiveReader reader(archive.getText());
         Util::printf("PictureFrame::loadAnimation()  using archive \"%s\"\n", archive.getText());
-        stream = reader.createStream(name);
+        stream.reset(reader.createStream(name));
         if (stream == nullptr) {
             Util::printf("PictureFrame::loadAnimation()  couldn't get stream from archive\n");
         }
     }
     if (stream == nullptr) {
-        stream = new std::ifstream(name, std::ios::binary);
+        stream.reset(new std::ifstream(name, std::ios::binary));
     }
     if (!*stream) {
         Util::printf("Couldn't open \"%s\"\n", name);
-        delete stream;
         return false;
     }
     // A clip of that name registered before (by another figure of the class) is the one that plays.
@@ -256,12 +253,10 @@ bool PictureFrame::loadAnimation(const char* name) {
     if (!_animationSystem->addAnimation(clip)) {
         Util::printf("Couldn't add animation \"%s\" probably because it already exists\n", name);
         delete clip;
-        delete stream;
         return true;
     }
     _animations.append(clip);
     MotionFileReader::read(*stream, name, *clip);
-    delete stream;
     return true;
 }
 

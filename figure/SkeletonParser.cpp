@@ -6,6 +6,8 @@
 #include "figure/SkeletonTokenizer.h"
 #include "foundation/Util.h"
 
+#include <memory>
+
 namespace kw {
 namespace wv {
 
@@ -22,9 +24,9 @@ bool SkeletonParser::parse(const char* fileName, Bone*& root) {
         Util::printf("SkeletonParser couldn't read file \"%s\"\n", fileName);
         return false;
     }
-    _tokenizer = new SkeletonTokenizer(&file.getInput());
+    std::unique_ptr<SkeletonTokenizer> tokenizer(new SkeletonTokenizer(&file.getInput()));
+    _tokenizer = tokenizer.get();
     bool result = parseSkeleton(root);
-    delete _tokenizer;
     _tokenizer = nullptr;
     return result;
 }
@@ -32,22 +34,16 @@ bool SkeletonParser::parse(const char* fileName, Bone*& root) {
 bool SkeletonParser::parseSkeleton(Bone*& root) {
     try {
         String text;
-        // 1.
         _tokenizer->expect(Tok::BONE, text, "SkeletonParser::parseSkeleton   no initial BONE statement");
-        // 2.
-        Bone* bone = parseSkeletonBone(1);
-        // 3.
+        std::unique_ptr<Bone> bone(parseSkeletonBone(1));
         int kind = 0;
         if (_tokenizer->nextToken(kind, text)) {
-            delete bone;
             throw ParseError("Skeleton file should only have one skeleton in it");
         }
-        // 4.
-        root = bone;
+        root = bone.release();
         root->makeRelative();
         return true;
     } catch (const ParseError& error) {
-        // 5.
         Util::printf("Couldn't parse skeleton file: \"%s\"\n", error.getMessage());
         root = nullptr;
         return false;
@@ -60,24 +56,14 @@ Bone* SkeletonParser::parseSkeletonBone(int depth) {
     if (depth > MaxDepth) {
         throw ParseError("parseSkeletonBone bones nested too deeply");
     }
-    // 1.
-    Bone* bone = new Bone();
-    try {
-        String text;
-        // 2.
-        _tokenizer->expect(Tok::IDENTIFIER, text, "parseSkeletonBone expecting name IDENTIFIER");
-        bone->setName(text.getText());
-        // 3.
-        _tokenizer->expect(Tok::OPEN_BRACE, text, "parseSkeletonBone expecting {");
-        // 4.
-        parseStatements(bone, depth);
-        // 5.
-        _tokenizer->expect(Tok::CLOSE_BRACE, text, "parseSkeletonBone expecting }");
-    } catch (...) {
-        delete bone;
-        throw;
-    }
-    return bone;
+    std::unique_ptr<Bone> bone(new Bone());
+    String text;
+    _tokenizer->expect(Tok::IDENTIFIER, text, "parseSkeletonBone expecting name IDENTIFIER");
+    bone->setName(text.getText());
+    _tokenizer->expect(Tok::OPEN_BRACE, text, "parseSkeletonBone expecting {");
+    parseStatements(bone.get(), depth);
+    _tokenizer->expect(Tok::CLOSE_BRACE, text, "parseSkeletonBone expecting }");
+    return bone.release();
 }
 
 void SkeletonParser::parseStatements(Bone* bone, int depth) {

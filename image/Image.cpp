@@ -128,7 +128,7 @@ const unsigned char* Image::texel(int x, int y, const unsigned char* background)
 }
 
 void Image::fit(const Image& src, float& scale, int& offsetX, int& offsetY) {
-    // 1. The grid starts transparent black: the band before the picture keeps it.
+    // The grid starts transparent black: the band before the picture keeps it.
     if (_pixels != nullptr) {
         Util::memset(_pixels, 0, _width * _height * 4);
     }
@@ -138,7 +138,7 @@ void Image::fit(const Image& src, float& scale, int& offsetX, int& offsetY) {
     if (_pixels == nullptr || src._width <= 0 || src._height <= 0) {
         return; // nothing to fit, and no proportions to divide by
     }
-    // 2.-3. The relatively wider side fills its extent; the other is centred to within one pixel.
+    // The relatively wider side fills its extent; the other is centred to within one pixel.
     float a = float(src._width) / float(src._height);
     float b = float(_width) / float(_height);
     if (a > b) {
@@ -148,7 +148,6 @@ void Image::fit(const Image& src, float& scale, int& offsetX, int& offsetY) {
         scale = float(_height) / float(src._height);
         offsetX = int((float(_width) - float(src._width) * scale + 1.0f) * 0.5f);
     }
-    // 4.
     resample(src, scale, offsetX, offsetY);
 }
 

@@ -60,20 +60,18 @@ void copyScanline(const JSAMPLE* row, int components, int width, unsigned char* 
 } // namespace
 
 Image* JPEG::load(const char* fileName) {
-    // 1.
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) {
         Util::printf("Couldn't open file \"%s\"\n", fileName);
         return nullptr;
     }
-    // 2.
     jpeg_decompress_struct codec = {}; // a null memory manager makes destroying a never-created codec harmless
     ErrorManager errors;
     Image* volatile image = nullptr;
     codec.err = &errors.library;
     installErrorManager(errors);
+    // The codec reports every failure by jumping back here; the codec, the file and a half-read image all go.
     if (setjmp(errors.jump) != 0) {
-        // 6.
         Util::printf("JPEG::load Error \"%s\"\n", errors.message);
         jpeg_destroy_decompress(&codec);
         std::fclose(file);
@@ -88,14 +86,12 @@ Image* JPEG::load(const char* fileName) {
         std::longjmp(errors.jump, 1);
     }
     jpeg_start_decompress(&codec);
-    // 3.
     int width = static_cast<int>(codec.output_width);
     image = new Image(width, static_cast<int>(codec.output_height));
     if (image->getPixels() == nullptr) {
         errors.message = "out of memory";
         std::longjmp(errors.jump, 1);
     }
-    // 4.
     int components = codec.output_components;
     JSAMPARRAY row = (*codec.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&codec), JPOOL_IMAGE,
                                                  codec.output_width * components, 1);
@@ -106,7 +102,6 @@ Image* JPEG::load(const char* fileName) {
         }
         copyScanline(row[0], components, width, out);
     }
-    // 5.
     jpeg_finish_decompress(&codec);
     jpeg_destroy_decompress(&codec);
     std::fclose(file);
@@ -114,26 +109,23 @@ Image* JPEG::load(const char* fileName) {
 }
 
 bool JPEG::save(const Image& image, const char* fileName, int quality) {
-    // 1.
     int width = image.getWidth();
     int height = image.getHeight();
     if (width <= 0 || height <= 0) {
         return false;
     }
-    // 2.
     std::FILE* file = std::fopen(fileName, "wb");
     if (file == nullptr) {
         Util::printf("JPEG::save   Can't write file \"%s\"\n", fileName);
         return false;
     }
-    // 3.
     JSAMPLE* buffer = new JSAMPLE[static_cast<size_t>(width) * 3];
     jpeg_compress_struct codec = {};
     ErrorManager errors;
     codec.err = &errors.library;
     installErrorManager(errors);
+    // As for reading: a codec failure jumps back here, and the file written so far stays as it is.
     if (setjmp(errors.jump) != 0) {
-        // 6.
         Util::printf("JPEG::save Error \"%s\"\n", errors.message);
         jpeg_destroy_compress(&codec);
         std::fclose(file);
@@ -149,7 +141,6 @@ bool JPEG::save(const Image& image, const char* fileName, int quality) {
     jpeg_set_defaults(&codec);
     jpeg_set_quality(&codec, quality, TRUE);
     jpeg_start_compress(&codec, TRUE);
-    // 4.
     JSAMPROW row = buffer;
     const unsigned char* pixels = image.getPixels();
     while (codec.next_scanline < codec.image_height) {
@@ -161,7 +152,6 @@ bool JPEG::save(const Image& image, const char* fileName, int quality) {
         }
         jpeg_write_scanlines(&codec, &row, 1);
     }
-    // 5.
     jpeg_finish_compress(&codec);
     jpeg_destroy_compress(&codec);
     std::fclose(file);

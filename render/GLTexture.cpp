@@ -9,21 +9,18 @@ namespace kw {
 namespace wv {
 
 GLTexture::GLTexture(const Image& image, const char* name) {
-    // 1.
     _name = name;
-    // 2.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLuint id = 0;
     glGenTextures(1, &id);
     _id = id;
     glBindTexture(GL_TEXTURE_2D, id);
-    // 3.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     image.getLevelCount() > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
-    // 4.-5. OpenGL's first row is the bottom one.
+    // OpenGL's first row is the bottom one.
     Image flipped;
     int level = 0;
     for (const Image* source = &image; source != nullptr; source = source->getNext(), ++level) {
