@@ -163,7 +163,7 @@ inline bool BlendFunction<Vector3f>::mix(float t, Vector3f& out) {
             any = true;
         }
     }
-    if (total < -kNormalizeEpsilon || total > kNormalizeEpsilon) {
+    if (total < -NormalizeEpsilon || total > NormalizeEpsilon) {
         acc.divide(total);
         out = acc;
         return true;

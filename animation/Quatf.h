@@ -27,7 +27,7 @@ public:
 
     void normalize() {
         float n = x * x + y * y + z * z + w * w;
-        if (n > kNormalizeEpsilon) {
+        if (n > NormalizeEpsilon) {
             float k = 1.0f / static_cast<float>(Util::sqrt(n));
             x *= k;
             y *= k;

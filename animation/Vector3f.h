@@ -8,7 +8,7 @@ namespace kw {
 
 // Squared lengths at or below this are left alone instead of being rescaled, which keeps a zero vector
 // or quaternion from turning into NaNs.
-constexpr float kNormalizeEpsilon = 1e-15f;
+constexpr float NormalizeEpsilon = 1e-15f;
 
 class Vector3f {
 public:
@@ -62,12 +62,12 @@ public:
     // avoids the square root of a denormal.
     float length() const {
         float s = lengthSquared();
-        return s > kNormalizeEpsilon ? static_cast<float>(Util::sqrt(s)) : s;
+        return s > NormalizeEpsilon ? static_cast<float>(Util::sqrt(s)) : s;
     }
 
     void normalize() {
         float s = lengthSquared();
-        if (s > kNormalizeEpsilon) {
+        if (s > NormalizeEpsilon) {
             float len = static_cast<float>(Util::sqrt(s));
             x /= len;
             y /= len;

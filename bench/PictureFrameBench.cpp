@@ -22,20 +22,20 @@ namespace kw {
 namespace wv {
 namespace {
 
-const int kBones = 16;
-const int kRings = 60;
-const int kSegments = 50; // 60 × 50 = 3000 vertices
-const float kBoneLength = 0.1f;
-const float kRadius = 0.1f;
+const int Bones = 16;
+const int Rings = 60;
+const int Segments = 50; // 60 × 50 = 3000 vertices
+const float BoneLength = 0.1f;
+const float Radius = 0.1f;
 
 void writeSkeleton(const char* fileName) {
     std::ofstream out(fileName, std::ios::binary);
-    for (int i = 0; i < kBones; ++i) {
-        float y0 = i * kBoneLength, y1 = (i + 1) * kBoneLength;
+    for (int i = 0; i < Bones; ++i) {
+        float y0 = i * BoneLength, y1 = (i + 1) * BoneLength;
         out << "BONE b" << i << " { POSITION ( 0 " << y0 << " 0 ) ENDPOSITION ( 0 " << y1 << " 0 ) "
             << "CAPSULE ( 0 " << y0 << " 0 ) ( 0 " << y1 << " 0 ) 0.05 0.15 1\n";
     }
-    for (int i = 0; i < kBones; ++i) {
+    for (int i = 0; i < Bones; ++i) {
         out << "}\n";
     }
 }
@@ -43,19 +43,19 @@ void writeSkeleton(const char* fileName) {
 void writeMesh(const char* fileName) {
     MeshFileWriter writer;
     writer.beginMesh("body", "skin");
-    for (int r = 0; r < kRings; ++r) {
-        float y = kBones * kBoneLength * r / (kRings - 1);
-        for (int s = 0; s < kSegments; ++s) {
-            float a = 6.2831853f * s / kSegments;
-            writer.addVertex(Vector3f(kRadius * std::cos(a), y, kRadius * std::sin(a)));
-            writer.addTexCoord(static_cast<float>(s) / kSegments, static_cast<float>(r) / (kRings - 1));
+    for (int r = 0; r < Rings; ++r) {
+        float y = Bones * BoneLength * r / (Rings - 1);
+        for (int s = 0; s < Segments; ++s) {
+            float a = 6.2831853f * s / Segments;
+            writer.addVertex(Vector3f(Radius * std::cos(a), y, Radius * std::sin(a)));
+            writer.addTexCoord(static_cast<float>(s) / Segments, static_cast<float>(r) / (Rings - 1));
         }
     }
-    for (int r = 0; r + 1 < kRings; ++r) {
-        for (int s = 0; s < kSegments; ++s) {
-            int a = r * kSegments + s, b = r * kSegments + (s + 1) % kSegments;
-            writer.addTriangle(a, a + kSegments, b);
-            writer.addTriangle(b, a + kSegments, b + kSegments);
+    for (int r = 0; r + 1 < Rings; ++r) {
+        for (int s = 0; s < Segments; ++s) {
+            int a = r * Segments + s, b = r * Segments + (s + 1) % Segments;
+            writer.addTriangle(a, a + Segments, b);
+            writer.addTriangle(b, a + Segments, b + Segments);
         }
     }
     writer.write(fileName, false);
@@ -64,7 +64,7 @@ void writeMesh(const char* fileName) {
 // Every bone sways about Z and X for ten minutes, a key every half second.
 void writeMotion(const char* fileName) {
     MotionFileWriter writer;
-    for (int i = 0; i < kBones; ++i) {
+    for (int i = 0; i < Bones; ++i) {
         writer.beginTrack(("b" + std::to_string(i)).c_str(), MotionFileReader::Rotation);
         for (int k = 0; k <= 1200; ++k) {
             float phase = 0.5f * k + 0.3f * i;
@@ -131,7 +131,7 @@ void runFrames(benchmark::State& state, bool withSystem) {
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations.getCount()), benchmark::Counter::kAvgIterations);
-    state.counters["vertices"] = kRings * kSegments;
+    state.counters["vertices"] = Rings * Segments;
 }
 
 void BM_PictureFrameUpdate(benchmark::State& state) { runFrames(state, false); }

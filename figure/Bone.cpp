@@ -8,7 +8,7 @@ namespace wv {
 
 namespace {
 // Below this a segment counts as a point and a fall-off range as empty.
-const float kTiny = 1e-15f;
+const float Tiny = 1e-15f;
 } // namespace
 
 Bone::Bone() : _parent(nullptr) {
@@ -131,7 +131,7 @@ float Bone::distanceToSegment(const Vector3f& p, const Vector3f& a, const Vector
     dir.sub(b, a);
     float s = dir.lengthSquared();
     float length = s;
-    if (s > kTiny) {
+    if (s > Tiny) {
         length = static_cast<float>(Util::sqrt(s));
         dir.divide(length);
     }
@@ -174,7 +174,7 @@ float Bone::computeWeight(const Vector3f& point, const String& meshName) const {
             w = capsule.weight;
         } else if (d < capsule.outer) {
             float range = capsule.outer - capsule.inner;
-            if (range > kTiny) {
+            if (range > Tiny) {
                 w = (capsule.outer - d) * capsule.weight / range;
             }
         }

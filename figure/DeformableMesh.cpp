@@ -13,7 +13,7 @@ namespace wv {
 namespace {
 int fadeAlpha = 255;
 
-const unsigned char kDefaultColor[4] = {255, 127, 0, 255};
+const unsigned char DefaultColor[4] = {255, 127, 0, 255};
 
 void copyColor(unsigned char* to, const unsigned char* from) {
     for (int i = 0; i < 4; i++) {
@@ -42,10 +42,10 @@ DeformableMesh::DeformableMesh(Bone* skeleton, int vertexCount)
         v._restPosition.set(0.0f);
         v._position.set(0.0f);
         v._normal.set(0.0f);
-        copyColor(v._color, kDefaultColor);
+        copyColor(v._color, DefaultColor);
         v._influences = nullptr;
     }
-    copyColor(_color, kDefaultColor);
+    copyColor(_color, DefaultColor);
     _triangles.setRaw(true);
     _texCoords.setRaw(true);
 }

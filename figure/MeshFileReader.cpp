@@ -10,9 +10,9 @@ namespace kw {
 namespace wv {
 
 namespace {
-const int kVertexBytes = 6;
-const int kTriangleBytes = 6;
-const int kTexCoordBytes = 8;
+const int VertexBytes = 6;
+const int TriangleBytes = 6;
+const int TexCoordBytes = 8;
 
 void logCutShort(const char* fileName, const String& meshName) {
     Util::printf("MeshFileReader::read()  \"%s\" ends inside mesh \"%s\"; keeping the meshes before it\n", fileName,
@@ -55,7 +55,7 @@ bool MeshFileReader::readRecord(MeshFileBytes& data, const char* fileName, Mesh&
     // Both counts are checked against the bytes that are really there before anything is allocated for them.
     if (!(data.readU8(nameLength) && data.readText(static_cast<int>(nameLength), mesh.name) &&
           data.readU16(vertexCount) && data.readU16(triangleCount)) ||
-        static_cast<long long>(vertexCount) * kVertexBytes + static_cast<long long>(triangleCount) * kTriangleBytes >
+        static_cast<long long>(vertexCount) * VertexBytes + static_cast<long long>(triangleCount) * TriangleBytes >
             data.getRemaining()) {
         logCutShort(fileName, mesh.name);
         return false;
@@ -106,7 +106,7 @@ bool MeshFileReader::readTriangles(MeshFileBytes& data, int count, int vertexCou
 // False (logged) for a count that is not one per vertex, or when the data ends inside the coordinates.
 bool MeshFileReader::readTexCoords(MeshFileBytes& data, int vertexCount, const char* fileName, Mesh& mesh) {
     unsigned count = 0;
-    if (!data.readU16(count) || static_cast<long long>(count) * kTexCoordBytes > data.getRemaining()) {
+    if (!data.readU16(count) || static_cast<long long>(count) * TexCoordBytes > data.getRemaining()) {
         logCutShort(fileName, mesh.name);
         return false;
     }

@@ -15,7 +15,7 @@ struct Alias {
     const char* bone;
 };
 
-const Alias kAliases[] = {
+const Alias Aliases[] = {
     {{"head", nullptr}, "head"},
     {{"neck", nullptr}, "neck"},
     {{"chest", nullptr}, "chest"},
@@ -97,7 +97,7 @@ Vector3f readPositionKey(MeshFileBytes& data) {
 } // namespace
 
 void MotionFileReader::normalizeTrackName(String& name) {
-    for (const Alias& alias : kAliases) {
+    for (const Alias& alias : Aliases) {
         for (int i = 0; alias.names[i] != nullptr; ++i) {
             if (name.equalsIgnoreCase(alias.names[i])) {
                 name.setText(alias.bone);

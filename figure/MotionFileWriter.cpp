@@ -10,7 +10,7 @@ namespace kw {
 namespace wv {
 
 namespace {
-const double kTurn = 6.283185307179586;
+const double Turn = 6.283185307179586;
 
 // The angle as a step count of a turn divided into steps parts, in 0 .. steps - 1.
 uint32_t angleSteps(float angle, int steps) {
@@ -18,7 +18,7 @@ uint32_t angleSteps(float angle, int steps) {
     if (!std::isfinite(angle)) {
         return 0;
     }
-    double s = std::floor(static_cast<double>(angle) / kTurn * steps + 0.5);
+    double s = std::floor(static_cast<double>(angle) / Turn * steps + 0.5);
     s = std::fmod(s, static_cast<double>(steps));
     if (s < 0) {
         s += steps;

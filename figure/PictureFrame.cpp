@@ -23,7 +23,7 @@ namespace kw {
 namespace wv {
 
 namespace {
-const float kBeforeFirstClip = -666.0f;
+const float BeforeFirstClip = -666.0f;
 
 // Clips of a figure that failed to load stay registered with the animation system, which may bind them
 // for other figures of the same class; they are kept here for the rest of the run instead of being deleted
@@ -35,7 +35,7 @@ Dar<Animation*>& keptClips() {
 } // namespace
 
 PictureFrame::PictureFrame(AnimationSystem* system, PictureFrameDescription* description)
-    : _description(description), _skeleton(nullptr), _animationSystem(system), _nextChangeTime(kBeforeFirstClip) {
+    : _description(description), _skeleton(nullptr), _animationSystem(system), _nextChangeTime(BeforeFirstClip) {
     try {
         load();
     } catch (...) {

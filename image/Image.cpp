@@ -11,12 +11,12 @@
 namespace kw {
 namespace wv {
 
-const unsigned char Image::MARKER[4] = {255, 127, 0, 255};
+const unsigned char Image::Marker[4] = {255, 127, 0, 255};
 
 namespace {
 
 unsigned char* newGrid(int w, int h) {
-    if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > Image::MAX_PIXELS) {
+    if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > Image::MaxPixels) {
         return nullptr;
     }
     return new (std::nothrow) unsigned char[static_cast<size_t>(w) * h * 4];
@@ -24,7 +24,7 @@ unsigned char* newGrid(int w, int h) {
 
 void fillMarker(unsigned char* pixels, int count) {
     for (int i = 0; i < count; ++i) {
-        Util::memcpy(pixels + i * 4, Image::MARKER, 4);
+        Util::memcpy(pixels + i * 4, Image::Marker, 4);
     }
 }
 
@@ -67,7 +67,7 @@ void Image::replaceGrid(int w, int h, unsigned char* pixels) {
 void Image::crop(const Image& src, int x0, int y0, int x1, int y1) {
     std::int64_t w = static_cast<std::int64_t>(x1) - x0 + 1;
     std::int64_t h = static_cast<std::int64_t>(y1) - y0 + 1;
-    unsigned char* pixels = w > 0 && h > 0 && w * h <= MAX_PIXELS ? newGrid(int(w), int(h)) : nullptr;
+    unsigned char* pixels = w > 0 && h > 0 && w * h <= MaxPixels ? newGrid(int(w), int(h)) : nullptr;
     if (pixels == nullptr) {
         replaceGrid(0, 0, nullptr);
         return;

@@ -10,9 +10,9 @@ namespace wv {
 class Image {
 public:
     // The bytes of a pixel no operation wrote: opaque orange, so that such pixels stand out.
-    static const unsigned char MARKER[4];
+    static const unsigned char Marker[4];
     // The largest grid allocate() makes (512 MB of pixels); larger sizes come only from damaged or hostile files.
-    static const int MAX_PIXELS = 1 << 27;
+    static const int MaxPixels = 1 << 27;
 
     Image();
     Image(int w, int h);

@@ -37,7 +37,7 @@ void installErrorManager(ErrorManager& errors) {
 // library or we allocate for it.
 bool isAcceptableSize(JDIMENSION width, JDIMENSION height) {
     return width > 0 && height > 0 &&
-           static_cast<unsigned long long>(width) * height <= static_cast<unsigned long long>(Image::MAX_PIXELS);
+           static_cast<unsigned long long>(width) * height <= static_cast<unsigned long long>(Image::MaxPixels);
 }
 
 void copyScanline(const JSAMPLE* row, int components, int width, unsigned char* out) {

@@ -13,7 +13,7 @@ using kw::Vector3f;
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+const float Pi = 3.14159265358979f;
 
 // q·(v, 0)·q⁻¹ with the Hamilton product, for a unit q.
 Vector3f rotateByQuat(const Quatf& q, const Vector3f& v) {
@@ -98,9 +98,9 @@ TEST(MathTest, NormalizeLeavesTinyValuesAlone) {
 
 TEST(MathTest, HamiltonProductAppliesRightOperandFirst) {
     Quatf rx;
-    rx.fromEuler(kPi / 2, 0, 0);
+    rx.fromEuler(Pi / 2, 0, 0);
     Quatf rz;
-    rz.fromEuler(0, 0, kPi / 2);
+    rz.fromEuler(0, 0, Pi / 2);
     Quatf both;
     both.multiply(rx, rz);
     // Z first: x → y; then X: y → z.
@@ -117,12 +117,12 @@ TEST(MathTest, FromEulerAgreesWithRotationMatrix) {
     expectQuatNear(Quatf(), id, 0.0f);
 
     Quatf qx;
-    qx.fromEuler(kPi / 2, 0, 0);
+    qx.fromEuler(Pi / 2, 0, 0);
     expectVectorNear(Vector3f(0, 0, 1), rotateByQuat(qx, Vector3f(0, 1, 0)));
 
     struct Case {
         float ax, ay, az;
-    } cases[] = {{kPi / 2, 0, 0}, {0, kPi / 2, 0}, {0, 0, kPi / 2}, {0.3f, -1.1f, 2.0f}, {-2.5f, 0.7f, -0.4f}};
+    } cases[] = {{Pi / 2, 0, 0}, {0, Pi / 2, 0}, {0, 0, Pi / 2}, {0.3f, -1.1f, 2.0f}, {-2.5f, 0.7f, -0.4f}};
     Vector3f points[] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0.5f, -2.0f, 3.0f)};
     for (const Case& c : cases) {
         Quatf q;
@@ -148,9 +148,9 @@ TEST(MathTest, RotationIsCounterClockwiseAboutEachAxis) {
         float ax, ay, az;
         Vector3f from, to;
     } cases[] = {
-        {kPi / 2, 0, 0, Vector3f(0, 1, 0), Vector3f(0, 0, 1)},
-        {0, kPi / 2, 0, Vector3f(0, 0, 1), Vector3f(1, 0, 0)},
-        {0, 0, kPi / 2, Vector3f(1, 0, 0), Vector3f(0, 1, 0)},
+        {Pi / 2, 0, 0, Vector3f(0, 1, 0), Vector3f(0, 0, 1)},
+        {0, Pi / 2, 0, Vector3f(0, 0, 1), Vector3f(1, 0, 0)},
+        {0, 0, Pi / 2, Vector3f(1, 0, 0), Vector3f(0, 1, 0)},
     };
     for (const Case& c : cases) {
         Quatf q;
@@ -191,10 +191,10 @@ TEST(MathTest, SlerpBranches) {
         expectQuatNear(q, s);
     }
 
-    float c = std::cos(kPi / 4), sn = std::sin(kPi / 4);
+    float c = std::cos(Pi / 4), sn = std::sin(Pi / 4);
     Quatf half;
     half.slerp(0.5f, Quatf(), Quatf(sn, 0, 0, c));
-    expectQuatNear(Quatf(std::sin(kPi / 8), 0, 0, std::cos(kPi / 8)), half);
+    expectQuatNear(Quatf(std::sin(Pi / 8), 0, 0, std::cos(Pi / 8)), half);
     EXPECT_NEAR(1.0f, half.x * half.x + half.w * half.w, 1e-6f);
 
     // Orthogonal quaternions (d = 0) take the positive branch.

@@ -23,14 +23,14 @@ using namespace kw::wv;
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // Value at t, or NaN when the curve has none (the output must be left untouched then).
 float valueAt(Function<float>& f, float t) {
     float out = -12345.0f;
     if (!f.evaluate(t, out)) {
         EXPECT_EQ(-12345.0f, out) << "output touched without a value at t = " << t;
-        return kNaN;
+        return NaN;
     }
     return out;
 }
@@ -67,7 +67,7 @@ TEST(DomainTest, ContainsBothEndsAndNeverNaN) {
     EXPECT_TRUE(d.contains(2.0f));
     EXPECT_TRUE(d.contains(3.0f));
     EXPECT_FALSE(d.contains(3.0001f));
-    EXPECT_FALSE(d.contains(kNaN));
+    EXPECT_FALSE(d.contains(NaN));
 }
 
 TEST(DomainTest, PrintsBoundsRightAligned) {
@@ -80,7 +80,7 @@ TEST(CubicFunctionTest, HermiteOnShiftedDomainExcludesItsEnd) {
     CubicFunction<float> c;
     c.setHermite(0.0f, 1.0f, 0.0f, 0.0f);
     c.setDomain(2.0f, 3.0f);
-    expectValues(c, {{2.0f, 0.0f}, {2.5f, 0.5f}, {2.25f, 0.15625f}, {3.0f, kNaN}, {1.99f, kNaN}});
+    expectValues(c, {{2.0f, 0.0f}, {2.5f, 0.5f}, {2.25f, 0.15625f}, {3.0f, NaN}, {1.99f, NaN}});
     float slope = 0.0f;
     ASSERT_TRUE(c.derivative(2.5f, slope));
     EXPECT_NEAR(1.5f, slope, 1e-5f);  // 6x(1 - x) at x = 0.5
@@ -104,7 +104,7 @@ TEST(CubicFunctionTest, CoefficientOrder) {
 
 TEST(HillFunctionTest, RisePlateauFall) {
     HillFunction<float> h(0.0f, 1.0f, 0.0f, 0.25f, 0.75f, 1.0f);
-    expectValues(h, {{-0.1f, kNaN},
+    expectValues(h, {{-0.1f, NaN},
                      {0.0f, 0.0f},
                      {0.125f, 0.5f},
                      {0.25f, 1.0f},
@@ -112,7 +112,7 @@ TEST(HillFunctionTest, RisePlateauFall) {
                      {0.7499f, 1.0f},
                      {0.75f, 1.0f},
                      {0.875f, 0.5f},
-                     {1.0f, kNaN}});
+                     {1.0f, NaN}});
     float slope = 5.0f;
     ASSERT_TRUE(h.derivative(0.5f, slope));
     EXPECT_EQ(0.0f, slope);
@@ -129,13 +129,13 @@ TEST(AnimationFunctionTest, ReplaysInnerSpanRepeatedly) {
     AnimationFunction<float> twice(&inner, 10.0f, 1.0f, 0.0f, 2.0f, 2.0f);
     EXPECT_EQ(10.0f, twice.getDomain().getStart());
     EXPECT_EQ(14.0f, twice.getDomain().getEnd());
-    expectValues(twice, {{9.9f, kNaN}, {10.0f, 0.0f}, {10.5f, 0.5f}, {12.0f, 0.0f}, {12.5f, 0.5f}, {14.0f, kNaN}});
+    expectValues(twice, {{9.9f, NaN}, {10.0f, 0.0f}, {10.5f, 0.5f}, {12.0f, 0.0f}, {12.5f, 0.5f}, {14.0f, NaN}});
     float d = 0.0f;
     EXPECT_FALSE(twice.derivative(10.5f, d));
 
     AnimationFunction<float> oneAndHalf(&inner, 10.0f, 1.0f, 0.0f, 2.0f, 1.5f);
     EXPECT_EQ(13.0f, oneAndHalf.getDomain().getEnd());
-    expectValues(oneAndHalf, {{12.9f, 0.9f}, {13.0f, kNaN}});
+    expectValues(oneAndHalf, {{12.9f, 0.9f}, {13.0f, NaN}});
 
     // Slowed down twice over an inner stretch that starts at 1.
     EchoCurve late(1.0f, 3.0f);
@@ -147,7 +147,7 @@ TEST(AnimationFunctionTest, ReplaysInnerSpanRepeatedly) {
 TEST(AnimationFunctionTest, ZeroSpanHasNoValue) {
     EchoCurve inner(0.0f, 0.0f);
     AnimationFunction<float> f(&inner, 5.0f, 1.0f, 0.0f, 0.0f, 1.0f);
-    expectValues(f, {{5.0f, kNaN}});
+    expectValues(f, {{5.0f, NaN}});
 }
 
 TEST(LinearFunctionTest, PositionsAndRotations) {
@@ -182,8 +182,8 @@ TEST(PiecewiseFunctionTest, BoundariesGoToTheLaterPiece) {
     PiecewiseFunction<float>* f = makeSteps(3);
     EXPECT_EQ(0.0f, f->getDomain().getStart());
     EXPECT_EQ(3.0f, f->getDomain().getEnd());
-    expectValues(*f, {{-0.5f, kNaN}, {0.0f, 0.0f}, {0.999f, 0.0f}, {1.0f, 1.0f}, {2.0f, 2.0f}, {3.0f, 2.0f},
-                      {3.5f, kNaN}, {kNaN, kNaN}});
+    expectValues(*f, {{-0.5f, NaN}, {0.0f, 0.0f}, {0.999f, 0.0f}, {1.0f, 1.0f}, {2.0f, 2.0f}, {3.0f, 2.0f},
+                      {3.5f, NaN}, {NaN, NaN}});
     delete f;
 }
 
@@ -245,27 +245,27 @@ TEST(PiecewiseFunctionTest, GapIsLoggedAndHasNoValue) {
               log.text());
     f.buildSearchTree();
     EXPECT_EQ(2.0f, f.getDomain().getEnd());
-    expectValues(f, {{0.5f, 10.0f}, {1.0f, 10.0f}, {1.2f, kNaN}, {1.5f, 20.0f}, {2.0f, 20.0f}});
+    expectValues(f, {{0.5f, 10.0f}, {1.0f, 10.0f}, {1.2f, NaN}, {1.5f, 20.0f}, {2.0f, 20.0f}});
 }
 
 TEST(PiecewiseFunctionTest, EmptyAndUnbuilt) {
     LogCapture log;
     PiecewiseFunction<float> empty;
     EXPECT_TRUE(empty.getDomain().contains(0.0f));
-    expectValues(empty, {{0.0f, kNaN}});
+    expectValues(empty, {{0.0f, NaN}});
     empty.buildSearchTree();
     EXPECT_EQ("PiecewiseFunction::buildSearchTree()  called with _pieces.getCount() <= 0\n", log.text());
-    expectValues(empty, {{0.0f, kNaN}});
+    expectValues(empty, {{0.0f, NaN}});
 
     // Pieces without a tree are unreachable rather than a crash.
     PiecewiseFunction<float> unbuilt;
     unbuilt.append(new ConstantCurve<float>(0.0f, 1.0f, 1.0f));
-    expectValues(unbuilt, {{0.5f, kNaN}});
+    expectValues(unbuilt, {{0.5f, NaN}});
     unbuilt.buildSearchTree();
     expectValues(unbuilt, {{0.5f, 1.0f}});
     // Appended after the build: the domain grows, the new piece stays unreachable until the next build.
     unbuilt.append(new ConstantCurve<float>(1.0f, 2.0f, 2.0f));
-    expectValues(unbuilt, {{1.5f, kNaN}});
+    expectValues(unbuilt, {{1.5f, NaN}});
     unbuilt.buildSearchTree();
     expectValues(unbuilt, {{1.5f, 2.0f}});
 }

@@ -15,7 +15,7 @@ using kw::wv::Bone;
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+const float Pi = 3.14159265358979f;
 
 Quatf aboutZ(float angle) {
     return Quatf(0.0f, 0.0f, std::sin(angle / 2.0f), std::cos(angle / 2.0f));
@@ -64,7 +64,7 @@ TEST(BoneTest, RestPoseMakesPositionsRelativeAndInvertsTheBind) {
 
 TEST(BoneTest, RotatingTheRootCarriesTheChild) {
     TwoBones bones;
-    bones.root->setRotation(aboutZ(kPi / 2.0f));
+    bones.root->setRotation(aboutZ(Pi / 2.0f));
     bones.root->updateTransforms();
     expectNear(Vector3f(-1, 1, 0), translationOf(bones.child->getWorld()));
     // The child's own axes turn with it: its local +x now points along model +y.

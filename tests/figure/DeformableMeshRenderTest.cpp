@@ -19,7 +19,7 @@ using kw::wv::Image;
 
 namespace {
 
-const int kSize = 64;
+const int Size = 64;
 
 // A square from (-0.5, -0.5) to (0.5, 0.5) facing +z (the viewer, with identity matrices), skinned to one bone
 // whose box holds it, so that it covers pixels 16 to 47 in both directions.
@@ -97,7 +97,7 @@ protected:
         return image;
     }
 
-    OffscreenGL _gl{kSize, kSize};
+    OffscreenGL _gl{Size, Size};
     Bone _root;
 };
 

@@ -19,7 +19,7 @@ using kw::wv::DeformableMesh;
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+const float Pi = 3.14159265358979f;
 
 void expectNear(const Vector3f& expected, const Vector3f& actual, const char* what = "") {
     EXPECT_NEAR(expected.x, actual.x, 1e-5f) << what;
@@ -143,7 +143,7 @@ TEST_F(DeformableMeshTest, ABentBoneMovesOnlyTheVerticesItWeights) {
     DeformableMesh* mesh = makeMesh(arm.upper, positions, 4);
     mesh->computeInfluences();
     mesh->normalizeWeights();
-    arm.bendElbow(kPi / 2);
+    arm.bendElbow(Pi / 2);
     mesh->update();
     expectNear(Vector3f(0.5f, 0, 0), mesh->getVertex(0)._position, "upper arm only");
     expectNear(Vector3f(1, 1, 0), mesh->getVertex(1)._position, "forearm only, turned about the elbow");
@@ -160,7 +160,7 @@ TEST_F(DeformableMeshTest, ABentBoneMovesOnlyTheVerticesItWeights) {
 
     // Turning the root carries everything that is skinned, but still not the unweighted vertex.
     arm.bendElbow(0);
-    arm.upper->setRotation(Quatf(0, 0, std::sin(kPi / 4), std::cos(kPi / 4)));
+    arm.upper->setRotation(Quatf(0, 0, std::sin(Pi / 4), std::cos(Pi / 4)));
     mesh->update();
     expectNear(Vector3f(0, 2, 0), mesh->getVertex(1)._position);
     expectNear(Vector3f(2, 5, 0), mesh->getVertex(3)._position);

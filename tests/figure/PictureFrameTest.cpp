@@ -32,7 +32,7 @@ namespace {
 using testing::FigureFileTest;
 
 // A root bone pulling everything below y = 0.25 and an arm at (0, 0.5, 0) pulling everything above it.
-const char* kSkeleton = "BONE root {\n"
+const char* Skeleton = "BONE root {\n"
                         "  POSITION ( 0 0 0 ) ENDPOSITION ( 0 0.5 0 )\n"
                         "  BOX ( -2 -2 -2 ) ( 2 0.25 2 ) 1\n"
                         "  BONE arm {\n"
@@ -124,7 +124,7 @@ protected:
     }
 
     static void writeClassFiles() {
-        kw::test::writeFile("figure.skel", kSkeleton);
+        kw::test::writeFile("figure.skel", Skeleton);
         writeMeshFile("figure.mesh", false);
         writeMotion("wave", 2.0f);
         writeMotion("spin", 4.0f);

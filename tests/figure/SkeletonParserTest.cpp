@@ -55,7 +55,7 @@ void expectVector(const Vector3f& expected, const Vector3f& actual) {
     EXPECT_FLOAT_EQ(expected.z, actual.z);
 }
 
-const char kFigure[] =
+const char Figure[] =
     "BONE hips {\n"
     "  POSITION ( 0 1 0 )\n"
     "  ENDPOSITION ( 0 1.5 0 )\n"
@@ -72,7 +72,7 @@ const char kFigure[] =
 } // namespace
 
 TEST_F(SkeletonParserTest, ReadsTheBoneTreeWithRelativePositionsAndAbsoluteShapes) {
-    Bone* root = parse(kFigure);
+    Bone* root = parse(Figure);
     ASSERT_TRUE(ok) << log();
     ASSERT_NE(nullptr, root);
     EXPECT_EQ("", log());
@@ -141,7 +141,7 @@ TEST_F(SkeletonParserTest, AnEmptyBoneIsASingleBoneAtTheOrigin) {
 
 TEST_F(SkeletonParserTest, AnEncipheredFileGivesTheSameTreeAsThePlainOne) {
     Bone* root = nullptr;
-    ASSERT_TRUE(SkeletonParser().parse(write("secret.txt", encipher(kFigure)).c_str(), root)) << log();
+    ASSERT_TRUE(SkeletonParser().parse(write("secret.txt", encipher(Figure)).c_str(), root)) << log();
     ASSERT_NE(nullptr, root);
     EXPECT_EQ(String("hips"), root->getName());
     ASSERT_EQ(2, root->getChildren().getCount());
@@ -154,7 +154,7 @@ TEST_F(SkeletonParserTest, AnEncipheredFileGivesTheSameTreeAsThePlainOne) {
     delete root;
 
     // Without the marker the enciphered bytes are just noise to the tokenizer.
-    root = parse(encipher(kFigure).substr(4));
+    root = parse(encipher(Figure).substr(4));
     EXPECT_FALSE(ok);
     EXPECT_EQ(nullptr, root);
 }

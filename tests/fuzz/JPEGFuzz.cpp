@@ -41,7 +41,7 @@ bool isSlowToDecode(const uint8_t* data, size_t size) {
             uint64_t height = static_cast<uint64_t>(data[i + 5]) << 8 | data[i + 6];
             uint64_t width = static_cast<uint64_t>(data[i + 7]) << 8 | data[i + 8];
             uint64_t pixels = width * height;
-            return pixels > (1u << 22) && pixels <= static_cast<uint64_t>(Image::MAX_PIXELS);
+            return pixels > (1u << 22) && pixels <= static_cast<uint64_t>(Image::MaxPixels);
         }
     }
     return false;

@@ -146,7 +146,7 @@ TEST(JPEG, FilesOfOtherComponentCountsKeepTheMarkerColour) {
         for (int x = 0; x < 8; ++x) {
             const unsigned char* p = pixelAt(*loaded, x, y);
             for (int c = 0; c < 4; ++c) {
-                ASSERT_EQ(p[c], Image::MARKER[c]) << x << "," << y;
+                ASSERT_EQ(p[c], Image::Marker[c]) << x << "," << y;
             }
         }
     }
