@@ -9,6 +9,7 @@
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR commandLine, int /*showCommand*/) {
+    using kw::Util;
     using namespace kw::wv;
     AppState& app = AppState::get();
     app.instanceHandle = instance;

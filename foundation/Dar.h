@@ -1,12 +1,13 @@
 // Growable array. It never owns what pointer elements point to; its owner deletes those.
 #pragma once
 
-#include "foundation/Util.h"
-
 #include <cstring>
 #include <type_traits>
 
 namespace kw {
+
+// Logs that an array is left holding storage it does not own (kept out of line so that this header stays small).
+void warnBorrowedStorageKept();
 
 template <typename T>
 class Dar {
@@ -34,7 +35,7 @@ public:
 
     ~Dar() {
         if (_flags & Borrowed) {
-            Util::printf("Warning: Dar::~Dar() not deleting data because it doesn't own it\n");
+            warnBorrowedStorageKept();
             return;
         }
         delete[] _data;
@@ -154,5 +155,3 @@ private:
 };
 
 } // namespace kw
-
-using kw::Dar;

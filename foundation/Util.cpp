@@ -70,6 +70,10 @@ double Util::tan(double x) { return std::tan(x); }
 double Util::pow(double x, double y) { return std::pow(x, y); }
 double Util::sqrt(double x) { return std::sqrt(x); }
 
+void warnBorrowedStorageKept() {
+    Util::printf("Warning: Dar::~Dar() not deleting data because it doesn't own it\n");
+}
+
 int32_t Util::truncateToInt32(float value) {
     if (value != value) {
         return 0;

@@ -51,5 +51,3 @@ public:
 };
 
 } // namespace kw
-
-using kw::Util;

@@ -14,6 +14,7 @@
 #include <limits>
 #include <vector>
 
+using kw::Dar;
 using kw::Quatf;
 using kw::Vector3f;
 using kw::test::ConstantCurve;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+using kw::Dar;
 using kw::HashTable;
 using kw::String;
 

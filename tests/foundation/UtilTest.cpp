@@ -22,6 +22,8 @@ void setEnv(const char* name, const char* value) {
     }
 }
 
+using kw::Dar;
+using kw::Util;
 using kw::test::readTextFile;
 
 } // namespace
