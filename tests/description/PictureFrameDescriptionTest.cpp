@@ -12,6 +12,39 @@ namespace kw {
 namespace wv {
 namespace {
 
+// Records what the description passes on to its live figure, and when the figure goes.
+class RecordingFigure : public LiveFigure {
+public:
+    explicit RecordingFigure(std::string& record) : _record(record) {}
+    ~RecordingFigure() override { _record += "deleted;"; }
+    PictureFrame* getPictureFrame() override { return nullptr; }
+    bool setMaterialColor(const String& material, const Color& color) override {
+        _record += std::string("color ") + material.getText() + " " + std::to_string(color.r) + ";";
+        return true;
+    }
+    bool setMaterialTexture(const String& material, const String& texture) override {
+        _record += std::string("texture ") + material.getText() + " " + texture.getText() + ";";
+        return true;
+    }
+    bool deleteTexture(const char* name) override {
+        _record += std::string("drop ") + name + ";";
+        return false;
+    }
+
+private:
+    std::string& _record;
+};
+
+std::string figureRecord;
+
+LiveFigure* buildRecordingFigure(AnimationSystem*, PictureFrameDescription*) {
+    return new RecordingFigure(figureRecord);
+}
+
+LiveFigure* failToBuild(AnimationSystem*, PictureFrameDescription*) {
+    throw "Couldn't load mesh";
+}
+
 class PictureFrameDescriptionTest : public testing::DescriptionTest {
 protected:
     // A class with two coloured materials, two picture bindings and a motion.
@@ -177,6 +210,47 @@ TEST_F(PictureFrameDescriptionTest, TextureWriteProducesTheTextureBlock) {
               " Crop 10 20 90 180\n"
               "}\n",
               out.str());
+}
+
+// Changes reach the live figure only while one is loaded; the figure's answer to a deleted picture is the
+// description's, and loading again or unloading deletes the figure shown before.
+TEST_F(PictureFrameDescriptionTest, MaterialChangesReachTheLoadedFigureOnly) {
+    PictureFrameDescription d;
+    makeClass(d);
+    figureRecord.clear();
+    EXPECT_TRUE(d.setMaterialColor("rim", Color{7, 0, 0, 255}));
+    EXPECT_TRUE(d.clearTexture("tex0001"));
+    EXPECT_EQ("", figureRecord);
+
+    d.appendMaterialTexture("spare", "tex0003");
+    ASSERT_TRUE(d.load(nullptr, buildRecordingFigure));
+    EXPECT_TRUE(d.setMaterialColor("rim", Color{9, 0, 0, 255}));
+    EXPECT_TRUE(d.setMaterialTexture("face", "tex0002"));
+    EXPECT_FALSE(d.setMaterialColor("nowhere", Color{1, 1, 1, 255}));
+    EXPECT_FALSE(d.clearTexture("tex0003"));
+    EXPECT_EQ("color rim 9;texture face tex0002;drop tex0003;", figureRecord);
+
+    figureRecord.clear();
+    ASSERT_TRUE(d.load(nullptr, buildRecordingFigure));
+    d.unload();
+    d.unload();
+    EXPECT_EQ("deleted;deleted;", figureRecord);
+}
+
+TEST_F(PictureFrameDescriptionTest, AFailedBuildLeavesNoFigure) {
+    PictureFrameDescription d;
+    makeClass(d);
+    figureRecord.clear();
+    ASSERT_TRUE(d.load(nullptr, buildRecordingFigure));
+    try {
+        d.load(nullptr, failToBuild);
+        FAIL() << "the build's failure must reach the caller";
+    } catch (const char* text) {
+        EXPECT_STREQ("Couldn't load mesh", text);
+    }
+    EXPECT_EQ("deleted;", figureRecord);
+    EXPECT_TRUE(d.setMaterialColor("rim", Color{3, 0, 0, 255}));
+    EXPECT_EQ("deleted;", figureRecord);
 }
 
 } // namespace
