@@ -8,12 +8,6 @@ namespace kw {
 namespace wv {
 
 namespace {
-String escaped(const String& text) {
-    String result;
-    result.assignEscaped(text);
-    return result;
-}
-
 // Three significant digits, as the reader's byte conversion expects: 127 -> 0.498, 1 -> 0.00392, 255 -> 1.
 String fraction(uint8_t component) {
     String text;
@@ -176,18 +170,18 @@ bool PictureFrameDescription::clearTexture(const String& texture) {
 // Names are escaped like the comment: the reader undoes the escapes, so a name holding a quotation mark or a
 // backslash cannot break the file for the blocks after it.
 void PictureFrameDescription::write(std::ostream& out) const {
-    out << "PictureFrameInstance \"" << escaped(_className).getText() << "\" \"" << escaped(_name).getText() << "\""
+    out << "PictureFrameInstance \"" << _className.escaped().getText() << "\" \"" << _name.escaped().getText() << "\""
         << std::endl;
     out << "{" << std::endl;
-    out << " Comment \"" << escaped(_comment).getText() << "\"" << std::endl;
+    out << " Comment \"" << _comment.escaped().getText() << "\"" << std::endl;
     for (int i = 0; i < _materialColors.getCount(); ++i) {
         const MaterialColor& entry = _materialColors[i];
-        out << " Color \"" << escaped(entry.material).getText() << "\" " << fraction(entry.color.r).getText() << " "
+        out << " Color \"" << entry.material.escaped().getText() << "\" " << fraction(entry.color.r).getText() << " "
             << fraction(entry.color.g).getText() << " " << fraction(entry.color.b).getText() << std::endl;
     }
     for (int i = 0; i < _materialTextures.getCount(); ++i) {
         const MaterialTexture& entry = _materialTextures[i];
-        out << " Texture \"" << escaped(entry.material).getText() << "\" \"" << escaped(entry.texture).getText()
+        out << " Texture \"" << entry.material.escaped().getText() << "\" \"" << entry.texture.escaped().getText()
             << "\"" << std::endl;
     }
     out << "}" << std::endl;

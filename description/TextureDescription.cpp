@@ -4,15 +4,6 @@
 namespace kw {
 namespace wv {
 
-namespace {
-// Quoted texts go through the reader's escapes, so a quotation mark or backslash in them survives the round trip.
-String escaped(const String& text) {
-    String result;
-    result.assignEscaped(text);
-    return result;
-}
-} // namespace
-
 TextureDescription::TextureDescription() : _x1(0), _y1(0), _x2(0), _y2(0) {}
 
 void TextureDescription::setCrop(int x1, int y1, int x2, int y2) {
@@ -22,11 +13,12 @@ void TextureDescription::setCrop(int x1, int y1, int x2, int y2) {
     _y2 = y2;
 }
 
+// Quoted texts go through the reader's escapes, so a quotation mark or backslash in them survives the round trip.
 void TextureDescription::write(std::ostream& out) const {
-    out << "Texture \"" << escaped(_name).getText() << "\"" << std::endl;
+    out << "Texture \"" << _name.escaped().getText() << "\"" << std::endl;
     out << "{" << std::endl;
-    out << " Comment \"" << escaped(_comment).getText() << "\"" << std::endl;
-    out << " Source \"" << escaped(_source).getText() << "\"" << std::endl;
+    out << " Comment \"" << _comment.escaped().getText() << "\"" << std::endl;
+    out << " Source \"" << _source.escaped().getText() << "\"" << std::endl;
     out << " Crop " << _x1 << " " << _y1 << " " << _x2 << " " << _y2 << std::endl;
     out << "}" << std::endl;
 }

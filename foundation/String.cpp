@@ -241,6 +241,12 @@ void String::assignEscaped(const String& source) {
     *this = result;
 }
 
+String String::escaped() const {
+    String result;
+    result.assignEscaped(*this);
+    return result;
+}
+
 int String::format(const char* format, ...) {
     char buffer[4096];
     va_list args;

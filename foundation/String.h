@@ -45,6 +45,8 @@ public:
     int trimTrailing(char c, int max);
     void replace(char from, char to);
     void assignEscaped(const String& source);
+    // A copy with the escapes assignEscaped adds.
+    String escaped() const;
     int format(const char* format, ...)
 #if defined(__GNUC__)
         __attribute__((format(printf, 2, 3)))
