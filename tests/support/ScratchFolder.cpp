@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <process.h>
+#define zt_processId _getpid
+#else
+#include <unistd.h>
+#define zt_processId getpid
+#endif
+
+#include <string>
+
 namespace kw {
 namespace test {
 
@@ -35,6 +45,8 @@ std::string ScratchFolder::uniqueName(const char* prefix) {
     if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
         name = name + "-" + info->test_suite_name() + "-" + info->name();
     }
+    // Two test runs of the same tree (or of two checkouts) may share the temporary folder.
+    name += "-" + std::to_string(zt_processId());
     // Parameterised tests are named "Case/0"; the name must stay one path component.
     for (char& c : name) {
         if (c == '/' || c == '\\') {

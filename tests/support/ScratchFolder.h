@@ -28,7 +28,8 @@ public:
     // The full name of a file in the folder.
     std::string path(const char* name) const;
 
-    // "<prefix>-<suite>-<test>" of the running test ("<prefix>" outside a test), usable as one file name.
+    // "<prefix>-<suite>-<test>-<process>" of the running test ("<prefix>-<process>" outside a test), usable as one
+    // file name.
     static std::string uniqueName(const char* prefix);
 
 private:
