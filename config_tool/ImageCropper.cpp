@@ -1,0 +1,232 @@
+// The geometry (handles, drag rules, limits, the conversions to the photograph's pixels) is CropGeometry's; this
+// file turns window messages into it and draws the result.
+#include "config_tool/ImageCropper.h"
+
+#include "config_tool/DIB.h"
+#include "config_tool/TransparentBitmap.h"
+#include "image/Image.h"
+#include "image/JPEG.h"
+
+#include <windowsx.h>
+
+#include <memory>
+
+namespace kw::wv {
+
+namespace {
+
+const char* const CROPPER_CLASS = "Orbenta ImageCropper Class";
+
+void registerCropperClass() {
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = ImageCropper::cropperWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOWFRAME);
+    windowClass.lpszClassName = CROPPER_CLASS;
+    RegisterClassA(&windowClass);
+    registered = true;
+}
+
+} // namespace
+
+ImageCropper::ImageCropper(HWND parentWindow, int x, int y, int width, int height)
+    : _parentWindow(parentWindow), _window(nullptr), _tracking(false), _editable(true), _changed(false),
+      _dirty(true), _width(width), _height(height), _handleImage(nullptr), _display(nullptr), _source(nullptr),
+      _cropped(nullptr), _square(CropSquare::initial(width, height)), _activeHandle(NO_HANDLE) {
+    registerCropperClass();
+    _window = CreateWindowA(CROPPER_CLASS, "button", WS_CHILD, x, y, width, height, parentWindow, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    _handleImage = new TransparentBitmap(_window, HANDLE_BITMAP_ID, HANDLE_MASK_ID);
+    _hollowBrush = GetStockObject(HOLLOW_BRUSH);
+    _blackPen = GetStockObject(BLACK_PEN);
+    _whitePen = GetStockObject(WHITE_PEN);
+    // In the order of CropCursor.
+    const LPCSTR cursorNames[] = {IDC_ARROW, IDC_SIZEALL, IDC_SIZENESW, IDC_SIZENWSE, IDC_SIZENS, IDC_SIZEWE};
+    for (int i = 0; i < 6; ++i) {
+        _cursors[i] = LoadCursorA(nullptr, cursorNames[i]);
+    }
+    SetTimer(_window, REBUILD_TIMER, REBUILD_PERIOD_MS, nullptr);
+}
+
+ImageCropper::~ImageCropper() {
+    if (_window != nullptr) {
+        KillTimer(_window, REBUILD_TIMER);
+        SetWindowLongPtrA(_window, GWLP_USERDATA, 0);
+        DestroyWindow(_window);
+    }
+    forgetPicture();
+    delete _handleImage;
+}
+
+bool ImageCropper::addListener(ImageCropperListener* listener) {
+    for (int i = 0; i < _listeners.getCount(); ++i) {
+        if (_listeners[i] == listener) {
+            return false;
+        }
+    }
+    _listeners.append(listener);
+    return true;
+}
+
+void ImageCropper::forgetPicture() {
+    delete _source;
+    delete _cropped;
+    delete _display;
+    _source = nullptr;
+    _cropped = nullptr;
+    _display = nullptr;
+}
+
+void ImageCropper::load(const String& path) {
+    _imagePath = path;
+    forgetPicture();
+    _source = JPEG::load(path.getText());
+    if (_source == nullptr) {
+        String text;
+        text.format("Can't load image \"%s\"", path.getText());
+        MessageBoxA(_window, text.getText(), "Can't load image!", MB_ICONINFORMATION);
+        return;
+    }
+    std::unique_ptr<Image> fitted(fitPicture(*_source, _width, _height, _placement));
+    HDC context = GetDC(_window);
+    _display = new DIB(fitted ? *fitted : *_source, context);
+    ReleaseDC(_window, context);
+    InvalidateRect(_window, nullptr, FALSE);
+}
+
+void ImageCropper::clear(const Color& color) {
+    Image plain(_width, _height);
+    unsigned char* p = plain.getPixels();
+    for (int i = 0; p != nullptr && i < _width * _height; ++i, p += 4) {
+        p[0] = color.r;
+        p[1] = color.g;
+        p[2] = color.b;
+        p[3] = color.a;
+    }
+    HDC context = GetDC(_window);
+    DIB* display = new DIB(plain, context);
+    ReleaseDC(_window, context);
+    delete _display;
+    _display = display;
+    InvalidateRect(_window, nullptr, FALSE);
+}
+
+void ImageCropper::resetCrop() {
+    _square = CropSquare::reset(_width, _height);
+    _changed = true;
+    rebuild();
+    // Redrawn before returning; painting only reaches the invalid part, so the whole control is made invalid first.
+    InvalidateRect(_window, nullptr, FALSE);
+    UpdateWindow(_window);
+}
+
+void ImageCropper::setCrop(int x1, int y1, int x2, int y2) { _square = squareFromSource(_placement, x1, y1, x2, y2); }
+
+void ImageCropper::getCrop(int& x1, int& y1, int& x2, int& y2) const {
+    sourceFromSquare(_placement, _square, x1, y1, x2, y2);
+}
+
+void ImageCropper::setEditable(bool editable) {
+    _editable = editable;
+    InvalidateRect(_window, nullptr, FALSE);
+}
+
+void ImageCropper::setVisible(bool visible) { ShowWindow(_window, visible ? SW_SHOW : SW_HIDE); }
+
+void ImageCropper::flush() {
+    if (_dirty) {
+        rebuild();
+    }
+}
+
+void ImageCropper::rebuild() {
+    delete _cropped;
+    _cropped = nullptr;
+    if (_source != nullptr) {
+        _cropped = cropPicture(*_source, _placement, _square);
+        for (int i = 0; i < _listeners.getCount(); ++i) {
+            _listeners[i]->imageCropped(this, _cropped);
+        }
+    }
+    _dirty = false;
+}
+
+void ImageCropper::onMouseMove(int x, int y, bool buttonDown) {
+    if (!_tracking) {
+        TRACKMOUSEEVENT request = {sizeof request, TME_LEAVE, _window, HOVER_DEFAULT};
+        TrackMouseEvent(&request);
+        _tracking = true;
+    }
+    SetCursor(_cursors[static_cast<int>(CropCursor::Arrow)]);
+    PointerMove move = movePointer(_square, _activeHandle, x, y, buttonDown, _handleImage->getHeight(), _width,
+                                   _height);
+    if (move.cursor != CropCursor::Arrow) {
+        SetCursor(_cursors[static_cast<int>(move.cursor)]);
+    }
+    if (move.dragged) {
+        InvalidateRect(_window, nullptr, FALSE);
+        _dirty = true;
+    }
+    _changed = true;
+}
+
+void ImageCropper::drawChoice(HDC context) {
+    HGDIOBJ oldBrush = SelectObject(context, _hollowBrush);
+    HGDIOBJ oldPen = SelectObject(context, _blackPen);
+    const CropSquare& s = _square;
+    Rectangle(context, s.left() - 1, s.top() - 1, s.right() + 1, s.bottom() + 1);
+    Rectangle(context, s.left() + 1, s.top() + 1, s.right() - 1, s.bottom() - 1);
+    SelectObject(context, _whitePen);
+    Rectangle(context, s.left(), s.top(), s.right(), s.bottom());
+    SelectObject(context, oldPen);
+    SelectObject(context, oldBrush);
+    int halfW = _handleImage->getWidth() / 2;
+    int halfH = _handleImage->getHeight() / 2;
+    for (int handle : CROP_HANDLE_PAINT_ORDER) {
+        CropPoint p = handlePoint(s, handle);
+        _handleImage->draw(p.x - halfW, p.y - halfH);
+    }
+}
+
+void ImageCropper::onPaint() {
+    PAINTSTRUCT paint;
+    HDC context = BeginPaint(_window, &paint);
+    if (_display != nullptr && _display->getContext() != nullptr) {
+        BitBlt(context, 0, 0, _width, _height, _display->getContext(), 0, 0, SRCCOPY);
+        if (_editable) {
+            drawChoice(context);
+        }
+    }
+    EndPaint(_window, &paint);
+    ValidateRect(_window, nullptr);
+}
+
+LRESULT CALLBACK ImageCropper::cropperWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* cropper = reinterpret_cast<ImageCropper*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (cropper == nullptr) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    switch (message) {
+    case WM_MOUSEMOVE:
+        cropper->onMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (wParam & MK_LBUTTON) != 0);
+        break;
+    case WM_LBUTTONDOWN: SetCapture(window); break;
+    case WM_LBUTTONUP: ReleaseCapture(); break;
+    case WM_MOUSELEAVE: cropper->_tracking = false; break;
+    case WM_TIMER: cropper->flush(); break;
+    case WM_PAINT: cropper->onPaint(); break;
+    default:
+        // The cursor chosen at the last mouse move stays, and the background is never erased.
+        return 1;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace kw::wv

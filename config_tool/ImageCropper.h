@@ -1,0 +1,95 @@
+// The square control that shows the current photograph and lets the user choose the square part of it that
+// becomes the picture: a white outline with black edging and nine grey spheres to drag. A timer turns a changed
+// choice into a cropped image for the listeners, so that dragging stays smooth.
+#pragma once
+
+#include "config_tool/CropGeometry.h"
+#include "foundation/Color.h"
+#include "foundation/Dar.h"
+#include "foundation/String.h"
+
+#include <windows.h>
+
+namespace kw::wv {
+
+class DIB;
+class Image;
+class ImageCropper;
+class TransparentBitmap;
+
+class ImageCropperListener {
+public:
+    virtual ~ImageCropperListener() = default;
+    // image belongs to the cropper and stays valid until its next rebuild or load.
+    virtual void imageCropped(ImageCropper* cropper, Image* image) = 0;
+};
+
+class ImageCropper {
+public:
+    // Bitmap resources of the handle sphere and its disc mask.
+    static const int HANDLE_BITMAP_ID = 151;
+    static const int HANDLE_MASK_ID = 150;
+    static const UINT_PTR REBUILD_TIMER = 1;
+    static const UINT REBUILD_PERIOD_MS = 2500;
+
+    ImageCropper(HWND parentWindow, int x, int y, int width, int height);
+    ~ImageCropper();
+    ImageCropper(const ImageCropper&) = delete;
+    ImageCropper& operator=(const ImageCropper&) = delete;
+
+    // False, and nothing added, when the listener is already there; the cropper does not own its listeners.
+    bool addListener(ImageCropperListener* listener);
+    // Shows the JPEG file at path; a file that cannot be read is reported in a message box and nothing is shown.
+    void load(const String& path);
+    // Shows a plain area of color.
+    void clear(const Color& color);
+    // The centred default square, rebuilt and redrawn at once.
+    void resetCrop();
+    // Corners in the photograph's pixels.
+    void setCrop(int x1, int y1, int x2, int y2);
+    void getCrop(int& x1, int& y1, int& x2, int& y2) const;
+    bool isChanged() const { return _changed; }
+    void setChanged(bool changed) { _changed = changed; }
+    bool isEditable() const { return _editable; }
+    void setEditable(bool editable);
+    void setVisible(bool visible);
+    HWND getWindow() const { return _window; }
+    // Builds the pending cropped image now instead of at the next timer tick.
+    void flush();
+
+    const CropSquare& getSquare() const { return _square; }
+    const String& getImagePath() const { return _imagePath; }
+
+    static LRESULT CALLBACK cropperWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void rebuild();
+    void forgetPicture();
+    void onMouseMove(int x, int y, bool buttonDown);
+    void onPaint();
+    void drawChoice(HDC context);
+
+    HWND _parentWindow;
+    HWND _window;
+    String _imagePath;
+    Dar<ImageCropperListener*> _listeners;
+    bool _tracking;
+    bool _editable;
+    bool _changed;
+    bool _dirty;
+    int _width;
+    int _height;
+    TransparentBitmap* _handleImage;
+    DIB* _display;
+    Image* _source;
+    Image* _cropped;
+    PicturePlacement _placement;
+    CropSquare _square;
+    int _activeHandle;
+    HGDIOBJ _hollowBrush;
+    HGDIOBJ _blackPen;
+    HGDIOBJ _whitePen;
+    HCURSOR _cursors[6];
+};
+
+} // namespace kw::wv
