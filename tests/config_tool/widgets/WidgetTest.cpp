@@ -7,6 +7,8 @@
 //   dump <widget> <file>    writes the widget's pixels as read from its window's device context (PPM)
 //   crop                    getCrop's corners, then the square's centre and half-size in control pixels
 //   help                    the help line's text
+//   load <file>             loads another photograph into the cropper ("loaded" once any message box is closed)
+//   reset                   the default crop, rebuilt at once
 //   quit
 // Listener calls are reported as they happen: "action <button>" and "cropped <w> <h> <x1> <y1> <x2> <y2>" (the
 // image is written to cropped.ppm).
@@ -139,8 +141,8 @@ bool dump(HWND window, const std::string& path) {
 }
 
 void answer(const std::string& line) {
-    char id[32] = {}, what[32] = {}, name[64] = {}, path[1024] = {};
-    std::sscanf(line.c_str(), "%31s %31s %63s %1023[^\n]", id, what, name, path);
+    char id[32] = {}, what[32] = {}, name[1024] = {}, path[1024] = {};
+    std::sscanf(line.c_str(), "%31s %31s %1023s %1023[^\n]", id, what, name, path);
     std::string request = what;
     if (request == "state") {
         Button* button = buttonNamed(name);
@@ -164,6 +166,12 @@ void answer(const std::string& line) {
         char text[512] = {};
         GetDlgItemTextA(mainWindow, HELP_LINE_ID, text, sizeof text);
         report("%s %s", id, text);
+    } else if (request == "load") {
+        cropper->load(name);
+        report("%s loaded", id);
+    } else if (request == "reset") {
+        cropper->resetCrop();
+        report("%s reset", id);
     } else if (request == "quit") {
         report("%s bye", id);
         DestroyWindow(mainWindow);

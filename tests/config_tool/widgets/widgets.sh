@@ -224,5 +224,17 @@ ask dump window "$(zt_winpath "$work/window.ppm")"
 DISPLAY=$DISPLAY import -window root "$work/screen.png"
 convert "$work/window.ppm" "$work/widgets.png"
 
+# A file that is no JPEG: a message box says so, and no listener hears of a crop.
+crops_before=$(tr -d '\r' <"$out" | grep -c '^cropped ')
+echo "not a picture" >"$work/broken.jpg"
+n=$((n + 1))
+echo "$n load $(zt_winpath "$work/broken.jpg")" >&3
+if "$run" "$wintool" find "Can't load image!" 20 >/dev/null; then pass; else fail "no message box for a broken file"; fi
+mouse key Return
+for _ in $(seq 200); do grep -a -q "^$n loaded" "$out" && break; sleep 0.025; done
+expect_answer "reset without a photograph" reset reset
+got=$(tr -d '\r' <"$out" | grep -c '^cropped ')
+if [ "$got" = "$crops_before" ]; then pass; else fail "a listener heard of a crop without a photograph"; fi
+
 echo "$passed passed, $failures failed (screenshot: $work/screen.png)"
 [ "$failures" -eq 0 ]

@@ -1,0 +1,112 @@
+#include "config_tool/ImageCropper.h"
+#include "image/Image.h"
+#include "image/JPEG.h"
+#include "tests/config_tool/widgets/WidgetWindow.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace kw::wv;
+using kw::Color;
+
+namespace {
+
+struct Received {
+    int width, height;
+};
+
+class Collector : public ImageCropperListener {
+public:
+    void imageCropped(ImageCropper*, Image* image) override {
+        received.push_back({image->getWidth(), image->getHeight()});
+    }
+    std::vector<Received> received;
+};
+
+// A 512 x 256 photograph: shown at half size with bands above and below.
+std::string writePhoto(const kw::test::ScratchFolder& folder) {
+    Image photo(512, 256);
+    unsigned char* p = photo.getPixels();
+    for (int i = 0; i < 512 * 256; ++i, p += 4) {
+        p[0] = static_cast<unsigned char>(i % 512 / 2);
+        p[1] = 90;
+        p[2] = 30;
+        p[3] = 255;
+    }
+    std::string path = folder.path("photo.jpg");
+    EXPECT_TRUE(JPEG::save(photo, path.c_str(), 75));
+    return path;
+}
+
+} // namespace
+
+TEST(ImageCropper, ResetChoosesTheDefaultSquareAndRebuildsAtOnce) {
+    kw::test::ScratchFolder folder("zt-cropper");
+    widgettest::WidgetWindow parent;
+    ImageCropper cropper(parent.get(), 0, 0, 256, 256);
+    Collector collector;
+    EXPECT_TRUE(cropper.addListener(&collector));
+    EXPECT_FALSE(cropper.addListener(&collector));
+    cropper.load(writePhoto(folder).c_str());
+    EXPECT_FALSE(cropper.isChanged());
+
+    cropper.resetCrop();
+    const CropSquare& s = cropper.getSquare();
+    EXPECT_EQ(s.left(), 26);
+    EXPECT_EQ(s.right(), 230);
+    EXPECT_EQ(s.top(), 26);
+    EXPECT_EQ(s.bottom(), 230);
+    EXPECT_TRUE(cropper.isChanged());
+    // 102 control pixels at half size are 204 photograph pixels: a square of 409.
+    ASSERT_EQ(collector.received.size(), 1u);
+    EXPECT_EQ(collector.received[0].width, 409);
+    EXPECT_EQ(collector.received[0].height, 409);
+    int x1, y1, x2, y2;
+    cropper.getCrop(x1, y1, x2, y2);
+    EXPECT_EQ(x1, 52);
+    EXPECT_EQ(x2, 460);
+    EXPECT_EQ(y1, 0 - 76);
+    EXPECT_EQ(y2, 332);
+
+    // Nothing is pending after a rebuild.
+    cropper.flush();
+    EXPECT_EQ(collector.received.size(), 1u);
+}
+
+TEST(ImageCropper, ACropComesBackInThePhotographsPixels) {
+    kw::test::ScratchFolder folder("zt-cropper");
+    widgettest::WidgetWindow parent;
+    ImageCropper cropper(parent.get(), 0, 0, 256, 256);
+    Collector collector;
+    cropper.addListener(&collector);
+    cropper.load(writePhoto(folder).c_str());
+    cropper.setCrop(100, 20, 300, 220);
+    EXPECT_EQ(cropper.getSquare().halfSize, 50);
+    int x1, y1, x2, y2;
+    cropper.getCrop(x1, y1, x2, y2);
+    EXPECT_EQ(x1, 100);
+    EXPECT_EQ(y1, 20);
+    EXPECT_EQ(x2, 300);
+    EXPECT_EQ(y2, 220);
+    EXPECT_FALSE(cropper.isChanged()) << "setting the crop is not a change by the user";
+    // A new cropper has a rebuild pending; flush does it now.
+    cropper.flush();
+    ASSERT_EQ(collector.received.size(), 1u);
+    EXPECT_EQ(collector.received[0].width, 201);
+}
+
+TEST(ImageCropper, WithoutAPhotographNoListenerIsCalled) {
+    widgettest::WidgetWindow parent;
+    ImageCropper cropper(parent.get(), 0, 0, 256, 256);
+    Collector collector;
+    cropper.addListener(&collector);
+    cropper.clear(Color{255, 255, 255, 255});
+    cropper.setEditable(false);
+    cropper.flush();
+    cropper.resetCrop();
+    EXPECT_TRUE(collector.received.empty());
+}
