@@ -1,35 +1,21 @@
 // The window class is registered with the first button; the procedure finds its button in the window's user data.
 #include "config_tool/Button.h"
 
+#include "config_tool/WidgetClass.h"
+
 namespace kw::wv {
 
 namespace {
 
 const char* const BUTTON_CLASS = "Orbenta Button Class";
 
-void registerButtonClass() {
-    static bool registered = false;
-    if (registered) {
-        return;
-    }
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = Button::buttonWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    // Never visible: the button paints all of itself and erases nothing.
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOWFRAME);
-    windowClass.lpszClassName = BUTTON_CLASS;
-    RegisterClassA(&windowClass);
-    registered = true;
-}
-
 } // namespace
 
 Button::Button(HWND parentWindow)
     : _parentWindow(parentWindow), _window(nullptr), _width(10), _height(10), _state(ButtonState::Normal),
       _tracking(false) {
-    registerButtonClass();
+    static bool registered = registerWidgetClass(BUTTON_CLASS, buttonWindowProc);
+    (void)registered;
     _window = CreateWindowA(BUTTON_CLASS, "button", WS_CHILD, 0, 0, _width, _height, parentWindow, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -54,15 +40,7 @@ void Button::setSize(int w, int h) {
 
 void Button::setVisible(bool visible) { ShowWindow(_window, visible ? SW_SHOW : SW_HIDE); }
 
-bool Button::addListener(ButtonListener* listener) {
-    for (int i = 0; i < _listeners.getCount(); ++i) {
-        if (_listeners[i] == listener) {
-            return false;
-        }
-    }
-    _listeners.append(listener);
-    return true;
-}
+bool Button::addListener(ButtonListener* listener) { return addListenerOnce(_listeners, listener); }
 
 bool Button::apply(ButtonEvent event, bool inside) {
     ButtonTransition t = nextButtonState(_state, event, inside);

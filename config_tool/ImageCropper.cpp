@@ -4,6 +4,7 @@
 
 #include "config_tool/DIB.h"
 #include "config_tool/TransparentBitmap.h"
+#include "config_tool/WidgetClass.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
 
@@ -17,29 +18,14 @@ namespace {
 
 const char* const CROPPER_CLASS = "Orbenta ImageCropper Class";
 
-void registerCropperClass() {
-    static bool registered = false;
-    if (registered) {
-        return;
-    }
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = ImageCropper::cropperWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOWFRAME);
-    windowClass.lpszClassName = CROPPER_CLASS;
-    RegisterClassA(&windowClass);
-    registered = true;
-}
-
 } // namespace
 
 ImageCropper::ImageCropper(HWND parentWindow, int x, int y, int width, int height)
     : _parentWindow(parentWindow), _window(nullptr), _tracking(false), _editable(true), _changed(false),
       _dirty(true), _width(width), _height(height), _handleImage(nullptr), _display(nullptr), _source(nullptr),
       _cropped(nullptr), _square(CropSquare::initial(width, height)), _activeHandle(NO_HANDLE) {
-    registerCropperClass();
+    static bool registered = registerWidgetClass(CROPPER_CLASS, cropperWindowProc);
+    (void)registered;
     _window = CreateWindowA(CROPPER_CLASS, "button", WS_CHILD, x, y, width, height, parentWindow, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -65,15 +51,7 @@ ImageCropper::~ImageCropper() {
     delete _handleImage;
 }
 
-bool ImageCropper::addListener(ImageCropperListener* listener) {
-    for (int i = 0; i < _listeners.getCount(); ++i) {
-        if (_listeners[i] == listener) {
-            return false;
-        }
-    }
-    _listeners.append(listener);
-    return true;
-}
+bool ImageCropper::addListener(ImageCropperListener* listener) { return addListenerOnce(_listeners, listener); }
 
 void ImageCropper::forgetPicture() {
     delete _source;
