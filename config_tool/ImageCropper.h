@@ -58,7 +58,6 @@ public:
     void flush();
 
     const CropSquare& getSquare() const { return _square; }
-    const String& getImagePath() const { return _imagePath; }
 
     static LRESULT CALLBACK cropperWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -7,7 +7,7 @@ set -uo pipefail
 program=$1 wintool=$2 content=$3 work=$4
 here=$(cd "$(dirname "$0")/../../.." && pwd)
 run="$here/scripts/wine-run"
-# shellcheck source=../../../scripts/wine-env.sh
+# shellcheck source=scripts/wine-env.sh
 source "$here/scripts/wine-env.sh"
 rm -rf "$work"
 mkdir -p "$work"
@@ -98,8 +98,8 @@ centre() { # <widget>: sets x and y to its middle on the screen
   x=$(((l + r) / 2)) y=$(((t + b) / 2))
 }
 
-nowhere="200 250" # the parent's bare background
-mouse mousemove $nowhere
+nowhere=(200 250) # the parent's bare background
+mouse mousemove "${nowhere[@]}"
 
 # The arrow button: each look through the mask, following the real mouse.
 centre previous
@@ -143,6 +143,10 @@ mouse mousemove "$px" "$py"
 expect_answer "over the button after the corner" 2 state previous
 expect_count "no click on the corner" "action previous" 2
 
+# Drawn over and over in one place, the button still shows the background round it unchanged.
+mouse mousemove "${nowhere[@]}"
+expect_answer "left alone" 1 state previous && expect_look previousAgain previous 147 146
+
 # A listener added twice is told once.
 centre next
 nx=$x ny=$y
@@ -159,7 +163,7 @@ centre color
 cx=$x cy=$y
 mouse mousemove "$cx" "$cy"
 expect_answer "help over the colour button" "Select the color for a picture frame part" help
-mouse mousemove $nowhere
+mouse mousemove "${nowhere[@]}"
 expect_answer "help over the background" "" help
 mouse mousemove "$px" "$py"
 expect_answer "help over previous" "Move to the previous picture frame" help
