@@ -14,8 +14,7 @@ const char* const BUTTON_CLASS = "Orbenta Button Class";
 Button::Button(HWND parentWindow)
     : _parentWindow(parentWindow), _window(nullptr), _width(10), _height(10), _state(ButtonState::Normal),
       _tracking(false) {
-    static bool registered = registerWidgetClass(BUTTON_CLASS, buttonWindowProc);
-    (void)registered;
+    [[maybe_unused]] static bool registered = registerWidgetClass(BUTTON_CLASS, buttonWindowProc);
     _window = CreateWindowA(BUTTON_CLASS, "button", WS_CHILD, 0, 0, _width, _height, parentWindow, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -24,8 +24,7 @@ ImageCropper::ImageCropper(HWND parentWindow, int x, int y, int width, int heigh
     : _parentWindow(parentWindow), _window(nullptr), _tracking(false), _editable(true), _changed(false),
       _dirty(true), _width(width), _height(height), _handleImage(nullptr), _display(nullptr), _source(nullptr),
       _cropped(nullptr), _square(CropSquare::initial(width, height)), _activeHandle(NO_HANDLE) {
-    static bool registered = registerWidgetClass(CROPPER_CLASS, cropperWindowProc);
-    (void)registered;
+    [[maybe_unused]] static bool registered = registerWidgetClass(CROPPER_CLASS, cropperWindowProc);
     _window = CreateWindowA(CROPPER_CLASS, "button", WS_CHILD, x, y, width, height, parentWindow, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
