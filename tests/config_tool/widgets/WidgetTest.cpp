@@ -7,6 +7,7 @@
 //   dump <widget> <file>    writes the widget's pixels as read from its window's device context (PPM)
 //   crop                    getCrop's corners, then the square's centre and half-size in control pixels
 //   help                    the help line's text
+//   cursor                  the mouse cursor now: arrow, move, nesw, nwse, ns or we
 //   load <file>             loads another photograph into the cropper ("loaded" once any message box is closed)
 //   reset                   the default crop, rebuilt at once
 //   quit
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kw::wv;
@@ -140,6 +142,18 @@ bool dump(HWND window, const std::string& path) {
     return writePPM(path, w, h, rgb);
 }
 
+const char* cursorName(HCURSOR cursor) {
+    const std::pair<LPCSTR, const char*> cursors[] = {{IDC_ARROW, "arrow"}, {IDC_SIZEALL, "move"},
+                                                      {IDC_SIZENESW, "nesw"}, {IDC_SIZENWSE, "nwse"},
+                                                      {IDC_SIZENS, "ns"},   {IDC_SIZEWE, "we"}};
+    for (const auto& [id, name] : cursors) {
+        if (LoadCursorA(nullptr, id) == cursor) {
+            return name;
+        }
+    }
+    return "other";
+}
+
 void answer(const std::string& line) {
     char id[32] = {}, what[32] = {}, name[1024] = {}, path[1024] = {};
     std::sscanf(line.c_str(), "%31s %31s %1023s %1023[^\n]", id, what, name, path);
@@ -166,6 +180,8 @@ void answer(const std::string& line) {
         char text[512] = {};
         GetDlgItemTextA(mainWindow, HELP_LINE_ID, text, sizeof text);
         report("%s %s", id, text);
+    } else if (request == "cursor") {
+        report("%s %s", id, cursorName(GetCursor()));
     } else if (request == "load") {
         cropper->load(name);
         report("%s loaded", id);

@@ -187,8 +187,16 @@ if [ "$spread" -gt 50 ]; then pass; else fail "the cropper shows no picture (spr
 # fourth root of two.
 shrunk=$(awk -v h="$half" 'BEGIN { d = h - 40; print int(sqrt(2 * d * d / sqrt(2)) + 0.5) }')
 crops_before=$(tr -d '\r' <"$out" | grep -c '^cropped ')
+# The cursor tells which sphere a drag would take, and stays an arrow away from them.
+for probe in "5 5 arrow" "$sx $sy move" "$sx $((sy - half + 10)) ns" "$((sx + half - 3)) $((sy + 2)) we" \
+  "$((sx + half)) $((sy - half)) nesw"; do
+  read -r x y want <<<"$probe"
+  mouse mousemove $((kl + x)) $((kt + y))
+  expect_answer "cursor at ($x, $y)" "$want" cursor
+done
 hx=$((kl + sx + half)) hy=$((kt + sy + half))
 mouse mousemove "$hx" "$hy"
+expect_answer "cursor on the bottom-right sphere" nwse cursor
 mouse mousedown 1
 mouse mousemove $((hx - 20)) $((hy - 20))
 mouse mousemove $((hx - 40)) $((hy - 40))
