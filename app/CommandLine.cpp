@@ -23,8 +23,21 @@ bool invalid() {
     return false;
 }
 
+// The shell puts the name it fills into the file type's open command in quotes (it may hold blanks); the quotes are
+// no part of the name. Without a closing quote the text stays as it is.
+String fileName(const char* p) {
+    if (*p == '"') {
+        for (const char* end = p + 1; *end != '\0'; ++end) {
+            if (*end == '"') {
+                return String(p, 1, static_cast<int>(end - p));
+            }
+        }
+    }
+    return String(p);
+}
+
 bool parseFile(AppState& app, const char* p) {
-    String name(skipBlanks(p));
+    String name = fileName(skipBlanks(p));
     name.toLowerCase();
     if (!name.endsWith(String(".pfa"))) {
         Util::printf("Don't know what to do with file \"%s\"\n", name.getText());

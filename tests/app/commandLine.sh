@@ -12,14 +12,20 @@ failures=0 passed=0
 
 desktop=$("$run" "$wintool" desktop | tr -d '\r')
 missing=987654 # no window has this handle
+scr_windows="Z:$(realpath -m "$scr" | tr / '\\')" # the program as Windows names it, through the Z: drive
 
 # expect <name> <exit code> <expected first lines of the log, joined by \n> -- <arguments...>
+# expect <name> <exit code> <expected first lines> --raw <command line after the program's name, as it stands>
 # With box=<caption> set, the message box of that caption is awaited and answered with Return.
 expect() {
-  local name=$1 code=$2 want=$3
+  local name=$1 code=$2 want=$3 how=$4
   shift 4
   local log="$work/$name.log" got
-  "$run" --log "$log" "$scr" "$@" >/dev/null 2>&1 &
+  if [ "$how" = --raw ]; then
+    ZT_COMMAND_LINE="\"$scr_windows\" $1" "$run" --log "$log" "$wintool" run >/dev/null 2>&1 &
+  else
+    "$run" --log "$log" "$scr" "$@" >/dev/null 2>&1 &
+  fi
   local pid=$!
   if [ -n "${box:-}" ]; then
     "$run" "$wintool" find "$box" 60 >/dev/null && xdotool key Return
@@ -55,6 +61,9 @@ expect upperE 255 "commandLine = \"-E\"\nInvalid command line\nCould not parse c
 expect upperF 255 "commandLine = \"-F\"\nInvalid command line\nCould not parse command line \"-F\"" -- -F
 expect noSwitch 255 "commandLine = \"x\"\nInvalid command line\nCould not parse command line \"x\"" -- x
 box=Zintaro expect archiveFile 0 "commandLine = \"-f C:\\\\Mail\\\\Frame.PFA\"\n$wd" -- -f 'C:\Mail\Frame.PFA'
+box=Zintaro expect quotedArchive 0 "commandLine = \"-f \"C:\\\\My Mail\\\\Frame.PFA\"\"\n$wd" --raw '-f "C:\My Mail\Frame.PFA"'
+expect quotedText 255 "commandLine = \"-f \"C:\\\\Mail\\\\Note.txt\"\"\nDon't know what to do with file \"c:\\\\mail\\\\note.txt\"\nCould not parse command line \"-f \"C:\\\\Mail\\\\Note.txt\"\"" --raw '-f "C:\Mail\Note.txt"'
+expect unclosedQuote 255 "commandLine = \"-f \"C:\\\\Mail\\\\Frame.pfa \"\nDon't know what to do with file \"\"c:\\\\mail\\\\frame.pfa \"\nCould not parse command line \"-f \"C:\\\\Mail\\\\Frame.pfa \"" --raw '-f "C:\Mail\Frame.pfa '
 expect textFile 255 "commandLine = \"-f C:\\\\Mail\\\\Note.txt\"\nDon't know what to do with file \"c:\\\\mail\\\\note.txt\"\nCould not parse command line \"-f C:\\\\Mail\\\\Note.txt\"" -- -f 'C:\Mail\Note.txt'
 
 echo "$passed passed, $failures failed"

@@ -4,6 +4,9 @@
 //   wintool rect <handle> [item id]  prints the screen rectangle of a window or a dialog item: left top right bottom
 //   wintool text <handle>            prints the texts of the window's child windows, one a line (a message box's
 //                                    message and buttons)
+//   wintool run                      runs the command line held in ZT_COMMAND_LINE exactly as it stands (quotes
+//                                    included, which wine's own argument passing would escape), waits for it and
+//                                    exits with its exit code
 #include <windows.h>
 
 #include <cstdio>
@@ -62,6 +65,29 @@ BOOL CALLBACK printText(HWND window, LPARAM) {
     return TRUE;
 }
 
+int run() {
+    const char* commandLine = std::getenv("ZT_COMMAND_LINE");
+    if (commandLine == nullptr) {
+        std::fprintf(stderr, "wintool: ZT_COMMAND_LINE is not set\n");
+        return 2;
+    }
+    char text[32768];
+    std::snprintf(text, sizeof text, "%s", commandLine); // CreateProcessA may write into the line
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(nullptr, text, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        std::fprintf(stderr, "wintool: cannot start %s\n", text);
+        return 2;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 2;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +107,10 @@ int main(int argc, char** argv) {
         EnumChildWindows(window, printText, 0);
         return 0;
     }
-    std::fprintf(stderr, "usage: wintool desktop | find <caption> [seconds] | rect <handle> [item id] | text <handle>\n");
+    if (argc == 2 && std::strcmp(argv[1], "run") == 0) {
+        return run();
+    }
+    std::fprintf(stderr, "usage: wintool desktop | find <caption> [seconds] | rect <handle> [item id] | text <handle>"
+                         " | run\n");
     return 2;
 }
