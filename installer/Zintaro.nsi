@@ -28,6 +28,7 @@ InstallDir "$WINDIR"
 RequestExecutionLevel admin
 XPStyle on
 ShowInstDetails show
+InstallColors /windows
 CompletedText "Zintaro is installed"
 
 Page instfiles

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Installs Zintaro with ZintaroSetup.exe as a user would: silently on a machine without it, through the file type
+# it registers, over an installation with the user's own library, and with its progress window.
+#   install.sh <dist folder> <generated library> <wintool.exe> <work folder>
+set -uo pipefail
+dist=$1 content=$2 wintool=$3 work=$4
+source "$(dirname "$0")/product.sh"
+rm -rf "$work" && mkdir -p "$work"
+save_product "$work/saved"
+trap 'restore_product "$work/saved"' EXIT
+setup="$dist/ZintaroSetup.exe"
+command='"C:\windows\Zintaro.scr" -f "%1"'
+
+# install <name> [/S]: runs the installer and checks that it ends well.
+install() {
+  local name=$1
+  shift
+  wine "$setup" "$@" </dev/null >/dev/null 2>&1 &
+  wait_for_exit $! 60
+  check "$name: installer's exit code" $? 0
+}
+
+# --- A machine without Zintaro: the files and keys are all there afterwards.
+clear_product
+install fresh /S
+for p in Zintaro.scr Uninstaller.exe; do
+  if cmp -s "$dist/$p" "$windows/$p"; then pass; else fail "fresh: $p is not the built one"; fi
+done
+# Exactly the generated library, as scripts/install-prefix lays it out for the other tests.
+if diff -r "$content" "$library" >"$work/library.diff"; then pass; else fail "fresh: library differs:"; cat "$work/library.diff"; fi
+check "fresh: .pfa" "$(value 'HKCR\.pfa' '')" pfa_auto_file
+check "fresh: MIME type of .pfa" "$(value 'HKCR\.pfa' 'Content Type')" application/x-ztr-pfa
+check "fresh: open command" "$(value 'HKCR\pfa_auto_file\shell\open\command' '')" "$command"
+check "fresh: MIME extension" "$(value 'HKCR\MIME\Database\Content Type\application/x-ztr-pfa' Extension)" .pfa
+check "fresh: application's open command" "$(value 'HKCR\Applications\Zintaro.scr\shell\open\command' '')" "$command"
+uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Zintaro'
+check "fresh: uninstall entry" "$(value "$uninstall_key" DisplayName)" Zintaro
+check "fresh: uninstall command" "$(value "$uninstall_key" UninstallString)" '"C:\windows\Uninstaller.exe"'
+# Wine has no 8.3 names: the short path is the long one.
+check "fresh: current screensaver" "$(value "$desktop" SCRNSAVE.EXE)" 'C:\windows\Zintaro.scr'
+
+# --- The screensaver runs from the installed place. Should it show, input ends it as it would end any
+# screensaver.
+log="$work/screensaver.log"
+(cd "$work" && KELPWIRE_LOG=$(zt_winpath "$log") wine 'C:\windows\Zintaro.scr' /s </dev/null >/dev/null 2>&1) &
+pid=$!
+for _ in $(seq 100); do
+  kill -0 $pid 2>/dev/null || break
+  [ -f "$log" ] && xdotool mousemove_relative -- 40 40 >/dev/null 2>&1
+  sleep 0.2
+done
+wait_for_exit $pid 10
+check "screensaver: exit code" $? 0
+check "screensaver: its working directory" "$(tr -d '\r' <"$log" | sed -n 2p)" \
+  '__workingDirectory = "C:\windows\Orbenta\pictureFrames"'
+
+# --- A received archive opens through the file type with the -f switch and the name in quotes.
+mail="$WINEPREFIX/drive_c/zt-installer-mail"
+mkdir -p "$mail"
+cp "$content/Jiglet.pfa" "$mail/Sent Frame.pfa"
+log="$work/open.log"
+KELPWIRE_LOG=$(zt_winpath "$log") wine start /wait 'C:\zt-installer-mail\Sent Frame.pfa' </dev/null >/dev/null 2>&1 &
+wait_for_exit $! 60
+check "open: exit code" $? 0
+check "open: command line" "$(tr -d '\r' <"$log" | head -n 2)" \
+  "$(printf '%s\n%s' 'commandLine = "-f "C:\zt-installer-mail\Sent Frame.pfa""' \
+     '__workingDirectory = "C:\windows\Orbenta\pictureFrames"')"
+rm -rf "$mail"
+
+# --- Over an installation whose library the user has changed: the user's files stay as they are, a starter
+# picture the user deleted does not come back, and the program's own files are renewed.
+echo "my frames" >"$library/instances.cfg"
+echo "my pictures" >"$library/textures.cfg"
+echo "my face" >"$library/tex0000"
+echo "my new face" >"$library/tex0003"
+rm "$library/tex0001"
+echo "my photo" >"$library/images/image003.jpg"
+echo "broken" >"$library/Jiglet.cfg"
+rm "$library/helpBanner.jpg"
+file_state "$work/user.before"
+install over /S
+file_state "$work/user.after"
+grep -v -E 'Jiglet.cfg|helpBanner.jpg' "$work/user.before" >"$work/user.before.mine"
+grep -v -E 'Jiglet.cfg|helpBanner.jpg' "$work/user.after" >"$work/user.after.mine"
+check_same "over: the user's library" "$work/user.before.mine" "$work/user.after.mine"
+for f in Jiglet.cfg helpBanner.jpg; do
+  if cmp -s "$content/$f" "$library/$f"; then pass; else fail "over: $f is not renewed"; fi
+done
+
+# --- The zip holds the same files for those who install by hand, and the text on how, with Windows line ends.
+unzip -q "$dist/Zintaro.zip" -d "$work/zip"
+if diff -r "$content" "$work/zip/Zintaro/Orbenta/pictureFrames" >/dev/null; then pass; else fail "zip: library differs"; fi
+for p in Zintaro.scr Uninstaller.exe INSTALL.txt; do
+  if cmp -s "$dist/$p" "$work/zip/Zintaro/$p"; then pass; else fail "zip: $p is not the built one"; fi
+done
+check "zip: text lines end in CR LF" "$(grep -c $'\r$' "$dist/INSTALL.txt")" "$(wc -l <"$dist/INSTALL.txt")"
+
+# --- With its window: the progress page, closed by its default button once the installation is complete.
+clear_product
+wine "$setup" </dev/null >/dev/null 2>&1 &
+pid=$!
+# The caption turns from "Zintaro Setup: Installing" to this when the last step is done.
+"$here/scripts/wine-run" "$wintool" find "Zintaro Setup: Completed" 60 >/dev/null
+check "window: the installer's completed page" $? 0
+[ -n "${ZT_INSTALLER_SHOT:-}" ] && import -window root "$ZT_INSTALLER_SHOT"
+xdotool key Return
+wait_for_exit $pid 30
+check "window: exit code" $? 0
+if diff -r "$content" "$library" >/dev/null; then pass; else fail "window: library differs"; fi
+
+finish

@@ -1,0 +1,120 @@
+# Sourced by the installer and uninstaller tests. Both change what every test of the run shares — the Windows
+# directory and the registry of the one prefix — so they run alone (RUN_SERIAL), keep what the product owns there
+# before they start and put it back when they end, whatever happened in between.
+# Needs: ZT_WINE_DIR; defines the check counters and the helpers below.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=../../scripts/wine-env.sh
+source "$here/scripts/wine-env.sh"
+windows="$WINEPREFIX/drive_c/windows"
+library="$windows/Orbenta/pictureFrames"
+failures=0 passed=0
+
+# Everything the product and its installer own; the uninstaller's keys plus the screensaver registration.
+product_keys=(
+  'HKCU\Software\Orbenta'
+  'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\FileExts\.pfa'
+  'HKCR\Applications\Zintaro.scr'
+  'HKCR\pfa_auto_file'
+  'HKCR\.pfa'
+  'HKCR\MIME\Database\Content Type\application/x-ztr-pfa'
+  'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Zintaro'
+)
+product_files=(Zintaro.scr Uninstaller.exe system.ini Orbenta)
+desktop='HKCU\Control Panel\Desktop'
+
+# The programs are 32-bit: look at the registry as they see it.
+# Only a query's answer is wanted on the output.
+reg_() {
+  if [ "$1" = query ]; then
+    wine reg "$@" /reg:32 </dev/null 2>/dev/null
+  else
+    wine reg "$@" /reg:32 </dev/null >/dev/null 2>&1
+  fi
+}
+
+# value <key> <name or empty for the default value>: the value's data as `reg query` prints it (empty if missing).
+value() {
+  local out
+  if [ -n "$2" ]; then out=$(reg_ query "$1" /v "$2"); else out=$(reg_ query "$1" /ve); fi
+  # The line is "    <name>    <type>    <data>"; the data may hold blanks of its own.
+  tr -d '\r' <<<"$out" | sed -nE 's/^    .*    REG_[A-Z_]+    (.*)$/\1/p' | head -n 1
+}
+
+has_key() { reg_ query "$1" >/dev/null; }
+
+# The product's registry as text, for comparing two moments.
+registry_state() {
+  local key out="$1"
+  : >"$out"
+  for key in "${product_keys[@]}"; do
+    echo "== $key" >>"$out"
+    if has_key "$key"; then
+      reg_ export "$key" "$out.key" /y && tr -d '\0\r' <"$out.key" >>"$out"
+      rm -f "$out.key"
+    fi
+  done
+  echo "== SCRNSAVE.EXE $(value "$desktop" SCRNSAVE.EXE)" >>"$out"
+}
+
+# The product's files as text: every path with its checksum.
+file_state() {
+  (cd "$windows" && find "${product_files[@]}" 2>/dev/null | LC_ALL=C sort | while read -r f; do
+     if [ -f "$f" ]; then echo "$f $(md5sum <"$f" | cut -c1-32)"; else echo "$f/"; fi
+   done) >"$1"
+}
+
+# save_product <folder>: keeps the product's files and keys. clear_product: removes them (a machine that never had
+# Zintaro). restore_product <folder>: puts back what save_product kept.
+save_product() {
+  local dir=$1 i
+  rm -rf "$dir" && mkdir -p "$dir/files"
+  (cd "$windows" && for f in "${product_files[@]}"; do [ -e "$f" ] && cp -a "$f" "$dir/files/"; done; true)
+  for i in "${!product_keys[@]}"; do
+    if has_key "${product_keys[$i]}"; then reg_ export "${product_keys[$i]}" "$(zt_winpath "$dir/key$i.reg")" /y; fi
+  done
+  if reg_ query "$desktop" /v SCRNSAVE.EXE >/dev/null; then value "$desktop" SCRNSAVE.EXE >"$dir/scrnsave"; fi
+}
+
+clear_product() {
+  local key
+  (cd "$windows" && rm -rf Zintaro.scr Uninstaller.exe Orbenta)
+  for key in "${product_keys[@]}"; do reg_ delete "$key" /f; done
+  reg_ delete "$desktop" /v SCRNSAVE.EXE /f
+  true
+}
+
+restore_product() {
+  local dir=$1 i
+  clear_product
+  (cd "$windows" && rm -f system.ini && cp -a "$dir/files/." .)
+  for i in "${!product_keys[@]}"; do
+    if [ -f "$dir/key$i.reg" ]; then reg_ import "$(zt_winpath "$dir/key$i.reg")"; fi
+  done
+  if [ -f "$dir/scrnsave" ]; then reg_ add "$desktop" /v SCRNSAVE.EXE /d "$(cat "$dir/scrnsave")" /f; fi
+}
+
+pass() { passed=$((passed + 1)); }
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+# check <what> <got> <wanted>
+check() { if [ "$2" == "$3" ]; then pass; else fail "$1: got [$2], wanted [$3]"; fi; }
+# check_same <what> <file> <file>
+check_same() { if diff -u "$2" "$3" >"$2.diff"; then pass; else fail "$1 changed:"; sed 's/^/    /' "$2.diff"; fi; }
+
+# wait_for_exit <pid> <seconds>: the process's exit code, or fails (and ends it) when it does not end in time.
+wait_for_exit() {
+  local pid=$1 deadline=$((SECONDS + $2))
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ $SECONDS -ge $deadline ]; then
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+      return 124
+    fi
+    sleep 0.2
+  done
+  wait "$pid"
+}
+
+finish() {
+  echo "$passed passed, $failures failed"
+  [ "$failures" -eq 0 ]
+}
