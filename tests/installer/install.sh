@@ -5,9 +5,7 @@
 set -uo pipefail
 dist=$1 content=$2 wintool=$3 work=$4
 source "$(dirname "$0")/product.sh"
-rm -rf "$work" && mkdir -p "$work"
-save_product "$work/saved"
-trap 'restore_product "$work/saved"' EXIT
+keep_product_until_exit "$work"
 setup="$dist/ZintaroSetup.exe"
 command='"C:\windows\Zintaro.scr" -f "%1"'
 
@@ -51,6 +49,7 @@ for _ in $(seq 100); do
 done
 wait_for_exit $pid 10
 check "screensaver: exit code" $? 0
+xdotool mousemove 512 384 # where the display starts it, for the tests after this one
 check "screensaver: its working directory" "$(tr -d '\r' <"$log" | sed -n 2p)" \
   '__workingDirectory = "C:\windows\Orbenta\pictureFrames"'
 
@@ -100,10 +99,10 @@ clear_product
 wine "$setup" </dev/null >/dev/null 2>&1 &
 pid=$!
 # The caption turns from "Zintaro Setup: Installing" to this when the last step is done.
-"$here/scripts/wine-run" "$wintool" find "Zintaro Setup: Completed" 60 >/dev/null
+page=$("$here/scripts/wine-run" "$wintool" find "Zintaro Setup: Completed" 60 | tr -d '\r')
 check "window: the installer's completed page" $? 0
 [ -n "${ZT_INSTALLER_SHOT:-}" ] && import -window root "$ZT_INSTALLER_SHOT"
-xdotool key Return
+press "$page" Return
 wait_for_exit $pid 30
 check "window: exit code" $? 0
 if diff -r "$content" "$library" >/dev/null; then pass; else fail "window: library differs"; fi

@@ -93,6 +93,22 @@ restore_product() {
   if [ -f "$dir/scrnsave" ]; then reg_ add "$desktop" /v SCRNSAVE.EXE /d "$(cat "$dir/scrnsave")" /f; fi
 }
 
+# keep_product_until_exit <work folder>: a fresh work folder, and the product as it is now put back when the
+# script ends.
+keep_product_until_exit() {
+  rm -rf "$1" && mkdir -p "$1"
+  save_product "$1/saved"
+  trap "restore_product '$1/saved'" EXIT
+}
+
+# press <window handle> <key>: a key for that window. Without a window manager the keyboard follows the pointer,
+# so the pointer goes over the window first.
+press() {
+  local left top right bottom
+  read -r left top right bottom < <("$here/scripts/wine-run" "$wintool" rect "$1" | tr -d '\r')
+  xdotool mousemove $(((left + right) / 2)) $((top + (bottom - top) / 4)) key "$2"
+}
+
 pass() { passed=$((passed + 1)); }
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 # check <what> <got> <wanted>

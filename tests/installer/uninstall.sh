@@ -6,9 +6,7 @@
 set -uo pipefail
 dist=$1 wintool=$2 work=$3
 source "$(dirname "$0")/product.sh"
-rm -rf "$work" && mkdir -p "$work"
-save_product "$work/saved"
-trap 'restore_product "$work/saved"' EXIT
+keep_product_until_exit "$work"
 uninstaller='C:\windows\Uninstaller.exe'
 run="$here/scripts/wine-run"
 
@@ -29,12 +27,14 @@ answer() {
   local name=$1 question=$2 final=${3:-} log="$work/$1.log"
   "$run" --log "$log" "$uninstaller" </dev/null >/dev/null 2>&1 &
   local pid=$!
-  if "$run" "$wintool" find "Are you sure?" 30 >/dev/null; then pass; else fail "$name: no question box"; fi
+  local box
+  if box=$("$run" "$wintool" find "Are you sure?" 30 | tr -d '\r'); then pass; else fail "$name: no question box"; fi
   [ "$name" = yes ] && [ -n "${ZT_UNINSTALLER_SHOT:-}" ] && import -window root "$ZT_UNINSTALLER_SHOT"
-  xdotool key "$question"
+  press "$box" "$question"
   if [ -n "$final" ]; then
-    if "$run" "$wintool" find "Removal complete" 30 >/dev/null; then pass; else fail "$name: no final message"; fi
-    xdotool key "$final"
+    if box=$("$run" "$wintool" find "Removal complete" 30 | tr -d '\r'); then pass; else fail "$name: no final message"; fi
+    [ "$name" = yes ] && [ -n "${ZT_FINAL_SHOT:-}" ] && import -window root "$ZT_FINAL_SHOT"
+    press "$box" "$final"
   fi
   wait_for_exit $pid 30
   check "$name: exit code" $? 0
