@@ -15,3 +15,22 @@ zt_winpath() {
   p=$(realpath -m "$1")
   printf 'Z:%s' "${p//\//\\}"
 }
+
+# zt_key_until_closed <wintool.exe> <window handle> <key>: presses the key for that window until the window is gone
+# (about 10 s at most; fails when it is still there). A window can exist before it takes keys, so one press may be
+# lost. Without a window manager the keyboard follows the pointer: the pointer goes over the window for each press
+# and back where it was afterwards.
+zt_key_until_closed() {
+  local wintool=$1 window=$2 key=$3 left top right bottom X Y attempt poll
+  eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    read -r left top right bottom < <(wine "$wintool" rect "$window" 2>/dev/null | tr -d '\r') || return 0
+    [ -n "${bottom:-}" ] || return 0
+    xdotool mousemove $(((left + right) / 2)) $((top + (bottom - top) / 4)) key "$key" mousemove "$X" "$Y"
+    for poll in 1 2 3 4 5; do
+      wine "$wintool" rect "$window" >/dev/null 2>&1 || return 0
+      sleep 0.2
+    done
+  done
+  return 1
+}

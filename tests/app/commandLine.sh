@@ -28,7 +28,8 @@ expect() {
   fi
   local pid=$!
   if [ -n "${box:-}" ]; then
-    "$run" "$wintool" find "$box" 60 >/dev/null && xdotool key Return
+    local window
+    window=$("$run" "$wintool" find "$box" 60 | tr -d '\r') && zt_key_until_closed "$wintool" "$window" Return
   fi
   wait "$pid"
   got=$?

@@ -35,7 +35,7 @@ install() {
   fi
   "$run" "$wintool" text "$box" | tr -d '\r' > "$work/$name.box"
   import -window root "$work/$name.png" 2>/dev/null
-  xdotool key Return
+  zt_key_until_closed "$wintool" "$box" Return
   wait "$pid"
   local code=$?
   check "$name: exit code $code" [ "$code" -eq 0 ]

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs Zintaro with ZintaroSetup.exe as a user would: silently on a machine without it, through the file type
 # it registers, over an installation with the user's own library, and with its progress window.
-#   install.sh <dist folder> <generated library> <wintool.exe> <work folder>
+#   install.sh <dist folder> <generated library> <wintool.exe> <archivetool.exe> <work folder>
 set -uo pipefail
-dist=$1 content=$2 wintool=$3 work=$4
+dist=$1 content=$2 wintool=$3 archivetool=$4 work=$5
 source "$(dirname "$0")/product.sh"
 keep_product_until_exit "$work"
 setup="$dist/ZintaroSetup.exe"
+run="$here/scripts/wine-run"
 command='"C:\windows\Zintaro.scr" -f "%1"'
 
 # install <name> [/S]: runs the installer and checks that it ends well.
@@ -40,6 +41,7 @@ check "fresh: current screensaver" "$(value "$desktop" SCRNSAVE.EXE)" 'C:\window
 # --- The screensaver runs from the installed place. Should it show, input ends it as it would end any
 # screensaver.
 log="$work/screensaver.log"
+eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
 (cd "$work" && KELPWIRE_LOG=$(zt_winpath "$log") wine 'C:\windows\Zintaro.scr' /s </dev/null >/dev/null 2>&1) &
 pid=$!
 for _ in $(seq 100); do
@@ -49,21 +51,31 @@ for _ in $(seq 100); do
 done
 wait_for_exit $pid 10
 check "screensaver: exit code" $? 0
-xdotool mousemove 512 384 # where the display starts it, for the tests after this one
+xdotool mousemove "$X" "$Y" # back where it was, for the tests after this one
 check "screensaver: its working directory" "$(tr -d '\r' <"$log" | sed -n 2p)" \
   '__workingDirectory = "C:\windows\Orbenta\pictureFrames"'
 
-# --- A received archive opens through the file type with the -f switch and the name in quotes.
+# --- A received archive opens through the file type, with the -f switch and the name in quotes, and is installed
+# into the library.
 mail="$WINEPREFIX/drive_c/zt-installer-mail"
 mkdir -p "$mail"
-cp "$content/Jiglet.pfa" "$mail/Sent Frame.pfa"
+"$run" "$archivetool" make 'C:\windows\Orbenta\pictureFrames' inst0001 'C:\zt-installer-mail\Sent Frame.pfa' \
+  || fail "open: archivetool make"
+"$run" "$archivetool" list 'C:\windows\Orbenta\pictureFrames' | tr -d '\r' | cut -d' ' -f1 >"$work/frames.before"
 log="$work/open.log"
 KELPWIRE_LOG=$(zt_winpath "$log") wine start /wait 'C:\zt-installer-mail\Sent Frame.pfa' </dev/null >/dev/null 2>&1 &
-wait_for_exit $! 60
+pid=$!
+if box=$("$run" "$wintool" find Zintaro 60 | tr -d '\r'); then
+  check "open: the program's answer" "$("$run" "$wintool" text "$box" | tr -d '\r' | grep -c 'successfully installed')" 1
+  press "$box" Return
+else
+  fail "open: no answer from the program"
+fi
+wait_for_exit $pid 60
 check "open: exit code" $? 0
-check "open: command line" "$(tr -d '\r' <"$log" | head -n 2)" \
-  "$(printf '%s\n%s' 'commandLine = "-f "C:\zt-installer-mail\Sent Frame.pfa""' \
-     '__workingDirectory = "C:\windows\Orbenta\pictureFrames"')"
+check "open: command line" "$(tr -d '\r' <"$log" | head -n 1)" 'commandLine = "-f "C:\zt-installer-mail\Sent Frame.pfa""'
+"$run" "$archivetool" list 'C:\windows\Orbenta\pictureFrames' | tr -d '\r' | cut -d' ' -f1 >"$work/frames.after"
+check "open: one picture frame more" "$(comm -13 "$work/frames.before" "$work/frames.after" | wc -l)" 1
 rm -rf "$mail"
 
 # --- Over an installation whose library the user has changed: the user's files stay as they are, a starter
@@ -99,7 +111,7 @@ clear_product
 wine "$setup" </dev/null >/dev/null 2>&1 &
 pid=$!
 # The caption turns from "Zintaro Setup: Installing" to this when the last step is done.
-page=$("$here/scripts/wine-run" "$wintool" find "Zintaro Setup: Completed" 60 | tr -d '\r')
+page=$("$run" "$wintool" find "Zintaro Setup: Completed" 60 | tr -d '\r')
 check "window: the installer's completed page" $? 0
 [ -n "${ZT_INSTALLER_SHOT:-}" ] && import -window root "$ZT_INSTALLER_SHOT"
 press "$page" Return

@@ -101,13 +101,8 @@ keep_product_until_exit() {
   trap "restore_product '$1/saved'" EXIT
 }
 
-# press <window handle> <key>: a key for that window. Without a window manager the keyboard follows the pointer,
-# so the pointer goes over the window first.
-press() {
-  local left top right bottom
-  read -r left top right bottom < <("$here/scripts/wine-run" "$wintool" rect "$1" | tr -d '\r')
-  xdotool mousemove $(((left + right) / 2)) $((top + (bottom - top) / 4)) key "$2"
-}
+# press <window handle> <key>: the key for that window until it closes.
+press() { zt_key_until_closed "$wintool" "$1" "$2" || fail "window $1 did not take the key $2"; }
 
 pass() { passed=$((passed + 1)); }
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
