@@ -54,6 +54,8 @@ check "screensaver: exit code" $? 0
 xdotool mousemove "$X" "$Y" # back where it was, for the tests after this one
 check "screensaver: its working directory" "$(tr -d '\r' <"$log" | sed -n 2p)" \
   '__workingDirectory = "C:\windows\Orbenta\pictureFrames"'
+check "screensaver: the installed library loads" \
+  "$(tr -d '\r' <"$log" | grep -cE '^Successfully parsed configuration file "(GoldFrame|Jiglet|textures|instances).cfg"$')" 4
 
 # --- A received archive opens through the file type, with the -f switch and the name in quotes, and is installed
 # into the library.
