@@ -8,6 +8,10 @@ add_test(NAME wine.stop COMMAND ${ZT_ROOT}/scripts/wine-harness stop ${ZT_WINE_D
 set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 180 LABELS wine)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine)
 
+# Tests that move the pointer or press keys hold this resource: without a window manager the keyboard follows the
+# pointer, so two of them side by side would steer each other's input.
+set(ZT_INPUT_LOCK input)
+
 # zt_wine_test(<name> COMMAND ...): a test that needs the harness; ZT_WINE_DIR reaches its scripts.
 function(zt_wine_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND" ${ARGN})
