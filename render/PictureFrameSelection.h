@@ -1,0 +1,63 @@
+// Which picture frame is current: selection by index (brought into range) or by a weighted random choice, and
+// the scene that shows it. The window that holds the scene and the dialog that mirrors the choice are reached
+// through two small interfaces, so that the decision is the same in the program, the demo and the tests.
+#pragma once
+
+namespace kw::wv {
+
+struct Library;
+class PictureFrameDescription;
+class TextureDescription;
+
+// What holds the scene of the current picture frame (the picture frame window).
+class PictureFrameStage {
+public:
+    virtual ~PictureFrameStage() = default;
+    // Unloads the figure shown so far and starts an empty scene.
+    virtual void resetScene() = 0;
+    virtual void addPictureFrame(PictureFrameDescription* description) = 0;
+};
+
+// The configuration dialog's side of a selection; without a dialog every step does nothing.
+class SelectionView {
+public:
+    virtual ~SelectionView() = default;
+    // Before another picture frame becomes current: keep what the user typed for the current one.
+    virtual void storeDescription(PictureFrameDescription* /*current*/) {}
+    virtual void showCounter(int /*index*/, int /*count*/) {}
+    // The new current picture frame's play frequency, play time and description.
+    virtual void showInstance(PictureFrameDescription* /*instance*/) {}
+    virtual void selectPicture(TextureDescription* /*texture*/) {}
+    virtual void updateControls() {}
+};
+
+class PictureFrameSelector {
+public:
+    // Asks select() for a weighted random choice instead of an index.
+    static constexpr int Random = -666;
+
+    // preview: the figures play their preview clip (the preview and the configuration tool) rather than their
+    // own dances (the screensaver).
+    PictureFrameSelector(Library& library, PictureFrameStage& stage, bool preview, SelectionView* view = nullptr);
+
+    // Makes the picture frame at index current (any index: −1 is the last, n the first), or a random other one
+    // for Random; loads its figure into the stage's fresh scene.
+    void select(int index);
+    Library& getLibrary() { return _library; }
+
+    // Position of index in a list of count entries (count > 0).
+    static int normalise(int index, int count);
+    // The weighted choice for a draw r in [0, weightTotal − 1]: every entry but the current one weighs
+    // 20 + frequency; the current one weighs −1, which takes one unit from the entry after it, so that the
+    // current one is never drawn.
+    static int choose(const Library& library, int r);
+    static int weightTotal(const Library& library);
+
+private:
+    Library& _library;
+    PictureFrameStage& _stage;
+    bool _preview;
+    SelectionView* _view;
+};
+
+} // namespace kw::wv

@@ -1,0 +1,71 @@
+#include "render/PictureFrameSet.h"
+
+#include "animation/AnimationSystem.h"
+#include "description/PictureFrameDescription.h"
+#include "figure/PictureFrame.h"
+#include "foundation/GL.h"
+#include "foundation/Util.h"
+
+#include <cmath>
+
+namespace kw::wv {
+
+PictureFrameSet::PictureFrameSet(float aspect)
+    : _animationSystem(new AnimationSystem()), _cameraAngle(screensaverCamera.angle),
+      _cameraDistance(screensaverCamera.distance), _eyeHeight(screensaverCamera.eyeHeight),
+      _targetHeight(screensaverCamera.targetHeight), _aspect(aspect) {
+    _view.setIdentity();
+    _projection.setIdentity();
+}
+
+PictureFrameSet::~PictureFrameSet() {
+    for (int i = 0; i < _items.getCount(); ++i) _items[i]->unload();
+    delete _animationSystem;
+}
+
+bool PictureFrameSet::add(PictureFrameDescription* description) {
+    try {
+        description->load(_animationSystem, PictureFrame::build);
+    } catch (const char* text) {
+        Util::printf("PictureFrameSet::add() failed \"%s\"\n", text);
+        description->unload();
+        return false;
+    }
+    _items.append(description);
+    return true;
+}
+
+void PictureFrameSet::update(float time) {
+    for (int i = 0; i < _items.getCount(); ++i) {
+        if (PictureFrame* figure = _items[i]->getPictureFrame()) figure->update(time);
+    }
+    _animationSystem->update(time);
+}
+
+void PictureFrameSet::render() {
+    Vector3f eye(std::sin(_cameraAngle) * _cameraDistance, _eyeHeight, std::cos(_cameraAngle) * _cameraDistance);
+    _view.setLookAt(eye, Vector3f(0.0f, _targetHeight, 0.0f), Vector3f(0.0f, 1.0f, 0.0f));
+    _projection.setPerspective(0.31415927f, _aspect, 1.0f, 100.0f);
+
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(_projection.getData());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(_view.getData());
+
+    for (int i = 0; i < _items.getCount(); ++i) {
+        if (PictureFrame* figure = _items[i]->getPictureFrame()) figure->render();
+    }
+}
+
+void PictureFrameSet::setCamera(float angle, float distance, float eyeHeight, float targetHeight) {
+    _cameraAngle = angle;
+    _cameraDistance = distance;
+    _eyeHeight = eyeHeight;
+    _targetHeight = targetHeight;
+}
+
+} // namespace kw::wv
