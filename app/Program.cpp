@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/AppState.h"
+#include "app/MessagePump.h"
 #include "app/PictureFrameLibrary.h"
 #include "app/Registry.h"
 #include "app/RunModes.h"
@@ -14,14 +15,6 @@
 namespace kw::wv {
 
 namespace {
-
-void dispatchQueuedMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
 
 // A secure desktop (the logon screensaver) must not be left for the configuration tool or a web page.
 bool isDesktopSecure() {
