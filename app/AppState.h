@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Library.h"
+#include "app/RunMode.h"
 #include "foundation/String.h"
 
 #include <windows.h>
@@ -9,8 +10,6 @@
 namespace kw::wv {
 
 class PictureFrameWindow;
-
-enum class RunMode { Configure, Screensaver, Preview, ChangePassword, InstallArchive };
 
 // The library record is portable and shared with the native tools and tests; the rest is the run of this process.
 struct AppState : Library {

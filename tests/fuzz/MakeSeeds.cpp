@@ -314,6 +314,16 @@ void writePictureFrameSeeds() {
                                            part(readFile(corpus + "/MeshFileReader/figure-enciphered.msh")) + motion);
 }
 
+// The command lines the system passes to a screensaver, and the program's own.
+void writeCommandLineSeeds() {
+    std::string dir = folder("CommandLine");
+    const char* lines[][2] = {{"screensaver", "/s"},        {"preview", "/p 1234"},   {"configure", "-c:5678"},
+                              {"password", "/a 99"},        {"email", "-e"},          {"list", "/l:12"},
+                              {"blanks", "  /S  "},         {"empty", ""},
+                              {"archive", "-f C:\\Mail\\Dancer.PFA"}};
+    for (const auto& line : lines) writeBytes(dir + line[0], line[1]);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -323,6 +333,7 @@ int main(int argc, char** argv) {
     }
     corpus = argv[1];
     writeConfigurationSeeds();
+    writeCommandLineSeeds();
     writeSkeletonSeeds();
     writeMeshSeeds();
     writeMotionSeeds();

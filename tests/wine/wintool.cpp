@@ -7,6 +7,9 @@
 //   wintool run                      runs the command line held in ZT_COMMAND_LINE exactly as it stands (quotes
 //                                    included, which wine's own argument passing would escape), waits for it and
 //                                    exits with its exit code
+//   wintool all <caption>            prints the screen rectangle of every visible top-level window with that caption
+//   wintool host <w> <h> <file>      shows a window with a w × h client area (a preview area of the display
+//                                    settings), writes its handle to file and destroys it once file is deleted
 #include <windows.h>
 
 #include <cstdio>
@@ -57,6 +60,16 @@ int rect(HWND window, int item) {
     return 0;
 }
 
+BOOL CALLBACK printMatching(HWND window, LPARAM data) {
+    char text[512];
+    RECT r;
+    if (IsWindowVisible(window) && GetWindowTextA(window, text, sizeof text) > 0 &&
+        std::strcmp(text, reinterpret_cast<const char*>(data)) == 0 && GetWindowRect(window, &r)) {
+        std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    }
+    return TRUE;
+}
+
 BOOL CALLBACK printText(HWND window, LPARAM) {
     char text[4096];
     if (GetWindowTextA(window, text, sizeof text) > 0) {
@@ -88,6 +101,29 @@ int run() {
     return static_cast<int>(code);
 }
 
+int host(int width, int height, const char* file) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    windowClass.lpszClassName = "wintoolHost";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "wintoolHost", "wintool host", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (window == nullptr) return 1;
+    FILE* out = std::fopen(file, "w");
+    if (out == nullptr) return 1;
+    std::fprintf(out, "%ld\n", static_cast<long>(reinterpret_cast<LONG_PTR>(window)));
+    std::fclose(out);
+    while (GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(20);
+    }
+    DestroyWindow(window);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +138,13 @@ int main(int argc, char** argv) {
         HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::atol(argv[2])));
         return rect(window, argc >= 4 ? std::atoi(argv[3]) : 0);
     }
+    if (argc >= 3 && std::strcmp(argv[1], "all") == 0) {
+        EnumWindows(printMatching, reinterpret_cast<LPARAM>(argv[2]));
+        return 0;
+    }
+    if (argc >= 5 && std::strcmp(argv[1], "host") == 0) {
+        return host(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    }
     if (argc >= 3 && std::strcmp(argv[1], "text") == 0) {
         HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::atol(argv[2])));
         EnumChildWindows(window, printText, 0);
@@ -110,7 +153,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "run") == 0) {
         return run();
     }
-    std::fprintf(stderr, "usage: wintool desktop | find <caption> [seconds] | rect <handle> [item id] | text <handle>"
-                         " | run\n");
+    std::fprintf(stderr, "usage: wintool desktop | find <caption> [seconds] | rect <handle> [item id] | "
+                         "text <handle> | run | all <caption> | host <w> <h> <file>\n");
     return 2;
 }

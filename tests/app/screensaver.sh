@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The full-screen screensaver on the starter library, driven as a user would with real input: it draws the
+# dancing, coloured figure with its photo, fades to black around a switch, F1 toggles the banner and its setting,
+# the mouse may wander 50 pixels, and a key, a click past 50 pixels or C ends it (C starting the configuration
+# tool), leaving the settings written back.
+set -uo pipefail
+scr=$1 wintool=$2 work=$3
+here=$(cd "$(dirname "$0")/../.." && pwd)
+run="$here/scripts/wine-run"
+# shellcheck source=../../scripts/wine-env.sh
+source "$here/scripts/wine-env.sh"
+# shellcheck source=screenshots.sh
+source "$(dirname "$0")/screenshots.sh"
+rm -rf "$work"
+mkdir -p "$work"
+failures=0 passed=0
+check() { # <name> <condition...>
+  local name=$1
+  shift
+  if "$@"; then passed=$((passed + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
+}
+key='HKCU\Software\Orbenta\Zintaro'
+centre=320x440+352+164
+banner=1024x120+0+620
+
+setting() { "$run" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { print $3 }'; }
+
+# A fresh start: no banner, the first picture frame, every frame playing 10 s.
+fresh_settings() {
+  "$run" reg delete "$key" /f >/dev/null 2>&1
+  "$run" reg add "$key" /v showHelp /t REG_DWORD /d 0 /f >/dev/null
+  for i in 0 1 2 3 4 5; do
+    "$run" reg add "$key\\Instances\\inst000$i" /v time /t REG_DWORD /d 0 /f >/dev/null
+  done
+}
+
+pid=
+start() { # <name>: starts /s with the pointer parked where its first move is expected
+  xdotool mousemove 500 400
+  "$run" --log "$work/$1.log" "$scr" /s >/dev/null 2>&1 &
+  pid=$!
+  "$run" "$wintool" find Wavorelle 30 >/dev/null
+}
+running() { kill -0 "$pid" 2>/dev/null; }
+# ended <seconds>: the screensaver's process ends within that time.
+ended() {
+  local i
+  for i in $(seq $(($1 * 10))); do running || return 0; sleep 0.1; done
+  return 1
+}
+# figure_shows <file> [seconds]: waits until the centre of the screen holds the figure.
+figure_shows() {
+  local i m
+  for i in $(seq $((${2:-20} * 4))); do
+    shot "$1"
+    m=$(mean_of "$1" $centre)
+    above "$m" 0.04 && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+fresh_settings
+start main
+check "figure appears" figure_shows "$work/first.png"
+check "figure has the photo's and the colours' many shades" above "$(colours_of "$work/first.png" $centre)" 400
+check "figure is coloured, not grey" above "$(saturation_of "$work/first.png" $centre)" 0.12
+sleep 1
+shot "$work/second.png"
+check "figure dances: frames a second apart differ" above "$(differing "$work/first.png" "$work/second.png")" 500
+
+# A switch comes 10 s after a frame appeared: the screen goes dark, then the next one comes on.
+dark=0 light_again=0
+for i in $(seq 60); do
+  shot "$work/fade.png"
+  m=$(mean_of "$work/fade.png" $centre)
+  if [ $dark = 0 ] && ! above "$m" 0.004; then dark=1; cp "$work/fade.png" "$work/dark.png"; fi
+  if [ $dark = 1 ] && above "$m" 0.04; then light_again=1; break; fi
+  sleep 0.2
+done
+check "screen goes dark around a switch" [ $dark = 1 ]
+check "the next picture frame comes on" [ $light_again = 1 ]
+
+shot "$work/nobanner.png"
+xdotool key F1
+sleep 1.5
+shot "$work/banner.png"
+check "F1 keeps the screensaver running" running
+check "F1 stores showHelp" [ "$(setting showHelp)" = 0x1 ]
+check "F1 shows the banner" above "$(mean_of "$work/banner.png" $banner)" "$(awk -v m="$(mean_of "$work/nobanner.png" $banner)" 'BEGIN { print m + 0.01 }')"
+xdotool key F1
+sleep 0.3
+check "F1 again stores showHelp off" [ "$(setting showHelp)" = 0x0 ]
+
+xdotool mousemove 550 400
+sleep 0.5
+check "a move of 50 pixels keeps it running" running
+xdotool mousemove 551 400
+check "a move of 51 pixels ends it" ended 10
+check "settings are written back" [ -n "$(setting index)" ]
+check "the exit went through the exit request" grep -q "winMainExit() currentTime" "$work/main.log"
+
+start key
+figure_shows "$work/key.png" >/dev/null
+xdotool key space
+check "a key press ends it" ended 10
+
+start configure
+xdotool key c
+check "C ends it" ended 20
+check "C starts the configuration tool" grep -q 'commandLine = "-c"' "$work/configure.log"
+
+echo "$passed passed, $failures failed (screenshots in $work)"
+[ "$failures" -eq 0 ]
