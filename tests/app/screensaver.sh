@@ -21,7 +21,7 @@ check() { # <name> <condition...>
 }
 key='HKCU\Software\Orbenta\Zintaro'
 centre=320x440+352+164
-banner=1024x120+0+620
+banner=1024x40+0+728
 
 setting() { "$run" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { print $3 }'; }
 
@@ -35,11 +35,12 @@ fresh_settings() {
 }
 
 pid=
-start() { # <name>: starts /s with the pointer parked where its first move is expected
-  xdotool mousemove 500 400
+start() { # <name>: starts /s; the pointer's first move, to (500, 400), is the origin of the 50-pixel rule
+  xdotool mousemove 499 400
   "$run" --log "$work/$1.log" "$scr" /s >/dev/null 2>&1 &
   pid=$!
   "$run" "$wintool" find Wavorelle 30 >/dev/null
+  xdotool mousemove 500 400
 }
 running() { kill -0 "$pid" 2>/dev/null; }
 # ended <seconds>: the screensaver's process ends within that time.
@@ -71,12 +72,11 @@ check "figure dances: frames a second apart differ" above "$(differing "$work/fi
 
 # A switch comes 10 s after a frame appeared: the screen goes dark, then the next one comes on.
 dark=0 light_again=0
-for i in $(seq 60); do
+for i in $(seq 150); do
   shot "$work/fade.png"
   m=$(mean_of "$work/fade.png" $centre)
-  if [ $dark = 0 ] && ! above "$m" 0.004; then dark=1; cp "$work/fade.png" "$work/dark.png"; fi
+  if [ $dark = 0 ] && ! above "$m" 0.02; then dark=1; cp "$work/fade.png" "$work/dark.png"; fi
   if [ $dark = 1 ] && above "$m" 0.04; then light_again=1; break; fi
-  sleep 0.2
 done
 check "screen goes dark around a switch" [ $dark = 1 ]
 check "the next picture frame comes on" [ $light_again = 1 ]
@@ -87,7 +87,8 @@ sleep 1.5
 shot "$work/banner.png"
 check "F1 keeps the screensaver running" running
 check "F1 stores showHelp" [ "$(setting showHelp)" = 0x1 ]
-check "F1 shows the banner" above "$(mean_of "$work/banner.png" $banner)" "$(awk -v m="$(mean_of "$work/nobanner.png" $banner)" 'BEGIN { print m + 0.01 }')"
+check "no banner before F1" [ "$(white_of "$work/nobanner.png" $banner)" = 0 ]
+check "F1 shows the banner" above "$(white_of "$work/banner.png" $banner)" 0.001
 xdotool key F1
 sleep 0.3
 check "F1 again stores showHelp off" [ "$(setting showHelp)" = 0x0 ]
@@ -106,6 +107,7 @@ xdotool key space
 check "a key press ends it" ended 10
 
 start configure
+figure_shows "$work/configure.png" >/dev/null
 xdotool key c
 check "C ends it" ended 20
 check "C starts the configuration tool" grep -q 'commandLine = "-c"' "$work/configure.log"

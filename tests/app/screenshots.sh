@@ -11,6 +11,10 @@ colours_of() { convert "$1" -crop "$2" +repage -format '%k' info: 2>/dev/null; }
 saturation_of() {
   convert "$1" -crop "$2" +repage -colorspace HSL -channel G -separate +channel -format '%[fx:mean]' info: 2>/dev/null
 }
+# white_of <file> <geometry>: the share of white pixels (the banner's letters; the figures hold none so bright).
+white_of() {
+  convert "$1" -crop "$2" +repage -fx '(r>0.8&&g>0.8&&b>0.8)?1:0' -format '%[fx:mean]' info: 2>/dev/null
+}
 # differing <a> <b>: how many pixels differ by more than a little.
 differing() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
