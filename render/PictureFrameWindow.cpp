@@ -90,6 +90,12 @@ PictureFrameWindow::PictureFrameWindow(HINSTANCE /*instance*/, HWND parent, int 
 }
 
 PictureFrameWindow::~PictureFrameWindow() {
+#ifdef ZT_FRAME_CAPTURE
+    // The frame-rate harness reads this line.
+    const unsigned elapsed = Clock::getTickCount() - _firstFrame;
+    Util::printf("PictureFrameWindow: %d frames in %u ms, swap interval %s\n", _frames, elapsed,
+                 hasSwapInterval() ? "on" : "off");
+#endif
     delete _scene;
     delete _helpBanner;
 }
@@ -129,8 +135,9 @@ bool PictureFrameWindow::render() {
 // build of the program has it.
 void PictureFrameWindow::captureFrame() {
 #ifdef ZT_FRAME_CAPTURE
-    static const char* path = std::getenv("ZINTARO_FRAME_CAPTURE");
     const unsigned now = Clock::getTickCount();
+    if (_frames++ == 0) _firstFrame = now;
+    static const char* path = std::getenv("ZINTARO_FRAME_CAPTURE");
     if (!path || (_lastCapture != 0 && now - _lastCapture < 1000)) return;
     _lastCapture = now;
     std::vector<unsigned char> rgb(static_cast<size_t>(_width) * _height * 3);

@@ -32,6 +32,8 @@ private:
     float _lastTime;
     HelpBanner _banner;
     unsigned _lastCapture = 0;
+    int _frames = 0;
+    unsigned _firstFrame = 0;
 };
 
 LRESULT CALLBACK pictureFrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
