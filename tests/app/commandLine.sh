@@ -17,6 +17,7 @@ scr_windows="Z:$(realpath -m "$scr" | tr / '\\')" # the program as Windows names
 # expect <name> <exit code> <expected first lines of the log, joined by \n> -- <arguments...>
 # expect <name> <exit code> <expected first lines> --raw <command line after the program's name, as it stands>
 # With box=<caption> set, the message box of that caption is awaited and answered with Return.
+# With saver=<caption>, that window (the screensaver's) is awaited and ended with a mouse move, as a user would.
 expect() {
   local name=$1 code=$2 want=$3 how=$4
   shift 4
@@ -31,8 +32,15 @@ expect() {
     local window
     window=$("$run" "$wintool" find "$box" 60 | tr -d '\r') && zt_key_until_closed "$wintool" "$window" Return
   fi
+  if [ -n "${saver:-}" ]; then
+    "$run" "$wintool" find "$saver" 60 >/dev/null && xdotool mousemove_relative 5 5 sleep 0.3 mousemove_relative 100 100
+  fi
   wait "$pid"
   got=$?
+  if [ -n "${saver:-}" ]; then
+    # Back where it was: without a window manager, keys go to the window under the pointer.
+    xdotool mousemove_relative -- -105 -105
+  fi
   local text lines
   lines=$(printf '%b\n' "$want" | wc -l)
   text=$(tr -d '\r' < "$log" 2>/dev/null | head -n "$lines")
@@ -53,9 +61,9 @@ expect configureForeground 0 "commandLine = \"/c\"\n$wd" -- /c
 expect previewWithoutHandle 255 "commandLine = \"/p\"\npreview mode needs parent window handle\nCould not parse command line \"/p\"" -- /p
 expect passwordWithoutHandle 255 "commandLine = \"/a\"\npassword mode needs parent window handle\nCould not parse command line \"/a\"" -- /a
 expect screensaverMissingWindow 255 "commandLine = \"/s $missing\"\natol  parentWindowHandle = $missing\nWindow $missing(0x$(printf '%08x' $missing)) does not exist\nInvalid command line\nCould not parse command line \"/s $missing\"" -- /s $missing
-expect screensaverUpper 0 "commandLine = \"-S\"\n$wd" -- -S
-expect screensaverColon 0 "commandLine = \"-s:\"\n$wd" -- -s:
-expect screensaverZero 0 "commandLine = \"-s 0\"\natol  parentWindowHandle = 0\n$wd" -- -s 0
+saver=Wavorelle expect screensaverUpper 0 "commandLine = \"-S\"\n$wd" -- -S
+saver=Wavorelle expect screensaverColon 0 "commandLine = \"-s:\"\n$wd" -- -s:
+saver=Wavorelle expect screensaverZero 0 "commandLine = \"-s 0\"\natol  parentWindowHandle = 0\n$wd" -- -s 0
 expect previewLetterL 255 "commandLine = \"-L\"\npreview mode needs parent window handle\nCould not parse command line \"-L\"" -- -L
 expect email 0 "commandLine = \"-e\"\n$wd" -- -e
 expect upperE 255 "commandLine = \"-E\"\nInvalid command line\nCould not parse command line \"-E\"" -- -E
