@@ -4,25 +4,8 @@
 # the first, in the first's coordinates.
 set -uo pipefail
 scr=$1 wintool=$2 work=$3
-here=$(cd "$(dirname "$0")/../.." && pwd)
-# shellcheck source=../../scripts/wine-env.sh
-source "$here/scripts/wine-env.sh"
-# shellcheck source=screenshots.sh
-source "$(dirname "$0")/screenshots.sh"
-rm -rf "$work"
-mkdir -p "$work"
-failures=0 passed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
-wait_for() { # <seconds> <condition...>
-  local i seconds=$1
-  shift
-  for i in $(seq $((seconds * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+# shellcheck source=gui.sh
+source "$(dirname "$0")/gui.sh"
 # server <log> <arguments...>: starts an X server that picks a free display, prints ":<number>".
 server() {
   local log=$1 raw="$work/display.$$.$RANDOM"
@@ -69,5 +52,4 @@ ended() { ! running; }
 check "a click on the second monitor ends it" wait_for 15 ended
 check "the cover goes with it" [ -z "$(windows)" ]
 
-echo "$passed passed, $failures failed (screenshots in $work)"
-[ "$failures" -eq 0 ]
+finish "screenshots in $work"

@@ -4,26 +4,8 @@
 # the test build's frame capture is read instead of a screenshot.
 set -uo pipefail
 scr=$1 wintool=$2 work=$3
-here=$(cd "$(dirname "$0")/../.." && pwd)
-run="$here/scripts/wine-run"
-# shellcheck source=../../scripts/wine-env.sh
-source "$here/scripts/wine-env.sh"
-# shellcheck source=screenshots.sh
-source "$(dirname "$0")/screenshots.sh"
-rm -rf "$work"
-mkdir -p "$work"
-failures=0 passed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
-wait_for() { # <seconds> <condition...>
-  local i seconds=$1
-  shift
-  for i in $(seq $((seconds * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+# shellcheck source=gui.sh
+source "$(dirname "$0")/gui.sh"
 
 handle_file="$work/host.txt"
 "$run" "$wintool" host 200 150 "$(zt_winpath "$handle_file")" >/dev/null 2>&1 &
@@ -54,5 +36,4 @@ wait "$pid"
 check "and exits normally" [ $? = 0 ]
 wait "$host"
 
-echo "$passed passed, $failures failed (frames in $work)"
-[ "$failures" -eq 0 ]
+finish "frames in $work"

@@ -5,20 +5,8 @@
 # tool), leaving the settings written back.
 set -uo pipefail
 scr=$1 wintool=$2 work=$3
-here=$(cd "$(dirname "$0")/../.." && pwd)
-run="$here/scripts/wine-run"
-# shellcheck source=../../scripts/wine-env.sh
-source "$here/scripts/wine-env.sh"
-# shellcheck source=screenshots.sh
-source "$(dirname "$0")/screenshots.sh"
-rm -rf "$work"
-mkdir -p "$work"
-failures=0 passed=0
-check() { # <name> <condition...>
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
+# shellcheck source=gui.sh
+source "$(dirname "$0")/gui.sh"
 key='HKCU\Software\Orbenta\Zintaro'
 centre=320x440+352+164
 banner=1024x40+0+728
@@ -112,5 +100,7 @@ xdotool key c
 check "C ends it" ended 20
 check "C starts the configuration tool" grep -q 'commandLine = "-c"' "$work/configure.log"
 
-echo "$passed passed, $failures failed (screenshots in $work)"
-[ "$failures" -eq 0 ]
+# The pointer goes back to the middle, where a fresh display has it: without a window manager keys go to the
+# window under the pointer, and later tests answer message boxes in the middle of the screen with keys.
+xdotool mousemove 512 384
+finish "screenshots in $work"
