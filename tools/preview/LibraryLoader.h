@@ -27,6 +27,7 @@ public:
     std::vector<PictureFrameDescription*> getInstances() const;
     int getTextureCount() const { return _library.textures.getCount(); }
 
+    Library& getLibrary() { return _library; }
     HashTable<PictureFrameDescription*>& classTable() { return _library.classes; }
     HashTable<TextureDescription*>& textureTable() { return _library.textures; }
 
