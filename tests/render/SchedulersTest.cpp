@@ -2,7 +2,9 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Util.h"
+#include "description/PictureFrameDescription.h"
 #include "render/PictureFrameSelection.h"
+#include "render/PictureFrameSet.h"
 #include "tests/render/SelectionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +119,34 @@ TEST_F(ScreensaverTimeline, FirstSwitchIsByIndexThenRandomNeverTheSameTwice) {
         ASSERT_EQ(size_t(i + 1), _stage.shown.size());
         EXPECT_NE(_stage.shown[i - 1], _stage.shown[i]);
     }
+}
+
+// The scene of a real window without the window: the figures really load (and here fail to).
+struct SceneStage : PictureFrameStage {
+    void resetScene() override { scene.reset(new PictureFrameSet(4.0f / 3.0f)); }
+    void addPictureFrame(PictureFrameDescription* d) override {
+        ++loads;
+        scene->add(d);
+    }
+    std::unique_ptr<PictureFrameSet> scene;
+    int loads = 0;
+};
+
+TEST_F(ScreensaverTimeline, FrameWhoseFigureFailsToLoadShowsAnEmptySceneForItsPlayTime) {
+    start({50, 50}, 0);
+    for (int i = 0; i < 2; ++i) _frames->library.instanceList[i]->setSkeletonFile(String("missing.skel"));
+    SceneStage stage;
+    PictureFrameSelector selector(_frames->library, stage, false);
+    ScreensaverScheduler scheduler(selector);
+    for (unsigned ms = 0; ms < 9900; ms += 100) {
+        Clock::setTestTime(StartMs + ms);
+        scheduler.step(Clock::getSeconds());
+    }
+    EXPECT_EQ(1, stage.loads) << "not tried again before its play time is over";
+    EXPECT_EQ(0, stage.scene->getCount());
+    Clock::setTestTime(StartMs + 10100);
+    scheduler.step(Clock::getSeconds());
+    EXPECT_EQ(2, stage.loads);
 }
 
 TEST_F(ScreensaverTimeline, OneFrameIsShownOnceAndNeverFadesOut) {
