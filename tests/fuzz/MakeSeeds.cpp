@@ -320,7 +320,8 @@ void writeCommandLineSeeds() {
     const char* lines[][2] = {{"screensaver", "/s"},        {"preview", "/p 1234"},   {"configure", "-c:5678"},
                               {"password", "/a 99"},        {"email", "-e"},          {"list", "/l:12"},
                               {"blanks", "  /S  "},         {"empty", ""},
-                              {"archive", "-f C:\\Mail\\Dancer.PFA"}};
+                              {"archive", "-f C:\\Mail\\Dancer.PFA"},
+                              {"quoted", "-f \"C:\\My Mail\\Dancer.pfa\""}};
     for (const auto& line : lines) writeBytes(dir + line[0], line[1]);
 }
 
