@@ -1,8 +1,10 @@
-// One frame of a figure: PictureFrame::update (deformation, normals, vertex colours) for a cylinder of 3000
-// vertices skinned to a chain of 16 bones while a clip drives every bone; also with the animation system's
-// update that the scene runs after it. Allocations per frame are reported as a counter.
+// One frame of a figure: PictureFrame::update (deformation, normals, vertex colours) for a cylinder skinned to a
+// chain of 16 bones while a clip drives every bone, at 3000 and 30000 vertices; also each stage of the frame on
+// its own, the animation system's update that the scene runs after it, and the loading of the figure. Times are
+// reported per vertex (ns_per_vertex); allocations per frame are a counter too.
 #include "animation/AnimationSystem.h"
 #include "description/PictureFrameDescription.h"
+#include "figure/DeformableMesh.h"
 #include "figure/MeshFileWriter.h"
 #include "figure/MotionFileReader.h"
 #include "figure/MotionFileWriter.h"
@@ -12,10 +14,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace kw {
@@ -23,15 +29,17 @@ namespace wv {
 namespace {
 
 const int Bones = 16;
-const int Rings = 60;
-const int Segments = 50; // 60 × 50 = 3000 vertices
+const int Segments = 50; // rings × 50 vertices: 60 rings make 3000, 600 make 30000
 const float BoneLength = 0.1f;
 const float Radius = 0.1f;
+// The chain is centred on the origin: the mesh format holds coordinates within ±1 only, and a vertex clamped
+// there would flatten its faces to no area, which skips their normalisation and flatters the frame time.
+const float Bottom = -0.5f * Bones * BoneLength;
 
 void writeSkeleton(const char* fileName) {
     std::ofstream out(fileName, std::ios::binary);
     for (int i = 0; i < Bones; ++i) {
-        float y0 = i * BoneLength, y1 = (i + 1) * BoneLength;
+        float y0 = Bottom + i * BoneLength, y1 = Bottom + (i + 1) * BoneLength;
         out << "BONE b" << i << " { POSITION ( 0 " << y0 << " 0 ) ENDPOSITION ( 0 " << y1 << " 0 ) "
             << "CAPSULE ( 0 " << y0 << " 0 ) ( 0 " << y1 << " 0 ) 0.05 0.15 1\n";
     }
@@ -40,18 +48,18 @@ void writeSkeleton(const char* fileName) {
     }
 }
 
-void writeMesh(const char* fileName) {
+void writeMesh(const char* fileName, int rings) {
     MeshFileWriter writer;
     writer.beginMesh("body", "skin");
-    for (int r = 0; r < Rings; ++r) {
-        float y = Bones * BoneLength * r / (Rings - 1);
+    for (int r = 0; r < rings; ++r) {
+        float y = Bottom + Bones * BoneLength * r / (rings - 1);
         for (int s = 0; s < Segments; ++s) {
             float a = 6.2831853f * s / Segments;
             writer.addVertex(Vector3f(Radius * std::cos(a), y, Radius * std::sin(a)));
-            writer.addTexCoord(static_cast<float>(s) / Segments, static_cast<float>(r) / (Rings - 1));
+            writer.addTexCoord(static_cast<float>(s) / Segments, static_cast<float>(r) / (rings - 1));
         }
     }
-    for (int r = 0; r + 1 < Rings; ++r) {
+    for (int r = 0; r + 1 < rings; ++r) {
         for (int s = 0; s < Segments; ++s) {
             int a = r * Segments + s, b = r * Segments + (s + 1) % Segments;
             writer.addTriangle(a, a + Segments, b);
@@ -77,16 +85,54 @@ void writeMotion(const char* fileName) {
     writer.write(fileName);
 }
 
+// The files of one figure size, in a folder of their own for as long as the program runs.
+class FigureFiles {
+public:
+    explicit FigureFiles(int rings) {
+        _dir = std::filesystem::temp_directory_path() /
+               ("zt-bench-picture-frame-" + std::to_string(getpid()) + "-" + std::to_string(rings));
+        std::filesystem::create_directories(_dir);
+        Folder here(_dir);
+        writeSkeleton("bench.skel");
+        writeMesh("bench.mesh", rings);
+        writeMotion("sway");
+    }
+    ~FigureFiles() {
+        std::error_code ignored;
+        std::filesystem::remove_all(_dir, ignored);
+    }
+
+    // The figure's files are named relative to the working directory, as the product names them.
+    class Folder {
+    public:
+        explicit Folder(const std::filesystem::path& dir) : _previous(std::filesystem::current_path()) {
+            std::filesystem::current_path(dir);
+        }
+        ~Folder() { std::filesystem::current_path(_previous); }
+
+    private:
+        std::filesystem::path _previous;
+    };
+
+    const std::filesystem::path& getDir() const { return _dir; }
+
+private:
+    std::filesystem::path _dir;
+};
+
+const FigureFiles& figureFiles(int rings) {
+    static std::map<int, std::unique_ptr<FigureFiles>> files;
+    std::unique_ptr<FigureFiles>& entry = files[rings];
+    if (!entry) {
+        entry.reset(new FigureFiles(rings));
+    }
+    return *entry;
+}
+
 class Figure {
 public:
-    Figure() {
-        _previous = std::filesystem::current_path();
-        _dir = std::filesystem::temp_directory_path() / "zt-bench-picture-frame";
-        std::filesystem::create_directories(_dir);
-        std::filesystem::current_path(_dir);
-        writeSkeleton("bench.skel");
-        writeMesh("bench.mesh");
-        writeMotion("sway");
+    explicit Figure(int rings) {
+        FigureFiles::Folder here(figureFiles(rings).getDir());
         _description.setName("bench");
         _description.setSkeletonFile("bench.skel");
         _description.setMeshFile("bench.mesh");
@@ -100,29 +146,37 @@ public:
     ~Figure() {
         _description.unload();
         Clock::clearTestTime();
-        std::filesystem::current_path(_previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(_dir, ignored);
     }
+
+    DeformableMesh* mesh() const { return _frame->getMeshes()[0]; }
 
     PictureFrame* _frame;
     AnimationSystem _system;
 
 private:
-    std::filesystem::path _previous;
-    std::filesystem::path _dir;
     PictureFrameDescription _description;
 };
 
+void reportPerVertex(benchmark::State& state, int vertices) {
+    state.counters["vertices"] = vertices;
+    state.counters["ns_per_vertex"] = benchmark::Counter(
+        vertices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+int verticesOf(benchmark::State& state) { return static_cast<int>(state.range(0)) * Segments; }
+
+// The clip time moves on every frame, so every frame poses the bones anew.
+float nextTime(float t) {
+    t += 0.02f;
+    return t > 1500.0f ? 1000.0f : t;
+}
+
 void runFrames(benchmark::State& state, bool withSystem) {
-    Figure figure;
+    Figure figure(static_cast<int>(state.range(0)));
     float t = 1000.0f;
     kw::test::AllocationCounter allocations;
     for (auto _ : state) {
-        t += 0.02f;
-        if (t > 1500.0f) {
-            t = 1000.0f;
-        }
+        t = nextTime(t);
         if (withSystem) {
             figure._system.update(t);
         }
@@ -131,14 +185,70 @@ void runFrames(benchmark::State& state, bool withSystem) {
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations.getCount()), benchmark::Counter::kAvgIterations);
-    state.counters["vertices"] = Rings * Segments;
+    reportPerVertex(state, verticesOf(state));
 }
 
 void BM_PictureFrameUpdate(benchmark::State& state) { runFrames(state, false); }
 void BM_PictureFrameUpdateWithAnimationSystem(benchmark::State& state) { runFrames(state, true); }
 
-BENCHMARK(BM_PictureFrameUpdate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PictureFrameUpdateWithAnimationSystem)->Unit(benchmark::kMicrosecond);
+// The stages alone, on a figure posed away from its rest pose by a few frames.
+Figure& posedFigure(int rings) {
+    static std::map<int, std::unique_ptr<Figure>> figures;
+    std::unique_ptr<Figure>& entry = figures[rings];
+    if (!entry) {
+        entry.reset(new Figure(rings));
+        for (float t = 1000.0f; t < 1003.0f; t += 0.5f) {
+            entry->_system.update(t);
+            entry->_frame->update(t);
+        }
+    }
+    return *entry;
+}
+
+void BM_Deform(benchmark::State& state) {
+    DeformableMesh* mesh = posedFigure(static_cast<int>(state.range(0))).mesh();
+    for (auto _ : state) {
+        mesh->deform();
+        benchmark::ClobberMemory();
+    }
+    reportPerVertex(state, verticesOf(state));
+}
+
+void BM_ComputeNormals(benchmark::State& state) {
+    DeformableMesh* mesh = posedFigure(static_cast<int>(state.range(0))).mesh();
+    for (auto _ : state) {
+        mesh->computeNormals();
+        benchmark::ClobberMemory();
+    }
+    reportPerVertex(state, verticesOf(state));
+}
+
+void BM_ComputeVertexColors(benchmark::State& state) {
+    DeformableMesh* mesh = posedFigure(static_cast<int>(state.range(0))).mesh();
+    for (auto _ : state) {
+        mesh->computeVertexColors();
+        benchmark::ClobberMemory();
+    }
+    reportPerVertex(state, verticesOf(state));
+}
+
+// Skeleton, mesh, weights and clip: what starting a figure costs before its first frame.
+void BM_FigureLoad(benchmark::State& state) {
+    int rings = static_cast<int>(state.range(0));
+    figureFiles(rings);
+    for (auto _ : state) {
+        Figure figure(rings);
+        benchmark::DoNotOptimize(figure._frame);
+    }
+    state.counters["vertices"] = verticesOf(state);
+}
+
+BENCHMARK(BM_PictureFrameUpdate)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Deform)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeNormals)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeVertexColors)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PictureFrameUpdateWithAnimationSystem)->Arg(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FigureLoad)->Arg(60)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace wv

@@ -150,24 +150,39 @@ float Bone::distanceToSegment(const Vector3f& p, const Vector3f& a, const Vector
     return rest.length();
 }
 
+void Bone::findMeshShapes(const String& meshName, MeshShapes& shapes) const {
+    shapes.boxes.setCount(0);
+    shapes.capsules.setCount(0);
+    for (int i = 0; i < _boxes.getCount(); i++) {
+        if (appliesToMesh(_boxes[i].meshes, meshName)) {
+            shapes.boxes.append(i);
+        }
+    }
+    for (int i = 0; i < _capsules.getCount(); i++) {
+        if (appliesToMesh(_capsules[i].meshes, meshName)) {
+            shapes.capsules.append(i);
+        }
+    }
+}
+
 float Bone::computeWeight(const Vector3f& point, const String& meshName) const {
+    MeshShapes shapes;
+    findMeshShapes(meshName, shapes);
+    return computeWeight(point, shapes);
+}
+
+float Bone::computeWeight(const Vector3f& point, const MeshShapes& shapes) const {
     float sum = 0.0f;
     // Boxes add their weight as it stands, even a negative one.
-    for (int i = 0; i < _boxes.getCount(); i++) {
-        const Box& box = _boxes[i];
-        if (!appliesToMesh(box.meshes, meshName)) {
-            continue;
-        }
+    for (int i = 0; i < shapes.boxes.getCount(); i++) {
+        const Box& box = _boxes[shapes.boxes[i]];
         if (box.min.x <= point.x && point.x <= box.max.x && box.min.y <= point.y && point.y <= box.max.y &&
             box.min.z <= point.z && point.z <= box.max.z) {
             sum += box.weight;
         }
     }
-    for (int i = 0; i < _capsules.getCount(); i++) {
-        const Capsule& capsule = _capsules[i];
-        if (!appliesToMesh(capsule.meshes, meshName)) {
-            continue;
-        }
+    for (int i = 0; i < shapes.capsules.getCount(); i++) {
+        const Capsule& capsule = _capsules[shapes.capsules[i]];
         float d = distanceToSegment(point, capsule.a, capsule.b);
         float w = 0.0f;
         if (d < capsule.inner) {

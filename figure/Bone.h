@@ -54,7 +54,16 @@ public:
     void computeBindInverse();
     void registerVariables(AnimationSystem* system, const char* entityName);
 
+    // The indices of the shapes that apply to one mesh, in shape order: the mesh filter is a text search, too
+    // slow to repeat for every vertex of a mesh.
+    struct MeshShapes {
+        Dar<int> boxes;
+        Dar<int> capsules;
+    };
+    void findMeshShapes(const String& meshName, MeshShapes& shapes) const;
+
     float computeWeight(const Vector3f& point, const String& meshName) const;
+    float computeWeight(const Vector3f& point, const MeshShapes& shapes) const;
 
     const Matrix4f& getWorld() const { return _world; }
     const Matrix4f& getInverseBind() const { return _inverseBind; }

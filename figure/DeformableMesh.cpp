@@ -5,7 +5,13 @@
 #include "foundation/GL.h"
 #include "render/GLTexture.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+#include <vector>
 
 namespace kw {
 namespace wv {
@@ -35,7 +41,8 @@ int DeformableMesh::getFadeAlpha() {
 }
 
 DeformableMesh::DeformableMesh(Bone* skeleton, int vertexCount)
-    : _vertices(nullptr), _vertexCount(vertexCount < 0 ? 0 : vertexCount), _texture(nullptr), _skeleton(skeleton) {
+    : _vertices(nullptr), _vertexCount(vertexCount < 0 ? 0 : vertexCount), _texture(nullptr), _skeleton(skeleton),
+      _indexedTriangles(-1) {
     _vertices = new Vertex[_vertexCount > 0 ? _vertexCount : 1];
     for (int i = 0; i < _vertexCount; i++) {
         Vertex& v = _vertices[i];
@@ -110,35 +117,84 @@ int DeformableMesh::getInfluenceCount(int index) const {
     return influences != nullptr ? influences->getCount() : 0;
 }
 
+namespace {
+
 // Pre-order, so a vertex lists its bones parent before child.
-void DeformableMesh::addInfluences(Vertex& vertex, Bone* bone) {
-    float w = bone->computeWeight(vertex._restPosition, _name);
-    if (w > 0.0f) {
-        if (vertex._influences == nullptr) {
-            vertex._influences = new Dar<Influence>();
-            vertex._influences->setRaw(true);
-        }
-        Influence influence;
-        influence.bone = bone;
-        influence.weight = w;
-        vertex._influences->append(influence);
-    }
+void collectBones(Bone* bone, std::vector<Bone*>& bones) {
+    bones.push_back(bone);
     const Dar<Bone*>& children = bone->getChildren();
     for (int i = 0; i < children.getCount(); i++) {
-        addInfluences(vertex, children[i]);
+        collectBones(children[i], bones);
     }
 }
 
+// Four floats worked on at once: the three coordinates of a point and a fourth lane nobody reads. Each lane
+// does exactly the scalar operations in the scalar order, so the results are the same to the bit.
+typedef float Lane4 __attribute__((vector_size(16)));
+
+inline Lane4 loadLanes(const float* p) {
+    Lane4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+typedef int32_t Mask4 __attribute__((vector_size(16)));
+
+inline Lane4 squareRoots(Lane4 v) {
+#if defined(__SSE__)
+    return static_cast<Lane4>(_mm_sqrt_ps(static_cast<__m128>(v)));
+#else
+    Lane4 r = {std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+    return r;
+#endif
+}
+
+// Four vectors, one per lane, normalised under the small-length rule of Vector3f::normalize(): a squared
+// length at or below it is left alone. The float square root equals the double one rounded to float (exact
+// to the bit either way), and each lane is divided as the scalar code divides.
+inline void normalizeLanes(Lane4& x, Lane4& y, Lane4& z) {
+    Lane4 s = x * x + y * y + z * z;
+    Mask4 keep = s > NormalizeEpsilon;
+    Lane4 length = squareRoots(s);
+    x = reinterpret_cast<Lane4>((reinterpret_cast<Mask4>(x / length) & keep) | (reinterpret_cast<Mask4>(x) & ~keep));
+    y = reinterpret_cast<Lane4>((reinterpret_cast<Mask4>(y / length) & keep) | (reinterpret_cast<Mask4>(y) & ~keep));
+    z = reinterpret_cast<Lane4>((reinterpret_cast<Mask4>(z / length) & keep) | (reinterpret_cast<Mask4>(z) & ~keep));
+}
+
+} // namespace
+
+// The shapes that apply to this mesh are picked out once per bone, not once per vertex.
 void DeformableMesh::computeInfluences() {
+    std::vector<Bone*> bones;
+    if (_skeleton != nullptr) {
+        collectBones(_skeleton, bones);
+    }
+    std::vector<Bone::MeshShapes> shapes(bones.size());
+    for (size_t b = 0; b < bones.size(); b++) {
+        bones[b]->findMeshShapes(_name, shapes[b]);
+    }
     for (int i = 0; i < _vertexCount; i++) {
         Vertex& vertex = _vertices[i];
         if (vertex._influences != nullptr) {
             vertex._influences->setCount(0);
         }
-        if (_skeleton != nullptr) {
-            addInfluences(vertex, _skeleton);
+        for (size_t b = 0; b < bones.size(); b++) {
+            float w = bones[b]->computeWeight(vertex._restPosition, shapes[b]);
+            if (w <= 0.0f) {
+                continue;
+            }
+            if (vertex._influences == nullptr) {
+                vertex._influences = new Dar<Influence>();
+                vertex._influences->setRaw(true);
+            }
+            Influence influence;
+            influence.bone = bones[b];
+            influence.weight = w;
+            vertex._influences->append(influence);
         }
     }
+    cacheSkin();
+    indexFaces();
 }
 
 void DeformableMesh::normalizeWeights() {
@@ -155,49 +211,173 @@ void DeformableMesh::normalizeWeights() {
             (*influences)[j].weight /= total;
         }
     }
+    cacheSkin();
 }
 
-void DeformableMesh::deform() {
+// The inverse bind transforms are fixed once the skeleton is loaded, so each rest position is carried into its
+// bones' spaces here instead of on every frame.
+void DeformableMesh::cacheSkin() {
+    _skin.setRaw(true);
+    _skinCounts.setRaw(true);
+    _skin.setCount(0);
+    _skinCounts.setCount(0);
     for (int i = 0; i < _vertexCount; i++) {
-        Vertex& vertex = _vertices[i];
-        const Dar<Influence>* influences = vertex._influences;
-        if (influences == nullptr || influences->getCount() == 0) {
+        const Vertex& vertex = _vertices[i];
+        int count = vertex._influences != nullptr ? vertex._influences->getCount() : 0;
+        _skinCounts.append(count);
+        for (int j = 0; j < count; j++) {
+            const Influence& influence = (*vertex._influences)[j];
+            SkinInfluence skin;
+            skin.world = influence.bone->getWorld().getData();
+            skin.weight = influence.weight;
+            skin.bound = influence.bone->getInverseBind().transformPoint(vertex._restPosition);
+            _skin.append(skin);
+        }
+    }
+}
+
+// Each vertex gathers its faces in face order, which adds the face normals in the same order as handing each
+// face's normal to its three corners would, without three scattered writes per face.
+void DeformableMesh::indexFaces() {
+    int triangles = _triangles.getCount();
+    _faceStart.setRaw(true);
+    _faces.setRaw(true);
+    _faceStart.setCount(0);
+    for (int i = 0; i <= _vertexCount; i++) {
+        _faceStart.append(0);
+    }
+    for (int i = 0; i < triangles; i++) {
+        const Triangle& t = _triangles[i];
+        _faceStart[t.a + 1]++;
+        _faceStart[t.b + 1]++;
+        _faceStart[t.c + 1]++;
+    }
+    for (int i = 0; i < _vertexCount; i++) {
+        _faceStart[i + 1] += _faceStart[i];
+    }
+    _faces.setCount(0);
+    for (int i = 0; i < 3 * triangles; i++) {
+        _faces.append(0);
+    }
+    std::vector<int32_t> next(_faceStart.getData(), _faceStart.getData() + _vertexCount);
+    for (int i = 0; i < triangles; i++) {
+        const Triangle& t = _triangles[i];
+        _faces[next[t.a]++] = i;
+        _faces[next[t.b]++] = i;
+        _faces[next[t.c]++] = i;
+    }
+    _indexedTriangles = triangles;
+}
+
+// Position = Σ weight · (world · bound point), summed from zero in influence order; a vertex that no bone pulls
+// stays at rest. The bones' world transforms are current (update() refreshes them first).
+void DeformableMesh::deform() {
+    Vertex* vertices = _vertices;
+    const SkinInfluence* skin = _skin.getData();
+    const int32_t* counts = _skinCounts.getData();
+    bool skinned = _skinCounts.getCount() == _vertexCount;
+    for (int i = 0; i < _vertexCount; i++) {
+        Vertex& vertex = vertices[i];
+        int count = skinned ? counts[i] : 0;
+        if (count == 0) {
             vertex._position = vertex._restPosition;
             continue;
         }
-        Vector3f sum;
-        for (int j = 0; j < influences->getCount(); j++) {
-            const Influence& influence = (*influences)[j];
-            Vector3f bound = influence.bone->getInverseBind().transformPoint(vertex._restPosition);
-            sum.addScaled(influence.weight, influence.bone->getWorld().transformPoint(bound));
+        Lane4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int j = 0; j < count; j++, skin++) {
+            const float* m = skin->world;
+            Lane4 p = loadLanes(m) * skin->bound.x + loadLanes(m + 4) * skin->bound.y +
+                      loadLanes(m + 8) * skin->bound.z + loadLanes(m + 12);
+            sum = skin->weight * p + sum;
         }
-        vertex._position = sum;
+        vertex._position.x = sum[0];
+        vertex._position.y = sum[1];
+        vertex._position.z = sum[2];
     }
 }
 
-// Every vertex gets the sum of the face normals around it, normalised.
+namespace {
+
+// The lanes are built from values in registers: written one by one to memory and read back as a whole, they
+// would stall on every group.
+inline Lane4 lanes(float a, float b, float c, float d) {
+    Lane4 v = {a, b, c, d};
+    return v;
+}
+
+inline Lane4 xs(const Vector3f* p[4]) { return lanes(p[0]->x, p[1]->x, p[2]->x, p[3]->x); }
+inline Lane4 ys(const Vector3f* p[4]) { return lanes(p[0]->y, p[1]->y, p[2]->y, p[3]->y); }
+inline Lane4 zs(const Vector3f* p[4]) { return lanes(p[0]->z, p[1]->z, p[2]->z, p[3]->z); }
+
+inline void store(Lane4 x, Lane4 y, Lane4 z, int lane, Vector3f& out) {
+    out.x = x[lane];
+    out.y = y[lane];
+    out.z = z[lane];
+}
+
+// The face normals around a vertex added in face order, from zero, as a scalar sum per coordinate.
+inline void sumFaces(const int32_t* faceStart, const int32_t* faces, const DeformableMesh::Triangle* triangles,
+                     int vertex, float& x, float& y, float& z) {
+    x = 0.0f;
+    y = 0.0f;
+    z = 0.0f;
+    for (int f = faceStart[vertex]; f < faceStart[vertex + 1]; f++) {
+        const Vector3f& n = triangles[faces[f]].normal;
+        x += n.x;
+        y += n.y;
+        z += n.z;
+    }
+}
+
+} // namespace
+
+// Face normals first, four faces at a time, then every vertex the normalised sum of the faces around it, four
+// vertices at a time; a last group of fewer lanes repeats its first member in the others and keeps only its own.
 void DeformableMesh::computeNormals() {
-    for (int i = 0; i < _vertexCount; i++) {
-        _vertices[i]._normal.set(0.0f);
+    if (_indexedTriangles != _triangles.getCount()) {
+        indexFaces(); // faces added after loading: the only frame that allocates
     }
-    for (int i = 0; i < _triangles.getCount(); i++) {
-        Triangle& t = _triangles[i];
-        Vertex& a = _vertices[t.a];
-        Vertex& b = _vertices[t.b];
-        Vertex& c = _vertices[t.c];
-        Vector3f e1;
-        Vector3f e2;
-        e1.sub(b._position, a._position);
-        e2.sub(c._position, b._position);
-        Vector3f n = Vector3f::cross(e1, e2);
-        n.normalize();
-        t.normal = n;
-        a._normal.add(n);
-        b._normal.add(n);
-        c._normal.add(n);
+    const Vertex* v = _vertices;
+    Triangle* triangles = _triangles.getData();
+    const int triangleCount = _triangles.getCount();
+    for (int i = 0; i < triangleCount; i += 4) {
+        const Vector3f* a[4];
+        const Vector3f* b[4];
+        const Vector3f* c[4];
+        for (int lane = 0; lane < 4; lane++) {
+            const Triangle& t = triangles[i + lane < triangleCount ? i + lane : i];
+            a[lane] = &v[t.a]._position;
+            b[lane] = &v[t.b]._position;
+            c[lane] = &v[t.c]._position;
+        }
+        Lane4 ax = xs(a), ay = ys(a), az = zs(a);
+        Lane4 bx = xs(b), by = ys(b), bz = zs(b);
+        Lane4 e1x = bx - ax, e1y = by - ay, e1z = bz - az;
+        Lane4 e2x = xs(c) - bx, e2y = ys(c) - by, e2z = zs(c) - bz;
+        Lane4 nx = e1y * e2z - e1z * e2y;
+        Lane4 ny = e1z * e2x - e1x * e2z;
+        Lane4 nz = e1x * e2y - e1y * e2x;
+        normalizeLanes(nx, ny, nz);
+        for (int lane = 0; lane < 4 && i + lane < triangleCount; lane++) {
+            store(nx, ny, nz, lane, triangles[i + lane].normal);
+        }
     }
-    for (int i = 0; i < _vertexCount; i++) {
-        _vertices[i]._normal.normalize();
+    const int32_t* faceStart = _faceStart.getData();
+    const int32_t* faces = _faces.getData();
+    int last = _vertexCount - 1;
+    for (int i = 0; i < _vertexCount; i += 4) {
+        float x0, y0, z0, x1, y1, z1, x2, y2, z2, x3, y3, z3;
+        sumFaces(faceStart, faces, triangles, i, x0, y0, z0);
+        sumFaces(faceStart, faces, triangles, i + 1 <= last ? i + 1 : i, x1, y1, z1);
+        sumFaces(faceStart, faces, triangles, i + 2 <= last ? i + 2 : i, x2, y2, z2);
+        sumFaces(faceStart, faces, triangles, i + 3 <= last ? i + 3 : i, x3, y3, z3);
+        Lane4 x = lanes(x0, x1, x2, x3);
+        Lane4 y = lanes(y0, y1, y2, y3);
+        Lane4 z = lanes(z0, z1, z2, z3);
+        normalizeLanes(x, y, z);
+        for (int lane = 0; lane < 4 && i + lane < _vertexCount; lane++) {
+            store(x, y, z, lane, _vertices[i + lane]._normal);
+        }
     }
 }
 
@@ -209,24 +389,26 @@ void DeformableMesh::update() {
     computeNormals();
 }
 
-// The light shines from the model's +z side, which faces the camera.
+// The light shines from the model's +z side, which faces the camera: a third of the colour at least, the rest
+// by how much the vertex faces the screen; the bytes are scaled in fixed point with 256 as one. The material
+// colour is read into locals once, as the vertex writes could otherwise alias it.
 void DeformableMesh::computeVertexColors() {
-    unsigned char alpha = static_cast<unsigned char>(fadeAlpha & 0xff);
-    for (int i = 0; i < _vertexCount; i++) {
-        Vertex& vertex = _vertices[i];
-        // Light from the viewer: a third of the colour at least, the rest by how much the vertex faces the
-        // screen; the bytes are scaled in fixed point with 256 as one.
+    const unsigned char alpha = static_cast<unsigned char>(fadeAlpha & 0xff);
+    const int red = _color[0], green = _color[1], blue = _color[2];
+    Vertex* vertices = _vertices;
+    const int count = _vertexCount;
+    for (int i = 0; i < count; i++) {
+        Vertex& vertex = vertices[i];
+        float z = vertex._normal.z;
         float l = 0.3f;
-        if (vertex._normal.z > 0.0f) {
-            l = vertex._normal.z * 0.7f + 0.3f;
-            if (l > 1.0f) {
-                l = 1.0f;
-            }
+        if (z > 0.0f) {
+            l = z * 0.7f + 0.3f;
+            l = l > 1.0f ? 1.0f : l;
         }
-        int k = static_cast<int>(l * 256.0);
-        for (int channel = 0; channel < 3; channel++) {
-            vertex._color[channel] = static_cast<unsigned char>((_color[channel] * k) >> 8);
-        }
+        int k = static_cast<int>(l * 256.0f); // exact in float: a power of two
+        vertex._color[0] = static_cast<unsigned char>((red * k) >> 8);
+        vertex._color[1] = static_cast<unsigned char>((green * k) >> 8);
+        vertex._color[2] = static_cast<unsigned char>((blue * k) >> 8);
         vertex._color[3] = alpha;
     }
 }

@@ -61,6 +61,9 @@ public:
     void computeInfluences();
     void normalizeWeights();
     void update();
+    // The two stages of update() after the bones are posed, callable alone for measuring them.
+    void deform();
+    void computeNormals();
     void computeVertexColors();
     void render();
 
@@ -79,9 +82,16 @@ public:
     static int getFadeAlpha();
 
 private:
-    void addInfluences(Vertex& vertex, Bone* bone);
-    void deform();
-    void computeNormals();
+    // What a frame needs of one influence, flat in vertex order: the bone's world transform and the rest
+    // position already carried by the inverse bind transform, which does not change after loading.
+    struct SkinInfluence {
+        const float* world;
+        float weight;
+        Vector3f bound;
+    };
+
+    void cacheSkin();
+    void indexFaces();
     bool hasTextureCoordinates() const;
 
     Vertex* _vertices;
@@ -93,6 +103,11 @@ private:
     Bone* _skeleton;
     String _name;
     String _materialName;
+    Dar<SkinInfluence> _skin;
+    Dar<int32_t> _skinCounts;  // influences of each vertex in _skin; empty while no vertex has any
+    Dar<int32_t> _faceStart;   // where each vertex's faces begin in _faces, one more entry than vertices
+    Dar<int32_t> _faces;       // the faces around each vertex, in face order
+    int _indexedTriangles;     // the face count _faces was built for; -1 before the first
 };
 
 } // namespace wv
