@@ -135,6 +135,18 @@ void BM_JpegLoadAndFit6000x4000Into256(benchmark::State& state) {
     }
 }
 
+// The same fit from a decode that the library reduces on the way (JPEG::loadFitted).
+void BM_JpegLoadFitted6000x4000Into256(benchmark::State& state) {
+    const std::string& path = photoPath(6000, 4000);
+    for (auto _ : state) {
+        float scale;
+        int offsetX;
+        int offsetY;
+        std::unique_ptr<Image> fitted(JPEG::loadFitted(path.c_str(), 256, 256, scale, offsetX, offsetY));
+        benchmark::DoNotOptimize(fitted->getPixels());
+    }
+}
+
 void BM_LibjpegDecodeTexture256(benchmark::State& state) {
     const std::string& path = texturePath();
     for (auto _ : state) {
@@ -179,6 +191,7 @@ void BM_JpegLoadAndFit1024x768Into256(benchmark::State& state) {
 BENCHMARK(BM_LibjpegDecode6000x4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegLoad6000x4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegLoadAndFit6000x4000Into256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegLoadFitted6000x4000Into256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegDecodeTexture256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JpegLoadTexture256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JpegLoad1024x768)->Unit(benchmark::kMillisecond);

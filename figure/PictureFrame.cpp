@@ -143,13 +143,17 @@ bool PictureFrame::loadTexture(const char* fileName, const char* name) {
         Util::printf("PictureFrame::loadTexture() already have \"%s\" loaded\n", name);
         return false;
     }
-    std::unique_ptr<Image> image(JPEG::load(fileName));
+    // A larger picture is decoded no larger than the fit into 256 by 256 needs; a texture of that size is
+    // decoded as it stands.
+    int fullWidth;
+    int fullHeight;
+    std::unique_ptr<Image> image(JPEG::loadForFit(fileName, 256, 256, fullWidth, fullHeight));
     if (image == nullptr) {
         Util::printf("Couldn't load texture \"%s\"\n", fileName);
         return false;
     }
     // Textures are 256 by 256; other pictures are fitted into that square.
-    if (image->getWidth() != 256 || image->getHeight() != 256) {
+    if (fullWidth != 256 || fullHeight != 256) {
         Util::printf("Warning! Scaling non 256x256 texture \"%s\"\n", fileName);
         float scale;
         int offsetX, offsetY;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -22,9 +23,11 @@ unsigned char* newGrid(int w, int h) {
     return new (std::nothrow) unsigned char[static_cast<size_t>(w) * h * 4];
 }
 
-void fillMarker(unsigned char* pixels, int count) {
-    for (int i = 0; i < count; ++i) {
-        Util::memcpy(pixels + i * 4, Image::Marker, 4);
+// A fixed-size copy the compiler turns into one store per pixel (the out-of-line copy of four bytes cost a
+// large photo's load a third of its time).
+void fillMarker(unsigned char* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        std::memcpy(pixels + 4 * i, Image::Marker, 4);
     }
 }
 
@@ -52,8 +55,19 @@ void Image::allocate(int w, int h) {
         replaceGrid(0, 0, nullptr);
         return;
     }
-    fillMarker(pixels, w * h);
+    fillMarker(pixels, static_cast<size_t>(w) * h);
     replaceGrid(w, h, pixels);
+}
+
+void Image::allocateUnfilled(int w, int h) {
+    unsigned char* pixels = newGrid(w, h);
+    replaceGrid(pixels != nullptr ? w : 0, pixels != nullptr ? h : 0, pixels);
+}
+
+void Image::markRows(int firstRow) {
+    if (_pixels != nullptr && firstRow >= 0 && firstRow < _height) {
+        fillMarker(_pixels + static_cast<size_t>(firstRow) * _width * 4, static_cast<size_t>(_height - firstRow) * _width);
+    }
 }
 
 void Image::replaceGrid(int w, int h, unsigned char* pixels) {
@@ -169,6 +183,17 @@ inline float overlap(int s, float start, float end) {
     return 1.0f - (before > 0.0f ? before : 0.0f) - (after > 0.0f ? after : 0.0f);
 }
 
+// A pixel's four channels side by side, so that one weighted addition serves all four; each lane does what
+// the per-channel sum did, so the result is the same to the bit.
+typedef float Channels __attribute__((vector_size(16)));
+typedef unsigned char PixelBytes __attribute__((vector_size(4)));
+
+inline Channels channels(const unsigned char* p) {
+    PixelBytes bytes;
+    std::memcpy(&bytes, p, 4);
+    return __builtin_convertvector(bytes, Channels);
+}
+
 inline unsigned char clampByte(float v) {
     if (v <= 0.0f) {
         return 0;
@@ -209,7 +234,7 @@ void Image::reduce(const Image& src, float k, int offsetX, int offsetY) {
             int sx1 = int(float(x + 1) * k);
             sx1 = sx1 < sx0 + span ? sx1 : sx0 + span - 1;
             const float* wxs = &columnWeights[x * span];
-            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            Channels sum = {0.0f, 0.0f, 0.0f, 0.0f};
             float weights = 0.0f;
             for (int sy = int(y0); sy <= int(y1); ++sy) {
                 float wy = overlap(sy, y0, y1);
@@ -218,10 +243,7 @@ void Image::reduce(const Image& src, float k, int offsetX, int offsetY) {
                 for (int sx = sx0; sx <= sx1; ++sx) {
                     float w = wxs[sx - sx0] * wy;
                     const unsigned char* p = inside ? row + (sx - sx0) * 4 : src.texel(sx, sy, background);
-                    sum[0] += w * p[0];
-                    sum[1] += w * p[1];
-                    sum[2] += w * p[2];
-                    sum[3] += w * p[3];
+                    sum = w * channels(p) + sum;
                     weights += w;
                 }
             }

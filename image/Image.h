@@ -25,6 +25,10 @@ public:
     // A new marker-coloured grid. A size that is not positive, or a grid that cannot be allocated, leaves an
     // empty 0 × 0 image with no pixels, so that width × height always matches what getPixels() holds.
     void allocate(int w, int h);
+    // As allocate(), without the marker colour, for a writer that sets every pixel itself (the decoder).
+    void allocateUnfilled(int w, int h);
+    // Gives the rows from firstRow on the marker colour again, for a writer that stopped early.
+    void markRows(int firstRow);
     // Becomes the inclusive rectangle x0…x1 × y0…y1 of src; positions outside src read src's background.
     // Corners in the wrong order give an empty image.
     void crop(const Image& src, int x0, int y0, int x1, int y1);

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 #include <jpeglib.h>
 
@@ -57,9 +58,71 @@ void copyScanline(const JSAMPLE* row, int components, int width, unsigned char* 
     // Other component counts (CMYK files) leave the marker colour.
 }
 
-} // namespace
+// A fit into fitWidth × fitHeight, as the fitting constructor places it, needs no more than its longer side's
+// pixels: the library reduces while it decodes (n/8, n = 1…7), which spares the inverse transforms and the
+// colour conversion of all the pixels a reduction would average away. The smallest n that still leaves the
+// fit a reduction is taken; without a fit (or when no n will do) the photo is decoded at full size.
+void chooseScale(jpeg_decompress_struct& codec, int fitWidth, int fitHeight) {
+    if (fitWidth > 0 && fitHeight > 0) {
+        float fitAspect = float(fitWidth) / float(fitHeight);
+        codec.scale_denom = 8;
+        for (unsigned n = 1; n < 8; ++n) {
+            codec.scale_num = n;
+            jpeg_calc_output_dimensions(&codec);
+            bool wider = float(codec.output_width) / float(codec.output_height) > fitAspect;
+            if (wider ? codec.output_width >= JDIMENSION(fitWidth) : codec.output_height >= JDIMENSION(fitHeight)) {
+                return;
+            }
+        }
+    }
+    codec.scale_num = 1;
+    codec.scale_denom = 1;
+}
 
-Image* JPEG::load(const char* fileName) {
+// Grey and colour photos decode straight into the image's red, green, blue, alpha bytes, the library's own
+// expansion giving the same bytes as copying each row; other colour spaces keep the row copy.
+bool decodesToRGBA(jpeg_decompress_struct& codec) {
+#ifdef JCS_EXTENSIONS
+    if (codec.out_color_space == JCS_RGB || codec.out_color_space == JCS_GRAYSCALE) {
+        codec.out_color_space = JCS_EXT_RGBA;
+        return true;
+    }
+#endif
+    return false;
+}
+
+void readIntoImage(jpeg_decompress_struct& codec, Image& image) {
+    const int batch = 16;
+    int width = image.getWidth();
+    JSAMPROW rows[batch];
+    while (codec.output_scanline < codec.output_height) {
+        int first = static_cast<int>(codec.output_scanline);
+        int count = image.getHeight() - first < batch ? image.getHeight() - first : batch;
+        for (int i = 0; i < count; ++i) {
+            rows[i] = image.getPixels() + static_cast<size_t>(first + i) * width * 4;
+        }
+        if (jpeg_read_scanlines(&codec, rows, static_cast<JDIMENSION>(count)) == 0) {
+            image.markRows(first); // a suspending source; ours never suspends
+            return;
+        }
+    }
+}
+
+void readByRows(jpeg_decompress_struct& codec, Image& image) {
+    int width = image.getWidth();
+    int components = codec.output_components;
+    JSAMPARRAY row = (*codec.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&codec), JPOOL_IMAGE,
+                                                 codec.output_width * components, 1);
+    while (codec.output_scanline < codec.output_height) {
+        unsigned char* out = image.getPixels() + static_cast<size_t>(codec.output_scanline) * width * 4;
+        if (jpeg_read_scanlines(&codec, row, 1) != 1) {
+            break; // a suspending source; ours never suspends
+        }
+        copyScanline(row[0], components, width, out);
+    }
+}
+
+Image* decode(const char* fileName, int fitWidth, int fitHeight, int* fullWidth, int* fullHeight) {
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) {
         Util::printf("Couldn't open file \"%s\"\n", fileName);
@@ -85,27 +148,56 @@ Image* JPEG::load(const char* fileName) {
         errors.message = "image too large";
         std::longjmp(errors.jump, 1);
     }
+    chooseScale(codec, fitWidth, fitHeight);
+    bool rgba = decodesToRGBA(codec);
     jpeg_start_decompress(&codec);
-    int width = static_cast<int>(codec.output_width);
-    image = new Image(width, static_cast<int>(codec.output_height));
+    image = new Image();
+    if (rgba) {
+        image->allocateUnfilled(static_cast<int>(codec.output_width), static_cast<int>(codec.output_height));
+    } else {
+        image->allocate(static_cast<int>(codec.output_width), static_cast<int>(codec.output_height));
+    }
     if (image->getPixels() == nullptr) {
         errors.message = "out of memory";
         std::longjmp(errors.jump, 1);
     }
-    int components = codec.output_components;
-    JSAMPARRAY row = (*codec.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&codec), JPOOL_IMAGE,
-                                                 codec.output_width * components, 1);
-    while (codec.output_scanline < codec.output_height) {
-        unsigned char* out = image->getPixels() + static_cast<size_t>(codec.output_scanline) * width * 4;
-        if (jpeg_read_scanlines(&codec, row, 1) != 1) {
-            break; // a suspending source; ours never suspends
-        }
-        copyScanline(row[0], components, width, out);
+    if (rgba) {
+        readIntoImage(codec, *image);
+    } else {
+        readByRows(codec, *image);
+    }
+    if (fullWidth != nullptr) {
+        *fullWidth = static_cast<int>(codec.image_width);
+    }
+    if (fullHeight != nullptr) {
+        *fullHeight = static_cast<int>(codec.image_height);
     }
     jpeg_finish_decompress(&codec);
     jpeg_destroy_decompress(&codec);
     std::fclose(file);
     return image;
+}
+
+} // namespace
+
+Image* JPEG::load(const char* fileName) {
+    return decode(fileName, 0, 0, nullptr, nullptr);
+}
+
+Image* JPEG::loadForFit(const char* fileName, int fitWidth, int fitHeight, int& fullWidth, int& fullHeight) {
+    fullWidth = 0;
+    fullHeight = 0;
+    return decode(fileName, fitWidth, fitHeight, &fullWidth, &fullHeight);
+}
+
+Image* JPEG::loadFitted(const char* fileName, int w, int h, float& scale, int& offsetX, int& offsetY) {
+    int fullWidth;
+    int fullHeight;
+    std::unique_ptr<Image> photo(loadForFit(fileName, w, h, fullWidth, fullHeight));
+    if (!photo) {
+        return nullptr;
+    }
+    return new Image(*photo, w, h, scale, offsetX, offsetY);
 }
 
 bool JPEG::save(const Image& image, const char* fileName, int quality) {
