@@ -8,6 +8,11 @@ target_include_directories(zt_flags INTERFACE ${ZT_ROOT})
 target_compile_options(zt_flags INTERFACE -Wall -Wextra -Wno-unused-parameter)
 if(WIN32)
   target_compile_definitions(zt_flags INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
+  # Floats in SSE registers, as on the native build: the x87 unit keeps intermediates wider than a float, so a
+  # figure's frame came out a rounding apart from the native one; with SSE the two agree to the bit, and the
+  # frame's four-lane code becomes real vector instructions. Every x86 processor of the last twenty years has
+  # SSE2. Windows only promises a 4-byte aligned stack to callbacks, hence the realignment.
+  target_compile_options(zt_flags INTERFACE -msse2 -mfpmath=sse -mstackrealign)
   target_link_options(zt_flags INTERFACE -static -static-libgcc -static-libstdc++)
 endif()
 if(ZT_SANITIZE)
