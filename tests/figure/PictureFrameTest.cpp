@@ -15,6 +15,7 @@
 #include "image/JPEG.h"
 #include "render/GLTexture.h"
 #include "tests/figure/PictureFrameTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/OffscreenGL.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,27 @@ TEST_F(PictureFrameTest, FirstClipStartsInThePastAndTheNextOnlyAfterItEnds) {
     ASSERT_EQ(_system->getBindingCount(), 1); // the ended one was retired by the immediate system update
     float clip = _system->getBinding(0).animation->getLength();
     EXPECT_NEAR(frame->getNextChangeTime(), Clock::getSeconds() + clip, 1e-3f);
+}
+
+// Between clip changes a frame (and the animation system's update after it) never touches the heap.
+TEST_F(PictureFrameTest, FramesBetweenClipChangesAllocateNothing) {
+    ASSERT_EQ(loadFailure(), nullptr);
+    PictureFrame* frame = _description.getPictureFrame();
+    frame->update(100.0f);
+    _system->update(100.0f);
+    float end = frame->getNextChangeTime();
+    ASSERT_GT(end, 100.5f);
+    long counted = 0;
+    {
+        kw::test::AllocationCounter counter;
+        for (float t = 100.02f; t < end && t < 100.5f; t += 0.02f) {
+            frame->update(t);
+            _system->update(t);
+        }
+        counted = counter.getCount();
+    }
+    EXPECT_EQ(0, counted);
+    EXPECT_EQ(1, _system->getBindingCount());
 }
 
 TEST_F(PictureFrameTest, PreviewLoadsAndRepeatsOnlyThePreviewClip) {
