@@ -1,0 +1,19 @@
+// Base64 with the standard alphabet and "=" padding, in one line: three bytes become four characters.
+#pragma once
+
+#include "foundation/Dar.h"
+#include "foundation/String.h"
+
+namespace kw {
+namespace wv {
+
+class Base64 {
+public:
+    static void encode(const char* bytes, int count, String& text);
+    // Strict: only alphabet characters in groups of four, "=" only as padding at the end. False leaves bytes
+    // empty.
+    static bool decode(const char* text, int length, Dar<char>& bytes);
+};
+
+} // namespace wv
+} // namespace kw

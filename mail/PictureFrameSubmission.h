@@ -1,0 +1,43 @@
+// Mails a picture frame through the submission server: packs its instance description (enciphered) and its face
+// picture into "email.pfa" in the working directory, and posts the archive with the sender and the recipients.
+// Every failure ends with the text the user is shown; the causes of archive failures go to the log.
+#pragma once
+
+#include "mail/MailRequest.h"
+#include "mail/SubmissionSocket.h"
+
+namespace kw {
+namespace wv {
+
+class PictureFrameDescription;
+
+class PictureFrameSubmission {
+public:
+    static constexpr int MaxSendAttempts = 251;
+
+    PictureFrameSubmission(const String& workingDirectory, const PictureFrameDescription& instance,
+                           const MailRequest& request);
+
+    // True when the server answered "SUCCESS"; otherwise false with errorMessage set.
+    bool send(SubmissionSocket& socket, const String& host, int port, String& errorMessage);
+
+    // The archive's path, "email.pfa" in the working directory.
+    const String& getArchivePath() const { return _archivePath; }
+
+private:
+    bool packArchive(String& errorMessage);
+    bool writeInstance(const String& path);
+    bool readArchive(Dar<char>& bytes, String& errorMessage);
+    bool post(SubmissionSocket& socket, const String& host, int port, const String& data, String& errorMessage);
+    bool sendPiece(SubmissionSocket& socket, const String& piece);
+    bool readAnswer(SubmissionSocket& socket, String& errorMessage);
+    String inWorkingDirectory(const char* name) const;
+
+    String _workingDirectory;
+    const PictureFrameDescription& _instance;
+    const MailRequest& _request;
+    String _archivePath;
+};
+
+} // namespace wv
+} // namespace kw

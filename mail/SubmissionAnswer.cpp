@@ -1,0 +1,48 @@
+#include "mail/SubmissionAnswer.h"
+
+namespace kw {
+namespace wv {
+
+namespace {
+
+const char success[] = "SUCCESS";
+const char failure[] = "FAILURE: ";
+const int reasonStart = sizeof failure - 2; // the blank after the colon
+
+} // namespace
+
+SubmissionAnswer::SubmissionAnswer() : _state(Reading), _received(0) {}
+
+SubmissionAnswer::State SubmissionAnswer::take(const char* bytes, int count, int& used) {
+    used = 0;
+    while (_state == Reading && used < count) {
+        char c = bytes[used++];
+        if (++_received > MaxAnswerLength) {
+            _state = Unreadable;
+            break;
+        }
+        if (c == '\r') {
+            continue;
+        }
+        if (c == '\n') {
+            _line.append(c);
+            endLine();
+        } else if (_line.getLength() < MaxLineLength - 1) {
+            _line.append(c);
+        }
+    }
+    return _state;
+}
+
+void SubmissionAnswer::endLine() {
+    if (_line.startsWith(success)) {
+        _state = Succeeded;
+    } else if (_line.startsWith(failure)) {
+        _reason.setText(_line.getText(), reasonStart, _line.getLength());
+        _state = Failed;
+    }
+    _line = "";
+}
+
+} // namespace wv
+} // namespace kw
