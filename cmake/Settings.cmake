@@ -3,6 +3,10 @@ set(ZT_HOME_PAGE "http://www.orbenta.example/" CACHE STRING "The vendor's home p
 set(ZT_WEB_ADDRESS "www.orbenta.example" CACHE STRING "The vendor's web address shown in the dialog")
 set(ZT_DOWNLOAD_SERVER "http://www.orbenta.example/" CACHE STRING "Server of the download page for missing classes")
 set(ZT_SUBMISSION_HOST "mail.orbenta.example" CACHE STRING "Host that receives picture frame submissions")
+set(ZT_SUBMISSION_PORT 80 CACHE STRING "TCP port of the submission host")
+if(NOT ZT_SUBMISSION_PORT MATCHES "^[0-9]+$" OR ZT_SUBMISSION_PORT LESS 1 OR ZT_SUBMISSION_PORT GREATER 65535)
+  message(FATAL_ERROR "ZT_SUBMISSION_PORT must be a TCP port number (1 to 65535)")
+endif()
 
 # The file key that enciphers configuration, skeleton and mesh files: 73 NUL-free bytes as hex text. Stored
 # libraries and class files depend on it, so it is chosen once and never changed.

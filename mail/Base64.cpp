@@ -43,12 +43,13 @@ void Base64::encode(const char* bytes, int count, String& text) {
     text = result;
 }
 
-bool Base64::decode(const char* text, int length, Dar<char>& bytes) {
-    bytes.setCount(0);
+bool Base64::decode(const char* text, int length, String& bytes) {
+    bytes = "";
     if (length % 4 != 0) {
         return false;
     }
-    bytes.reserve(length / 4 * 3);
+    String result;
+    result.reserve(length / 4 * 3);
     for (int i = 0; i < length; i += 4) {
         bool last = i + 4 == length;
         int padding = last ? (text[i + 3] == '=') + (text[i + 2] == '=' && text[i + 3] == '=') : 0;
@@ -56,19 +57,19 @@ bool Base64::decode(const char* text, int length, Dar<char>& bytes) {
         for (int k = 0; k < 4; ++k) {
             int v = k >= 4 - padding ? 0 : valueOf(text[i + k]);
             if (v < 0) {
-                bytes.setCount(0);
                 return false;
             }
             group = group << 6 | static_cast<unsigned>(v);
         }
-        bytes.append(static_cast<char>(group >> 16));
+        result.append(static_cast<char>(group >> 16));
         if (padding < 2) {
-            bytes.append(static_cast<char>(group >> 8 & 255));
+            result.append(static_cast<char>(group >> 8 & 255));
         }
         if (padding < 1) {
-            bytes.append(static_cast<char>(group & 255));
+            result.append(static_cast<char>(group & 255));
         }
     }
+    bytes = result;
     return true;
 }
 

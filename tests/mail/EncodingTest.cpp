@@ -92,14 +92,14 @@ TEST(Base64, DecodeRestoresEveryByteAndRefusesWhatIsNotBase64) {
     }
     for (size_t length : {0u, 1u, 2u, 3u, 100u, static_cast<unsigned>(all.size())}) {
         std::string text = base64(all.substr(0, length));
-        Dar<char> bytes;
+        String bytes;
         ASSERT_TRUE(Base64::decode(text.data(), static_cast<int>(text.size()), bytes)) << length;
-        EXPECT_EQ(all.substr(0, length), std::string(bytes.getData(), static_cast<size_t>(bytes.getCount())));
+        EXPECT_EQ(all.substr(0, length), std::string(bytes.getText(), static_cast<size_t>(bytes.getLength())));
     }
     for (const char* broken : {"TQ=", "TQ", "T===", "TQ==TQ==", "TW u", "TWF\n", "=QQQ", "TQ=Q"}) {
-        Dar<char> bytes;
+        String bytes;
         EXPECT_FALSE(Base64::decode(broken, static_cast<int>(std::string(broken).size()), bytes)) << broken;
-        EXPECT_EQ(0, bytes.getCount());
+        EXPECT_EQ(0, bytes.getLength());
     }
 }
 

@@ -112,9 +112,9 @@ protected:
         EXPECT_NE(std::string::npos, at);
         String base64;
         EXPECT_TRUE(URL::decode(String(request.substr(at + 6).c_str()), base64));
-        Dar<char> bytes;
+        String bytes;
         EXPECT_TRUE(Base64::decode(base64.getText(), base64.getLength(), bytes));
-        return std::string(bytes.getData(), static_cast<size_t>(bytes.getCount()));
+        return std::string(bytes.getText(), static_cast<size_t>(bytes.getLength()));
     }
 
     PictureFrameDescription _instance;

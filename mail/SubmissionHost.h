@@ -1,0 +1,12 @@
+// Where submissions go: the server's host name (also sent in the request's Host line) and its TCP port. The
+// program takes them from the build settings; the loopback tests link a stand-in that names their own peer.
+#pragma once
+
+namespace kw {
+namespace wv {
+
+const char* submissionHost();
+int submissionPort();
+
+} // namespace wv
+} // namespace kw
