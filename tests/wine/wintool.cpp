@@ -10,6 +10,8 @@
 //   wintool all <caption>            prints the screen rectangle of every visible top-level window with that caption
 //   wintool host <w> <h> <file>      shows a window with a w × h client area (a preview area of the display
 //                                    settings), writes its handle to file and destroys it once file is deleted
+//   wintool item <handle> <item id>  prints the text of a dialog item (an edit field's contents)
+//   wintool gone <caption> [secs]    waits until no top-level window has that caption
 #include <windows.h>
 
 #include <cstdio>
@@ -45,6 +47,32 @@ int find(const char* caption, double seconds) {
     }
     std::fprintf(stderr, "wintool: no window \"%s\"\n", caption);
     return 1;
+}
+
+int gone(const char* caption, double seconds) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < seconds * 1000;) {
+        Search search{caption, nullptr};
+        EnumWindows(matchCaption, reinterpret_cast<LPARAM>(&search));
+        if (search.found == nullptr) {
+            return 0;
+        }
+        Sleep(50);
+    }
+    std::fprintf(stderr, "wintool: window \"%s\" still there\n", caption);
+    return 1;
+}
+
+// WM_GETTEXT reaches into another process's edit fields, where GetWindowText only sees captions.
+int itemText(HWND window, int item) {
+    HWND control = GetDlgItem(window, item);
+    if (control == nullptr) {
+        std::fprintf(stderr, "wintool: no such item\n");
+        return 1;
+    }
+    char text[4096] = {};
+    SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    std::printf("%s\n", text);
+    return 0;
 }
 
 int rect(HWND window, int item) {
@@ -134,6 +162,13 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "find") == 0) {
         return find(argv[2], argc >= 4 ? std::atof(argv[3]) : 10.0);
     }
+    if (argc >= 3 && std::strcmp(argv[1], "gone") == 0) {
+        return gone(argv[2], argc >= 4 ? std::atof(argv[3]) : 10.0);
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "item") == 0) {
+        HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::atol(argv[2])));
+        return itemText(window, std::atoi(argv[3]));
+    }
     if (argc >= 3 && std::strcmp(argv[1], "rect") == 0) {
         HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::atol(argv[2])));
         return rect(window, argc >= 4 ? std::atoi(argv[3]) : 0);
@@ -153,7 +188,9 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "run") == 0) {
         return run();
     }
-    std::fprintf(stderr, "usage: wintool desktop | find <caption> [seconds] | rect <handle> [item id] | "
-                         "text <handle> | run | all <caption> | host <w> <h> <file>\n");
+    std::fprintf(stderr, "usage: wintool desktop | find <caption> [seconds] | gone <caption> [seconds] | "
+                         "rect <handle> [item id] | text <handle> | item <handle> <item id> | run | all <caption> | "
+                         "host <w> <h> <file>
+");
     return 2;
 }
