@@ -327,6 +327,21 @@ void writeCommandLineSeeds() {
 
 } // namespace
 
+// Answers of a submission server: the decisions, a header block, line ends of both kinds.
+void writeSubmissionAnswerSeeds() {
+    std::string dir = folder("SubmissionAnswer");
+    const char* const answers[] = {
+        "\x07HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 8\r\n\r\nSUCCESS\n",
+        "\x02HTTP/1.1 200 OK\nConnection: close\n\nFAILURE: archive too large\n",
+        "\x20HTTP/1.1 500 Internal Server Error\r\n\r\n<html><body>error</body></html>",
+        "\x00" "FAILURE:no blank\nSUCCESS",
+    };
+    int n = 0;
+    for (const char* answer : answers) {
+        writeBytes(dir + "answer" + std::to_string(n++), std::string(answer, std::strlen(answer + 1) + 1));
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: zt_fuzz_seeds <corpus folder>\n");
@@ -341,5 +356,6 @@ int main(int argc, char** argv) {
     writeJpegSeeds();
     writeArchiveSeeds();
     writePictureFrameSeeds();
+    writeSubmissionAnswerSeeds();
     return 0;
 }
