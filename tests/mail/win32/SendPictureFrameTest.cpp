@@ -1,8 +1,7 @@
 // sendPictureFrame through Windows Sockets on loopback: against the submission service (its store folder in
 // ZT_TEST_SERVICE_STORE), and against peers of the test's own that fail, stall or reset.
 #include "archive/ArchiveReader.h"
-#include "archive/DecryptInputStream.h"
-#include "archive/FileKey.h"
+#include "archive/EncipheredFile.h"
 #include "description/PictureFrameDescription.h"
 #include "mail/MailRequest.h"
 #include "mail/SendPictureFrame.h"
@@ -148,12 +147,10 @@ protected:
         ASSERT_TRUE(reader.extractFile("texture", path("texture").c_str()));
         EXPECT_EQ(picture, readFile(path("texture")));
         ASSERT_TRUE(reader.extractFile("instance", path("instance").c_str()));
-        std::string instance = readFile(path("instance"));
-        ASSERT_EQ("kwcr", instance.substr(0, 4));
-        std::istringstream enciphered(instance.substr(4));
-        DecryptInputStream plain(FileKey::get(), &enciphered);
+        EncipheredFile instance(path("instance").c_str());
+        ASSERT_TRUE(instance.isEnciphered());
         std::ostringstream text;
-        text << plain.rdbuf();
+        text << instance.getInput().rdbuf();
         std::ostringstream expected;
         _instance.write(expected);
         EXPECT_EQ(expected.str(), text.str());
