@@ -1,17 +1,16 @@
 #include "archive/ArchiveReader.h"
-#include "archive/EncipheredFile.h"
 #include "description/PictureFrameDescription.h"
 #include "mail/Base64.h"
 #include "mail/PictureFrameSubmission.h"
 #include "mail/SubmissionAnswer.h"
 #include "mail/URL.h"
+#include "tests/mail/MailedFrame.h"
 #include "tests/support/ScratchTest.h"
 #include "tests/support/TestFile.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,18 +135,7 @@ TEST_F(PictureFrameSubmissionTest, PostsTheArchiveOfTheEncipheredInstanceAndItsF
 
     std::string archive = sentArchive(socket.sent);
     EXPECT_EQ(readFile(path("email.pfa")), archive);
-    ArchiveReader reader(path("email.pfa").c_str());
-    EXPECT_EQ(2, reader.getCount());
-    ASSERT_TRUE(reader.extractFile("texture", path("texture.out").c_str()));
-    EXPECT_EQ(_picture, readFile(path("texture.out")));
-    ASSERT_TRUE(reader.extractFile("instance", path("instance.out").c_str()));
-    EncipheredFile instance(path("instance.out").c_str());
-    ASSERT_TRUE(instance.isEnciphered());
-    std::ostringstream text;
-    text << instance.getInput().rdbuf();
-    std::ostringstream expected;
-    _instance.write(expected);
-    EXPECT_EQ(expected.str(), text.str());
+    expectMailedFrame(path("email.pfa"), folder().getText(), _instance, _picture);
     EXPECT_FALSE(Util::exists(Path(path("instance").c_str())));
     EXPECT_TRUE(logged("__workingDirectory = \"" + std::string(folder().getText()) + "\"\n"));
     EXPECT_TRUE(logged("textureName = \"tex0007\"\n"));

@@ -1,10 +1,9 @@
 // sendPictureFrame through Windows Sockets on loopback: against the submission service (its store folder in
 // ZT_TEST_SERVICE_STORE), and against peers of the test's own that fail, stall or reset.
-#include "archive/ArchiveReader.h"
-#include "archive/EncipheredFile.h"
 #include "description/PictureFrameDescription.h"
 #include "mail/MailRequest.h"
 #include "mail/SendPictureFrame.h"
+#include "tests/mail/MailedFrame.h"
 #include "tests/support/ScratchTest.h"
 #include "tests/support/TestFile.h"
 
@@ -16,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -142,18 +140,7 @@ protected:
         std::string stored = lastStored();
         EXPECT_EQ(readFile(path("email.pfa")), stored);
         writeFile(path("stored.pfa"), stored);
-        ArchiveReader reader(path("stored.pfa").c_str());
-        ASSERT_EQ(2, reader.getCount());
-        ASSERT_TRUE(reader.extractFile("texture", path("texture").c_str()));
-        EXPECT_EQ(picture, readFile(path("texture")));
-        ASSERT_TRUE(reader.extractFile("instance", path("instance").c_str()));
-        EncipheredFile instance(path("instance").c_str());
-        ASSERT_TRUE(instance.isEnciphered());
-        std::ostringstream text;
-        text << instance.getInput().rdbuf();
-        std::ostringstream expected;
-        _instance.write(expected);
-        EXPECT_EQ(expected.str(), text.str());
+        expectMailedFrame(path("stored.pfa"), folder().getText(), _instance, picture);
     }
 
     PictureFrameDescription _instance;
