@@ -10,6 +10,8 @@
 #include "figure/MotionFileWriter.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
+#include "mail/Base64.h"
+#include "mail/SubmissionRequest.h"
 
 #include <cstdio>
 #include <cstring>
@@ -334,12 +336,34 @@ void writeSubmissionAnswerSeeds() {
         "\x07HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 8\r\n\r\nSUCCESS\n",
         "\x02HTTP/1.1 200 OK\nConnection: close\n\nFAILURE: archive too large\n",
         "\x20HTTP/1.1 500 Internal Server Error\r\n\r\n<html><body>error</body></html>",
-        "\x00" "FAILURE:no blank\nSUCCESS",
+        "\0FAILURE:no blank\nSUCCESS",
     };
     int n = 0;
     for (const char* answer : answers) {
         writeBytes(dir + "answer" + std::to_string(n++), std::string(answer, std::strlen(answer + 1) + 1));
     }
+}
+
+// Form bodies as the program sends them: one and three recipients, a name with a comma, a small archive.
+void writeSubmissionFormSeeds() {
+    std::string dir = folder("SubmissionForm");
+    MailRequest request;
+    request.senderName = "Ann Lee";
+    request.senderEmail = "ann@host.de";
+    request.recipientNames.append("Lee, Bob");
+    request.recipientEmails.append("bob@host.de");
+    String body;
+    const std::string archive("kw00\x00\x00\x80\x3f\x00\x00\x00\x00", 12); // no entries
+    String data;
+    Base64::encode(archive.data(), static_cast<int>(archive.size()), data);
+    SubmissionRequest::buildBody(request, data, body);
+    writeBytes(dir + "one", body.getText());
+    request.recipientNames.append("Carl");
+    request.recipientEmails.append("carl@host.com");
+    request.recipientNames.append("Zo\xeb");
+    request.recipientEmails.append("zoe@h.co.uk");
+    SubmissionRequest::buildBody(request, data, body);
+    writeBytes(dir + "three", body.getText());
 }
 
 int main(int argc, char** argv) {
@@ -357,5 +381,6 @@ int main(int argc, char** argv) {
     writeArchiveSeeds();
     writePictureFrameSeeds();
     writeSubmissionAnswerSeeds();
+    writeSubmissionFormSeeds();
     return 0;
 }
