@@ -5,6 +5,7 @@ set -uo pipefail
 service=$1 program=$2 work=$3
 here=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$here/scripts/wine-env.sh"
+[ -x "$service" ] || { echo "FAIL: no submission service at $service (build the native tree)"; exit 1; }
 rm -rf "$work"
 mkdir -p "$work/store" "$work/mails"
 
