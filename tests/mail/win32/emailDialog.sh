@@ -34,7 +34,15 @@ type_into() { # <field id> <text>: replaces the field's text as a user would
   [ -z "$2" ] || xdotool type --delay 10 -- "$2"
 }
 
-field_text() { tool texts "$dialog" | sed -n "s/^$1 //p"; }
+# ended <name>: the dialog must close and its program end; one that stays is stopped, so the test fails in time.
+ended() {
+  if ! tool gone "Email Picture Frame" 10 >/dev/null; then
+    fail "$1: the dialog stays open"; kill "$dialog_pid" 2>/dev/null
+  fi
+  wait "$dialog_pid"
+}
+
+field_text() { tool item "$dialog" "$1"; }
 
 # press_ok <name> <expected message>: OK must be refused with exactly that message box.
 refused() {
@@ -45,11 +53,11 @@ refused() {
   fi
   [ -f "$work/refusal.png" ] || import -window root "$work/refusal.png"
   local text
-  text=$(tool texts "$box" | grep -F -- "$2")
+  text=$(tool text "$box" | grep -F -- "$2")
   xdotool key Return
   tool gone "Invalid data!" 10 >/dev/null || fail "$1: message box stays"
   if [ -z "$text" ]; then
-    fail "$1: message box without \"$2\""; tool texts "$box"; return
+    fail "$1: message box without \"$2\""; tool text "$box"; return
   fi
   passed=$((passed + 1))
 }
@@ -82,7 +90,7 @@ expect_equal "nothing stored before an accepted OK" "" "$(registry senderEmail)"
 type_into 1115 " Carl "
 import -window root "$work/filled.png"
 click 1
-wait "$dialog_pid"
+ended "accepted"
 expect_equal "accepted" "$(printf 'result 1\nsender Ann Lee <ann@host.de>\nrecipient Carl <carl@host.com>')" \
   "$(tr -d '\r' < "$work/first.out")"
 
@@ -99,7 +107,7 @@ expect_equal "reopened second name" "Carl" "$(field_text 1115)"
 type_into 1117 "$(printf 'i%.0s' $(seq 50))"
 expect_equal "fields take 45 characters" 45 "$(field_text 1117 | tr -d '\n' | wc -c)"
 click 2
-wait "$dialog_pid"
+ended "cancelled"
 expect_equal "cancelled" "result 2" "$(tr -d '\r' < "$work/second.out")"
 expect_equal "cancel stores nothing" "" "$(registry recipientName2)"
 
