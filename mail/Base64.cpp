@@ -5,7 +5,7 @@ namespace wv {
 
 namespace {
 
-const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int valueOf(char c) {
     if (c >= 'A' && c <= 'Z') {
@@ -35,10 +35,10 @@ void Base64::encode(const char* bytes, int count, String& text) {
     for (int i = 0; i < count; i += 3) {
         int left = count - i;
         unsigned group = b[i] << 16 | (left > 1 ? b[i + 1] << 8 : 0) | (left > 2 ? b[i + 2] : 0);
-        result.append(alphabet[group >> 18 & 63]);
-        result.append(alphabet[group >> 12 & 63]);
-        result.append(left > 1 ? alphabet[group >> 6 & 63] : '=');
-        result.append(left > 2 ? alphabet[group & 63] : '=');
+        result.append(Alphabet[group >> 18 & 63]);
+        result.append(Alphabet[group >> 12 & 63]);
+        result.append(left > 1 ? Alphabet[group >> 6 & 63] : '=');
+        result.append(left > 2 ? Alphabet[group & 63] : '=');
     }
     text = result;
 }

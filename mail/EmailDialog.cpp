@@ -10,9 +10,9 @@ namespace wv {
 
 namespace {
 
-const int fieldLimit = 45;
+const int FieldLimit = 45;
 // A field is read into this many bytes, whatever the limit on typing let in.
-const int fieldBuffer = 128;
+const int FieldBuffer = 128;
 
 int fieldId(int field) { return IDC_SENDER_NAME + field; }
 
@@ -21,14 +21,14 @@ void onInitDialog(HWND dialog) {
         String value;
         readRegistryString(HKEY_CURRENT_USER, SettingsKey, EmailForm::valueName(field), value);
         SetDlgItemTextA(dialog, fieldId(field), value.getText());
-        SendDlgItemMessageA(dialog, fieldId(field), EM_LIMITTEXT, fieldLimit, 0);
+        SendDlgItemMessageA(dialog, fieldId(field), EM_LIMITTEXT, FieldLimit, 0);
     }
 }
 
 void onOk(HWND dialog) {
     EmailForm form;
     for (int field = 0; field < EmailForm::FieldCount; ++field) {
-        char text[fieldBuffer];
+        char text[FieldBuffer];
         GetDlgItemTextA(dialog, fieldId(field), text, sizeof text);
         form.fields[field] = text;
     }

@@ -13,7 +13,7 @@ void trimBlanks(String& text) {
     text.trimTrailing(' ', MaxTrimmedBlanks);
 }
 
-const char* const valueNames[EmailForm::FieldCount] = {"senderName",     "senderEmail",     "recipientName0",
+const char* const ValueNames[EmailForm::FieldCount] = {"senderName",     "senderEmail",     "recipientName0",
                                                        "recipientEmail0", "recipientName1", "recipientEmail1",
                                                        "recipientName2", "recipientEmail2"};
 
@@ -41,7 +41,7 @@ bool isValidEmailAddress(String& address) {
     return seenAt && (address[length - 3] == '.' || address[length - 4] == '.');
 }
 
-const char* EmailForm::valueName(int field) { return valueNames[field]; }
+const char* EmailForm::valueName(int field) { return ValueNames[field]; }
 
 int EmailForm::storeOrder(int i) { return i % 2 == 0 ? i + 1 : i - 1; }
 

@@ -16,7 +16,7 @@ namespace wv {
 
 namespace {
 
-const char diskWriteError[] = "Couldn't write archive to local disk";
+const char DiskWriteError[] = "Couldn't write archive to local disk";
 
 // Closes what a failed or finished post opened, and says so through the result.
 bool endPost(SubmissionSocket& socket, bool result) {
@@ -61,14 +61,14 @@ bool PictureFrameSubmission::packArchive(String& errorMessage) {
     Util::deleteFile(Path(instancePath.getText()));
     if (!writeInstance(instancePath)) {
         Util::printf("Couldn't write instance\n");
-        errorMessage = diskWriteError;
+        errorMessage = DiskWriteError;
         return false;
     }
     bool added = builder.addFile("instance", instancePath.getText());
     Util::deleteFile(Path(instancePath.getText()));
     if (!added) {
         Util::printf("Couldn't add instance to archive\n");
-        errorMessage = diskWriteError;
+        errorMessage = DiskWriteError;
         return false;
     }
     // A face material without a picture bound names no file: the archive then goes without a texture, as for
@@ -78,12 +78,12 @@ bool PictureFrameSubmission::packArchive(String& errorMessage) {
         Util::printf("textureName = \"%s\"\n", texture.getText());
         if (!builder.addFile("texture", inWorkingDirectory(texture.getText()).getText())) {
             Util::printf("Couldn't add texture to archive\n");
-            errorMessage = diskWriteError;
+            errorMessage = DiskWriteError;
             return false;
         }
     }
     if (!builder.write()) {
-        errorMessage = diskWriteError;
+        errorMessage = DiskWriteError;
         return false;
     }
     return true;

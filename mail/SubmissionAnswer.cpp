@@ -5,9 +5,9 @@ namespace wv {
 
 namespace {
 
-const char success[] = "SUCCESS";
-const char failure[] = "FAILURE: ";
-const int reasonStart = sizeof failure - 2; // the blank after the colon
+const char Success[] = "SUCCESS";
+const char Failure[] = "FAILURE: ";
+const int ReasonStart = sizeof Failure - 2; // the blank after the colon
 
 } // namespace
 
@@ -35,10 +35,10 @@ SubmissionAnswer::State SubmissionAnswer::take(const char* bytes, int count, int
 }
 
 void SubmissionAnswer::endLine() {
-    if (_line.startsWith(success)) {
+    if (_line.startsWith(Success)) {
         _state = Succeeded;
-    } else if (_line.startsWith(failure)) {
-        _reason.setText(_line.getText(), reasonStart, _line.getLength());
+    } else if (_line.startsWith(Failure)) {
+        _reason.setText(_line.getText(), ReasonStart, _line.getLength());
         _state = Failed;
     }
     _line = "";

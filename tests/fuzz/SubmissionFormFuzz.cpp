@@ -14,7 +14,7 @@ using kw::wv::SubmissionForm;
 
 namespace {
 
-const size_t maxArchive = 3000;
+const size_t MaxArchive = 3000;
 
 void fail(const char* what) {
     std::fprintf(stderr, "SubmissionFormFuzz: %s\n", what);
@@ -66,7 +66,7 @@ void checkHeaders(const std::string& mail) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string body(reinterpret_cast<const char*>(data), size);
     SubmissionForm form;
-    if (!form.parse(body, maxArchive).empty()) {
+    if (!form.parse(body, MaxArchive).empty()) {
         return 0;
     }
     if (form.senderName.empty() || hasControl(form.senderName) || hasControl(form.recipientNameText)) {
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!form.recipientNames.empty() && form.recipientNames.size() != form.recipientEmails.size()) {
         fail("recipient names that do not pair with the addresses");
     }
-    if (form.archive.empty() || form.archive.size() > maxArchive) {
+    if (form.archive.empty() || form.archive.size() > MaxArchive) {
         fail("accepted an archive outside the bound");
     }
     checkHeaders(kw::wv::composeSubmissionMail(form, "service@localhost", "=_b", "Mon, 21 Dec 2026 00:00:00 +0000"));

@@ -1,5 +1,6 @@
 #include "archive/ArchiveReader.h"
 #include "description/PictureFrameDescription.h"
+#include "foundation/Util.h"
 #include "mail/Base64.h"
 #include "mail/PictureFrameSubmission.h"
 #include "mail/SubmissionAnswer.h"
@@ -74,7 +75,7 @@ private:
     size_t _at = 0;
 };
 
-const char* const ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nSUCCESS\r\n";
+const char* const SuccessAnswer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nSUCCESS\r\n";
 
 class PictureFrameSubmissionTest : public kw::test::ScratchTest {
 protected:
@@ -123,7 +124,7 @@ protected:
 
 TEST_F(PictureFrameSubmissionTest, PostsTheArchiveOfTheEncipheredInstanceAndItsFacePicture) {
     ScriptedSocket socket;
-    socket.answer = ok;
+    socket.answer = SuccessAnswer;
     String error;
     ASSERT_TRUE(submit(socket, error)) << error.getText();
     EXPECT_EQ("mail.host.example", socket.host);
@@ -148,7 +149,7 @@ TEST_F(PictureFrameSubmissionTest, AnArchiveLargerThanOneReadBufferIsSentWhole) 
     }
     writeFile(path("tex0007"), large);
     ScriptedSocket socket;
-    socket.answer = ok;
+    socket.answer = SuccessAnswer;
     socket.sendResults = {-1, 1000, -1, 5}; // partial sends and refusals are tried again
     String error;
     ASSERT_TRUE(submit(socket, error)) << error.getText();
@@ -166,7 +167,7 @@ TEST_F(PictureFrameSubmissionTest, AFrameWithoutAFacePictureGoesWithoutATexture)
             plain.appendMaterialTexture("face", face);
         }
         ScriptedSocket socket;
-        socket.answer = ok;
+        socket.answer = SuccessAnswer;
         String error;
         PictureFrameSubmission submission(folder(), plain, _request);
         ASSERT_TRUE(submission.send(socket, "h", 80, error)) << error.getText();
@@ -190,13 +191,13 @@ TEST_F(PictureFrameSubmissionTest, EveryNetworkFailureEndsWithItsMessage) {
     std::vector<int> lastChance = refusals;
     lastChance.back() = 100000;
     const FailureCase cases[] = {
-        {"start", ScriptedSocket::StartUp, {}, ok, false, "Could not start winsock"},
-        {"socket", ScriptedSocket::Create, {}, ok, false, "Could not create socket"},
-        {"resolve", ScriptedSocket::Resolve, {}, ok, false, "Couldn't get mail.host.example IP address"},
-        {"connect", ScriptedSocket::Connect, {}, ok, false, "Couldn't connect to mail.host.example"},
-        {"send refused", ScriptedSocket::None, refusals, ok, false, "Couldn't write data to socket"},
-        {"last attempt goes through", ScriptedSocket::None, lastChance, ok, false, ""},
-        {"send times out", ScriptedSocket::None, {10, SubmissionSocket::TimedOut}, ok, false,
+        {"start", ScriptedSocket::StartUp, {}, SuccessAnswer, false, "Could not start winsock"},
+        {"socket", ScriptedSocket::Create, {}, SuccessAnswer, false, "Could not create socket"},
+        {"resolve", ScriptedSocket::Resolve, {}, SuccessAnswer, false, "Couldn't get mail.host.example IP address"},
+        {"connect", ScriptedSocket::Connect, {}, SuccessAnswer, false, "Couldn't connect to mail.host.example"},
+        {"send refused", ScriptedSocket::None, refusals, SuccessAnswer, false, "Couldn't write data to socket"},
+        {"last attempt goes through", ScriptedSocket::None, lastChance, SuccessAnswer, false, ""},
+        {"send times out", ScriptedSocket::None, {10, SubmissionSocket::TimedOut}, SuccessAnswer, false,
          "Couldn't write data to socket"},
         {"failure line", ScriptedSocket::None, {}, "HTTP/1.1 200 OK\n\nFAILURE: too large\n", false, " too large\n"},
         {"closed without answer", ScriptedSocket::None, {}, "HTTP/1.1 200 OK\n\nmailed\n", false,
@@ -221,7 +222,7 @@ TEST_F(PictureFrameSubmissionTest, EveryNetworkFailureEndsWithItsMessage) {
 TEST_F(PictureFrameSubmissionTest, RecipientListsOfDifferentLengthAreRefusedBeforeAnythingIsSent) {
     _request.recipientEmails.append("carl@host.de");
     ScriptedSocket socket;
-    socket.answer = ok;
+    socket.answer = SuccessAnswer;
     String error;
     EXPECT_FALSE(submit(socket, error));
     EXPECT_STREQ("Recipient address is invalid (2,1)", error.getText());

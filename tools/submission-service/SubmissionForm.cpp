@@ -11,8 +11,8 @@ namespace wv {
 
 namespace {
 
-const char* const fieldNames[] = {"senderName", "senderEmail", "recipientName", "recipientEmail", "data"};
-const size_t maxRecipients = 3;
+const char* const FieldNames[] = {"senderName", "senderEmail", "recipientName", "recipientEmail", "data"};
+const size_t MaxRecipients = 3;
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -64,7 +64,7 @@ std::string SubmissionForm::parse(const std::string& body, size_t maxArchive) {
         }
         std::string key = fromString(name);
         bool known = false;
-        for (const char* field : fieldNames) {
+        for (const char* field : FieldNames) {
             known = known || key == field;
         }
         if (!known) {
@@ -74,7 +74,7 @@ std::string SubmissionForm::parse(const std::string& body, size_t maxArchive) {
             return "field " + key + " given twice";
         }
     }
-    for (const char* field : fieldNames) {
+    for (const char* field : FieldNames) {
         if (fields.count(field) == 0) {
             return std::string("missing field ") + field;
         }
@@ -88,7 +88,7 @@ std::string SubmissionForm::parse(const std::string& body, size_t maxArchive) {
         return "invalid sender address";
     }
     recipientEmails = split(fields["recipientEmail"], ',');
-    if (recipientEmails.size() > maxRecipients) {
+    if (recipientEmails.size() > MaxRecipients) {
         return "too many recipients";
     }
     for (std::string& address : recipientEmails) {

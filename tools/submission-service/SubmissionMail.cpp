@@ -7,7 +7,7 @@ namespace wv {
 
 namespace {
 
-const size_t mimeLineLength = 76;
+const size_t MimeLineLength = 76;
 
 std::string base64(const std::string& bytes) {
     String text;
@@ -83,8 +83,8 @@ std::string composeSubmissionMail(const SubmissionForm& form, const std::string&
     mail += "Content-Transfer-Encoding: base64\r\n";
     mail += "Content-Disposition: attachment; filename=\"pictureFrame.pfa\"\r\n\r\n";
     std::string data = base64(form.archive);
-    for (size_t at = 0; at < data.size(); at += mimeLineLength) {
-        mail += data.substr(at, mimeLineLength) + "\r\n";
+    for (size_t at = 0; at < data.size(); at += MimeLineLength) {
+        mail += data.substr(at, MimeLineLength) + "\r\n";
     }
     mail += "--" + boundary + "--\r\n";
     return mail;

@@ -20,8 +20,8 @@ namespace wv {
 
 namespace {
 
-const size_t maxHead = 8192;
-const char expectedRequestLine[] = "POST /submitPictureFrame.php HTTP/1.1";
+const size_t MaxHead = 8192;
+const char ExpectedRequestLine[] = "POST /submitPictureFrame.php HTTP/1.1";
 
 std::string lowerCase(std::string text) {
     for (char& c : text) {
@@ -73,7 +73,7 @@ bool sendAll(int connection, const std::string& bytes) {
 bool readHead(int connection, std::string& head, std::string& rest) {
     std::string bytes;
     char block[4096];
-    while (bytes.size() <= maxHead) {
+    while (bytes.size() <= MaxHead) {
         size_t end = bytes.find("\n\n");
         size_t crlf = bytes.find("\r\n\r\n");
         if (crlf != std::string::npos && (end == std::string::npos || crlf < end)) {
@@ -97,6 +97,10 @@ bool readHead(int connection, std::string& head, std::string& rest) {
     }
     return false;
 }
+
+// The longest form body an archive within the bound can take: base64 makes four characters of three bytes, and
+// form encoding up to three of each.
+size_t maxBodyLength(size_t maxArchive) { return (maxArchive + 2) / 3 * 4 * 3 + MaxHead; }
 
 int occurrences(const std::string& text, const std::string& piece) {
     int n = 0;
@@ -134,7 +138,7 @@ std::string SubmissionService::serve(int connection) {
             wanted = std::strtoul(line.c_str() + 15, nullptr, 10);
         }
     }
-    size_t limit = _settings.maxArchive / 3 * 4 * 3 + maxHead;
+    size_t limit = maxBodyLength(_settings.maxArchive);
     char block[65536];
     while (body.size() < wanted && wanted <= limit) {
         ssize_t n = recv(connection, block, sizeof block, 0);
@@ -153,7 +157,7 @@ std::string SubmissionService::serve(int connection) {
 
 std::string SubmissionService::answer(const std::string& head, const std::string& body, std::string& logLine) {
     std::vector<std::string> lines = headLines(head);
-    if (lines.empty() || lines[0] != expectedRequestLine) {
+    if (lines.empty() || lines[0] != ExpectedRequestLine) {
         return failure("404 Not Found", "unknown request", logLine);
     }
     bool formType = false;
@@ -179,7 +183,7 @@ std::string SubmissionService::answer(const std::string& head, const std::string
     if (!hasLength) {
         return failure("411 Length Required", "missing content length", logLine);
     }
-    if (length > _settings.maxArchive / 3 * 4 * 3 + maxHead) {
+    if (length > maxBodyLength(_settings.maxArchive)) {
         return failure("413 Payload Too Large", "archive too large", logLine);
     }
     if (body.size() != length) {

@@ -25,7 +25,7 @@ namespace {
 using kw::test::readFile;
 using kw::test::writeFile;
 
-const int shortTimeout = 1000;
+const int ShortTimeout = 1000;
 
 // One connection's worth of a misbehaving server on an ephemeral loopback port.
 class Peer {
@@ -121,7 +121,7 @@ protected:
         return String(p.substr(0, p.size() - 2).c_str());
     }
 
-    bool send(String& error) { return sendPictureFrame(folder(), _instance, error, shortTimeout); }
+    bool send(String& error) { return sendPictureFrame(folder(), _instance, error, ShortTimeout); }
 
     // The archive the service stored last.
     static std::string lastStored() {
@@ -183,7 +183,7 @@ TEST_F(SendPictureFrameTest, PeersThatRefuseStallOrResetGiveTheirMessages) {
         {"stall",
          [](SOCKET c) {
              Peer::readRequest(c);
-             Sleep(3 * shortTimeout);
+             Sleep(3 * ShortTimeout);
          },
          "Couldn't read reply from server"},
         {"reset",
@@ -207,7 +207,7 @@ TEST_F(SendPictureFrameTest, PeersThatRefuseStallOrResetGiveTheirMessages) {
         DWORD start = GetTickCount();
         EXPECT_FALSE(send(error)) << c.what;
         EXPECT_STREQ(c.error, error.getText()) << c.what;
-        EXPECT_LT(GetTickCount() - start, static_cast<DWORD>(3 * shortTimeout)) << c.what;
+        EXPECT_LT(GetTickCount() - start, static_cast<DWORD>(3 * ShortTimeout)) << c.what;
     }
     // A port that was free a moment ago, with nobody listening on it.
     WSADATA data;
