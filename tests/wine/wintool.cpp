@@ -190,7 +190,6 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "usage: wintool desktop | find <caption> [seconds] | gone <caption> [seconds] | "
                          "rect <handle> [item id] | text <handle> | item <handle> <item id> | run | all <caption> | "
-                         "host <w> <h> <file>
-");
+                         "host <w> <h> <file>\n");
     return 2;
 }
