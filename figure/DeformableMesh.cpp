@@ -151,7 +151,9 @@ inline Lane4 squareRoots(Lane4 v) {
 
 // Four vectors, one per lane, normalised under the small-length rule of Vector3f::normalize(): a squared
 // length at or below it is left alone. The float square root equals the double one rounded to float (exact
-// to the bit either way), and each lane is divided as the scalar code divides.
+// to the bit either way), and each lane is divided as the scalar code divides. A reciprocal square root estimate
+// refined by a Newton step is no faster here (the pass is bound by its gathers, not by the divider) and leaves a
+// normal facing the light head-on an ulp short of one, which lights it a step darker.
 inline void normalizeLanes(Lane4& x, Lane4& y, Lane4& z) {
     Lane4 s = x * x + y * y + z * z;
     Mask4 keep = s > NormalizeEpsilon;
