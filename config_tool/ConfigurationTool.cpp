@@ -1,0 +1,526 @@
+#include "config_tool/ConfigurationTool.h"
+
+#include "app/Library.h"
+#include "config_tool/PictureFiles.h"
+#include "description/PictureFrameDescription.h"
+#include "description/TextureDescription.h"
+#include "foundation/Path.h"
+#include "foundation/Util.h"
+#include "image/Image.h"
+#include "image/JPEG.h"
+#include "resources/ConfigurationDialog.h"
+
+namespace kw::wv {
+
+namespace {
+
+const int NameCount = 10000;
+const char* const Face = "face";
+const char* const DefaultClass = "Jiglet";
+const char* const ReadOnlyNotice = "You can't edit the picture because you don't have the original";
+
+// The items that only make sense with a current picture frame.
+const int PictureFrameItems[] = {IDC_FRAME_CLASS,          IDC_FRAME_CLASS_LABEL, IDC_FRAME_DESCRIPTION,
+                                 IDC_FRAME_DESCRIPTION_LABEL, IDC_DELETE_PICTURE_FRAME, IDC_EMAIL,
+                                 IDC_FREQUENCY,            IDC_PLAY_OFTEN,        IDC_PLAY_SELDOM,
+                                 IDC_PLAY_TIME,            IDC_SHORT_PLAYTIME,    IDC_LONG_PLAYTIME};
+
+// Positions are taken cyclically, however far off they are.
+int wrap(int index, int count) {
+    int r = index % count;
+    return r < 0 ? r + count : r;
+}
+
+template <typename T>
+String uniqueName(const HashTable<T*>& table, const char* format) {
+    String name;
+    for (int i = 0; i < NameCount; ++i) {
+        name.format(format, i);
+        if (!table.containsKey(&name)) {
+            break;
+        }
+    }
+    return name;
+}
+
+template <typename T>
+int positionOf(const Dar<T*>& list, const T* entry) {
+    for (int i = 0; i < list.getCount(); ++i) {
+        if (list[i] == entry) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool hasBareFace(const PictureFrameDescription& instance) {
+    String texture;
+    return instance.getMaterialTexture(String(Face), texture) && texture.getLength() == 0;
+}
+
+Hashable* keyOf(const String& name) {
+    return const_cast<String*>(&name);
+}
+
+} // namespace
+
+ConfigurationTool::ConfigurationTool(Library& library, const String& workingDirectory, ConfigurationView& view,
+                                     std::function<void(int)> selectPictureFrame)
+    : _library(library), _workingDirectory(workingDirectory), _view(view),
+      _selectPictureFrame(std::move(selectPictureFrame)) {}
+
+String ConfigurationTool::counterText(int index, int count) {
+    String text;
+    if (count == 0) {
+        text.setText("0 of 0");
+    } else {
+        text.format("%d of %d", index, count);
+    }
+    return text;
+}
+
+String ConfigurationTool::makeUniqueInstanceName(const Library& library) {
+    return uniqueName(library.instances, "inst%04d");
+}
+
+String ConfigurationTool::makeUniqueTextureName(const Library& library) {
+    return uniqueName(library.textures, "tex%04d");
+}
+
+String ConfigurationTool::libraryFile(const String& name) const {
+    Path path(_workingDirectory);
+    path.append(Path(name));
+    return path.getString();
+}
+
+// ---- what the dialog shows ----
+
+void ConfigurationTool::refreshCommandControls() {
+    const bool pictures = _library.textures.getCount() > 0;
+    for (int item : {IDC_DELETE_PICTURE, IDC_RESET_PICTURE, IDC_PICTURE_DESCRIPTION, IDC_PICTURE_DESCRIPTION_LABEL}) {
+        _view.enableItem(item, pictures);
+    }
+    _view.enableItem(IDC_DELETE_PICTURE_FRAME, _library.instances.getCount() > 0);
+    _view.showPictureArrows(_library.textureList.getCount() > 1);
+}
+
+void ConfigurationTool::enablePictureFrameControls(bool enabled) {
+    for (int item : PictureFrameItems) {
+        _view.enableItem(item, enabled);
+    }
+}
+
+void ConfigurationTool::hideColorButtons() {
+    for (int i = 0; i < _view.getColorButtonCount(); ++i) {
+        _view.showColorButton(i, false);
+        _view.showItem(IDC_COLOR_LABEL_FIRST + i, false);
+    }
+}
+
+void ConfigurationTool::updateControls() {
+    _view.showFrameArrows(_library.instanceList.getCount() > 1);
+    PictureFrameDescription* current = _library.currentInstance;
+    if (!current) {
+        _view.clearFrameClass();
+        hideColorButtons();
+        enablePictureFrameControls(false);
+        return;
+    }
+    hideColorButtons();
+    const Dar<PictureFrameDescription::MaterialColor>& colors = current->getMaterialColors();
+    for (int i = 0; i < colors.getCount() && i < _view.getColorButtonCount(); ++i) {
+        _view.showColorButton(i, true);
+        _view.setColorButton(i, colors[i].material, colors[i].color);
+        _view.showItem(IDC_COLOR_LABEL_FIRST + i, true);
+        _view.setItemText(IDC_COLOR_LABEL_FIRST + i, colors[i].material);
+    }
+    _view.selectFrameClass(current->getClassName());
+    enablePictureFrameControls(true);
+}
+
+// ---- pictures ----
+
+void ConfigurationTool::keepChangedCrop() {
+    if (_cropper->isChanged()) {
+        int x1, y1, x2, y2;
+        _cropper->getCrop(x1, y1, x2, y2);
+        _library.currentTexture->setCrop(x1, y1, x2, y2);
+        _cropper->setChanged(false);
+    }
+    _cropper->flush();
+}
+
+void ConfigurationTool::selectPicture(int index) {
+    if (!_cropper) {
+        return;
+    }
+    TextureDescription* current = _library.currentTexture;
+    if (current) {
+        String comment = current->getComment();
+        if (_view.readFieldLine(IDC_PICTURE_DESCRIPTION, comment)) {
+            current->setComment(comment);
+        }
+    }
+    const int count = _library.textureList.getCount();
+    if (count == 0) {
+        _cropper->clear(Color{255, 255, 255, 255});
+        _cropper->setEditable(false);
+        _library.currentTexture = nullptr;
+        _view.setItemText(IDC_PICTURE_COUNTER, counterText(0, 0));
+        return;
+    }
+    if (current) {
+        keepChangedCrop();
+    }
+    index = wrap(index, count);
+    _view.setItemText(IDC_PICTURE_COUNTER, counterText(index + 1, count));
+    if (current && index == _currentTextureIndex) {
+        return;
+    }
+    _currentTextureIndex = index;
+    _library.currentTexture = _library.textureList[index];
+    showPicture(_library.currentTexture);
+}
+
+void ConfigurationTool::showPicture(TextureDescription* texture) {
+    const String& source = texture->getSource();
+    if (source.getLength() > 0 && Util::exists(Path(source))) {
+        Util::printf("using source file \"%s\"\n", source.getText());
+        _cropper->load(source);
+        _cropper->setEditable(true);
+        _cropper->setCrop(texture->getX1(), texture->getY1(), texture->getX2(), texture->getY2());
+        _cropper->flush();
+        _view.setItemText(IDC_PICTURE_NOTICE, String(""));
+    } else {
+        Util::printf("using texture file \"%s\"\n", texture->getName().getText());
+        _cropper->load(libraryFile(texture->getName()));
+        _cropper->setEditable(false);
+        _cropper->setCrop(0, 0, TEXTURE_SIZE - 1, TEXTURE_SIZE - 1);
+        _cropper->flush();
+        _view.setItemText(IDC_PICTURE_NOTICE, String(ReadOnlyNotice));
+    }
+    _view.setItemText(IDC_PICTURE_DESCRIPTION, texture->getComment());
+}
+
+void ConfigurationTool::selectPicture(TextureDescription* texture) {
+    const int index = positionOf(_library.textureList, texture);
+    if (index >= 0) {
+        selectPicture(index);
+    }
+}
+
+void ConfigurationTool::setFaceTexture(const String& material, TextureDescription* texture) {
+    if (_library.currentInstance && _preview) {
+        _preview->setMaterialTexture(_library.currentInstance, material, texture->getName());
+    }
+}
+
+void ConfigurationTool::giveFaceToBareFrames(TextureDescription* texture) {
+    if (!_preview) {
+        return;
+    }
+    for (int i = 0; i < _library.instanceList.getCount(); ++i) {
+        if (hasBareFace(*_library.instanceList[i])) {
+            _preview->setMaterialTexture(_library.instanceList[i], String(Face), texture->getName());
+        }
+    }
+}
+
+void ConfigurationTool::newPicture() {
+    String initial;
+    _view.readPictureDirectory(initial);
+    String chosen;
+    if (!_view.chooseJPEGFile(initial, chosen)) {
+        return;
+    }
+    Path directory;
+    Path file;
+    const bool split = Path(chosen).split(-1, directory, file);
+    if (split && Util::isDirectory(directory)) {
+        _view.writePictureDirectory(directory.getString());
+    }
+    Image* photograph = JPEG::load(chosen.getText());
+    if (!photograph) {
+        String text;
+        text.format("Can't load image \"%s\"", split ? file.getText() : chosen.getText());
+        _view.showInformation(text, String("Ooops"));
+        return;
+    }
+    TextureDescription* texture = new TextureDescription();
+    texture->setName(makeUniqueTextureName(_library));
+    String comment;
+    comment.format("None (%d)", _library.textureList.getCount());
+    texture->setComment(comment);
+    String source;
+    texture->setSource(keepSourceCopy(_workingDirectory, chosen, source) ? source : chosen);
+    const int w = photograph->getWidth();
+    const int h = photograph->getHeight();
+    texture->setCrop(w / 10, h / 10, 9 * w / 10, 9 * h / 10);
+    _library.textures.put(keyOf(texture->getName()), texture);
+    _library.textureList.append(texture);
+    Util::printf("Saving image \"%s\"\n", texture->getName().getText());
+
+    // The whole photograph, letterboxed, until the first crop replaces it.
+    Image* made = nullptr;
+    Image* fitted = fitTexture(*photograph, TEXTURE_SIZE, made);
+    JPEG::save(*fitted, libraryFile(texture->getName()).getText(), TEXTURE_QUALITY);
+    delete made;
+    delete photograph;
+
+    setFaceTexture(String(Face), texture);
+    selectPicture(_library.textureList.getCount() - 1);
+    if (_library.currentTexture) {
+        giveFaceToBareFrames(_library.currentTexture);
+    }
+}
+
+void ConfigurationTool::deletePicture() {
+    TextureDescription* texture = _library.currentTexture;
+    if (!texture) {
+        return;
+    }
+    if (!_view.askYesNo(String("Do you want to delete this Picture?"), String("Are you sure?"))) {
+        return;
+    }
+    for (auto it = _library.instances.getIterator(); it.getKey(); it.next()) {
+        PictureFrameDescription* instance = nullptr;
+        it.getValue(instance);
+        instance->clearTexture(texture->getName());
+    }
+    _library.textures.remove(&texture->getName());
+    _library.textureList.removeValue(texture);
+    // The texture file stays: another user's archive or a later undo may still want it.
+    delete texture;
+    _library.currentTexture = nullptr;
+    selectPicture(_currentTextureIndex - 1);
+    if (_library.currentTexture) {
+        giveFaceToBareFrames(_library.currentTexture);
+    }
+}
+
+void ConfigurationTool::resetPicture() {
+    if (_cropper) {
+        _cropper->resetCrop();
+    }
+}
+
+void ConfigurationTool::imageCropped(bool editable, Image* image) {
+    TextureDescription* texture = _library.currentTexture;
+    if (!editable || !texture) {
+        return;
+    }
+    Image* made = nullptr;
+    Image* fitted = fitTexture(*image, TEXTURE_SIZE, made);
+    if (texture->getName().getLength() > 0 &&
+        !JPEG::save(*fitted, libraryFile(texture->getName()).getText(), TEXTURE_QUALITY)) {
+        Util::printf("Error! Can't save newly cropped texture \"%s\"\n", texture->getName().getText());
+    }
+    if (_library.currentInstance && _preview) {
+        _preview->setMaterialImage(_library.currentInstance, String(Face), texture->getName(), fitted);
+    }
+    delete made;
+}
+
+void ConfigurationTool::movePicture(int step) {
+    if (_library.currentInstance && _library.currentTexture) {
+        _library.currentInstance->clearTexture(_library.currentTexture->getName());
+    }
+    selectPicture(_currentTextureIndex + step);
+    if (_library.currentTexture) {
+        Util::printf("********************  %s\n", _library.currentTexture->getName().getText());
+        setFaceTexture(String(Face), _library.currentTexture);
+    }
+}
+
+// ---- picture frames ----
+
+void ConfigurationTool::storeFrameDescription() {
+    PictureFrameDescription* current = _library.currentInstance;
+    if (!current) {
+        return;
+    }
+    String comment = current->getComment();
+    if (_view.readFieldLine(IDC_FRAME_DESCRIPTION, comment)) {
+        current->setComment(comment);
+    }
+}
+
+void ConfigurationTool::showFrameCounter(int index, int count) {
+    _view.setItemText(IDC_FRAME_COUNTER, counterText(index, count));
+}
+
+void ConfigurationTool::showInstance(PictureFrameDescription* instance) {
+    _view.setTrackbarPosition(IDC_FREQUENCY, instance->getFrequency());
+    _view.setTrackbarPosition(IDC_PLAY_TIME, instance->getTime());
+    _view.setItemText(IDC_FRAME_DESCRIPTION, instance->getComment());
+}
+
+void ConfigurationTool::movePictureFrame(int step) {
+    _selectPictureFrame(_library.currentIndex + step);
+}
+
+PictureFrameDescription* ConfigurationTool::templateForNewFrame() {
+    PictureFrameDescription* found = nullptr;
+    if (_library.currentInstance) {
+        if (!_library.classes.get(&_library.currentInstance->getClassName(), found)) {
+            found = _library.currentInstance;
+        }
+        return found;
+    }
+    if (_library.classes.getCount() == 0) {
+        Util::printf("Warning! There isn't anything to make a picture frame out of!");
+        return nullptr;
+    }
+    if (!_library.classes.get(DefaultClass, found)) {
+        _library.classes.getIterator().getValue(found);
+    }
+    return found;
+}
+
+void ConfigurationTool::newPictureFrame() {
+    PictureFrameDescription* model = templateForNewFrame();
+    if (!model) {
+        return;
+    }
+    PictureFrameDescription* frame = new PictureFrameDescription(*model);
+    frame->setName(makeUniqueInstanceName(_library));
+    _library.instances.put(keyOf(frame->getName()), frame);
+    _library.instanceList.append(frame);
+    if (frame->getComment().getLength() == 0) {
+        String comment;
+        comment.format("None (%d)", _library.instanceList.getCount() - 1);
+        frame->setComment(comment);
+    }
+    const Dar<PictureFrameDescription::MaterialColor>& colors = frame->getMaterialColors();
+    for (int i = 0; i < colors.getCount(); ++i) {
+        Color color;
+        color.b = static_cast<uint8_t>(Util::random(0, 255));
+        color.g = static_cast<uint8_t>(Util::random(0, 255));
+        color.r = static_cast<uint8_t>(Util::random(0, 255));
+        color.a = 255;
+        frame->setMaterialColor(String(colors[i].material), color);
+    }
+    _selectPictureFrame(_library.instanceList.getCount() - 1);
+    if (_library.currentTexture && _library.currentInstance && hasBareFace(*_library.currentInstance)) {
+        setFaceTexture(String(Face), _library.currentTexture);
+    }
+}
+
+void ConfigurationTool::deletePictureFrame() {
+    PictureFrameDescription* frame = _library.currentInstance;
+    if (!frame) {
+        return;
+    }
+    if (!_view.askYesNo(String("Do you want to delete this picture frame?"), String("Are you sure?"))) {
+        return;
+    }
+    if (_preview) {
+        _preview->resetScene();
+    }
+    _library.currentInstance = nullptr;
+    _library.instances.remove(&frame->getName());
+    _library.instanceList.removeValue(frame);
+    delete frame;
+    _selectPictureFrame(_library.currentIndex - 1);
+    updateControls();
+}
+
+void ConfigurationTool::changeClass(const String& className) {
+    PictureFrameDescription* current = _library.currentInstance;
+    if (className.getLength() == 0 || !current || className == current->getClassName()) {
+        return;
+    }
+    PictureFrameDescription* model = nullptr;
+    if (!_library.classes.get(&className, model)) {
+        Util::printf("Couldn't find class \"%s\"\n", className.getText());
+        return;
+    }
+    if (_preview) {
+        _preview->resetScene();
+    }
+    PictureFrameDescription* frame = new PictureFrameDescription(*model);
+    frame->setName(current->getName());
+    frame->setComment(current->getComment());
+    frame->setFrequency(current->getFrequency());
+    frame->setTime(current->getTime());
+    frame->setPreview(current->isPreview());
+    String face;
+    if (!current->getMaterialTexture(String(Face), face)) {
+        face = String("");
+    }
+    if (!_library.instances.remove(&current->getName())) {
+        delete frame;
+        return;
+    }
+    _library.instances.put(keyOf(frame->getName()), frame);
+    _library.instanceList[_library.currentIndex] = frame;
+    _library.currentInstance = frame;
+    // The old description is out of every table and list now, and its figure went with the scene.
+    delete current;
+    if (face.getLength() > 0 && _preview) {
+        _preview->setMaterialTexture(frame, String(Face), face);
+    }
+    if (_preview) {
+        _preview->addPictureFrame(frame);
+    }
+    updateControls();
+}
+
+void ConfigurationTool::chooseColor(int button) {
+    Color color = _view.getColorButtonColor(button);
+    if (!_view.chooseColor(button, color, _library.customColors)) {
+        return;
+    }
+    color.a = 255;
+    const String material = _view.getColorButtonName(button);
+    _view.setColorButton(button, material, color);
+    if (_library.currentInstance) {
+        _library.currentInstance->setMaterialColor(material, color);
+    }
+}
+
+void ConfigurationTool::email() {
+    if (!_library.currentInstance || !_view.runEmailDialog()) {
+        return;
+    }
+    String errorMessage;
+    if (_view.sendPictureFrame(errorMessage)) {
+        _view.showInformation(String("Picture Frame was successfully mailed"), String("Success!"));
+    } else {
+        _view.showError(errorMessage, String("Couldn't send picture frame!"));
+    }
+}
+
+// ---- the loop and its end ----
+
+void ConfigurationTool::done() {
+    if (_library.currentTexture && _cropper) {
+        keepChangedCrop();
+    } else if (_cropper) {
+        _cropper->flush();
+    }
+}
+
+void ConfigurationTool::pollTrackbars() {
+    PictureFrameDescription* current = _library.currentInstance;
+    if (current) {
+        current->setFrequency(_view.getTrackbarPosition(IDC_FREQUENCY));
+        current->setTime(_view.getTrackbarPosition(IDC_PLAY_TIME));
+    } else {
+        _view.setTrackbarPosition(IDC_FREQUENCY, DEFAULT_POSITION);
+        _view.setTrackbarPosition(IDC_PLAY_TIME, DEFAULT_POSITION);
+    }
+}
+
+void ConfigurationTool::storeDescriptions() {
+    storeFrameDescription();
+    TextureDescription* texture = _library.currentTexture;
+    if (texture) {
+        String comment = texture->getComment();
+        if (_view.readFieldLine(IDC_PICTURE_DESCRIPTION, comment)) {
+            texture->setComment(comment);
+        }
+    }
+}
+
+} // namespace kw::wv

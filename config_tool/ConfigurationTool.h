@@ -1,0 +1,99 @@
+// The configuration tool's decisions over the library: which picture frame and picture are current, what the
+// dialog shows for them, and what each command and listener does (new, deleted and re-classed picture frames; new,
+// deleted and re-cropped pictures; colours, arrows, mailing). The dialog it talks to is a ConfigurationView, so that
+// the same code runs in the program and in the native tests.
+#pragma once
+
+#include "config_tool/ConfigurationView.h"
+#include "foundation/String.h"
+
+#include <functional>
+
+namespace kw::wv {
+
+struct Library;
+class TextureDescription;
+
+class ConfigurationTool {
+public:
+    // The side of a texture file and of the preview's textures.
+    static const int TEXTURE_SIZE = 256;
+    static const int TEXTURE_QUALITY = 75;
+    // A description field holds at most this many characters.
+    static const int DESCRIPTION_LIMIT = 40;
+    // Where a trackbar rests when there is no picture frame to take it from.
+    static const int DEFAULT_POSITION = 50;
+
+    // selectPictureFrame makes the picture frame at an index current (any index: it is taken cyclically) and calls
+    // back the dialog steps below; workingDirectory holds the library's files.
+    ConfigurationTool(Library& library, const String& workingDirectory, ConfigurationView& view,
+                      std::function<void(int)> selectPictureFrame);
+
+    // Both may be absent (before the dialog is built, or in tests of the rest).
+    void setCropper(PictureCropper* cropper) { _cropper = cropper; }
+    void setPreview(PicturePreview* preview) { _preview = preview; }
+
+    // The enabling rule run after every command.
+    void refreshCommandControls();
+    // The picture-frame half of the dialog in line with the current picture frame.
+    void updateControls();
+    // Makes textureList[index] current (index taken cyclically); the field and a changed crop are kept first.
+    void selectPicture(int index);
+    int getCurrentTextureIndex() const { return _currentTextureIndex; }
+
+    // The dialog's steps of a picture frame selection, in the order the selection calls them.
+    void storeFrameDescription();
+    void showFrameCounter(int index, int count);
+    void showInstance(PictureFrameDescription* instance);
+    void selectPicture(TextureDescription* texture);
+
+    // Commands of the dialog's buttons.
+    void newPictureFrame();
+    void deletePictureFrame();
+    // The class chooser's selection changed to className.
+    void changeClass(const String& className);
+    void newPicture();
+    void deletePicture();
+    void resetPicture();
+    void email();
+    // "Done": a changed crop goes into the picture and a pending texture is written.
+    void done();
+
+    // Listeners of the colour buttons, the arrows and the cropper.
+    void chooseColor(int button);
+    void movePicture(int step);
+    void movePictureFrame(int step);
+    // A new cropped image from the cropper: the current picture's texture file and the preview's face.
+    void imageCropped(bool editable, Image* image);
+
+    // Each pass of the tool's loop: the sliders set the current picture frame's frequency and play time.
+    void pollTrackbars();
+    // After the loop: what the user typed into the two description fields goes into the descriptions.
+    void storeDescriptions();
+
+    // "0 of 0" for no entries, else "index of count".
+    static String counterText(int index, int count);
+    // The first free "inst%04d" / "tex%04d"; the last one tried when all are taken.
+    static String makeUniqueInstanceName(const Library& library);
+    static String makeUniqueTextureName(const Library& library);
+
+private:
+    void setFaceTexture(const String& material, TextureDescription* texture);
+    void giveFaceToBareFrames(TextureDescription* texture);
+    void keepChangedCrop();
+    void showPicture(TextureDescription* texture);
+    void enablePictureFrameControls(bool enabled);
+    void hideColorButtons();
+    String libraryFile(const String& name) const;
+    PictureFrameDescription* templateForNewFrame();
+
+    Library& _library;
+    String _workingDirectory;
+    ConfigurationView& _view;
+    std::function<void(int)> _selectPictureFrame;
+    PictureCropper* _cropper = nullptr;
+    PicturePreview* _preview = nullptr;
+    int _currentTextureIndex = 0;
+};
+
+} // namespace kw::wv

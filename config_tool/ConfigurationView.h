@@ -1,0 +1,93 @@
+// What the configuration tool's decisions ask of the dialog around them: its items, the image cropper, the live
+// preview, the user's answers and the one setting of its own. The Windows dialog answers with the real controls
+// and common dialogs; tests answer with recording stand-ins.
+#pragma once
+
+#include "description/Color.h"
+#include "foundation/String.h"
+
+#include <cstdint>
+
+namespace kw::wv {
+
+class Image;
+class PictureFrameDescription;
+
+// The image cropper as the tool uses it; crops are corners in the photograph's pixels.
+class PictureCropper {
+public:
+    virtual ~PictureCropper() = default;
+    virtual void load(const String& path) = 0;
+    virtual void clear(const Color& color) = 0;
+    virtual void resetCrop() = 0;
+    virtual void setCrop(int x1, int y1, int x2, int y2) = 0;
+    virtual void getCrop(int& x1, int& y1, int& x2, int& y2) const = 0;
+    virtual bool isChanged() const = 0;
+    virtual void setChanged(bool changed) = 0;
+    virtual bool isEditable() const = 0;
+    virtual void setEditable(bool editable) = 0;
+    // Builds a pending cropped image now.
+    virtual void flush() = 0;
+};
+
+// The live preview of the current picture frame.
+class PicturePreview {
+public:
+    virtual ~PicturePreview() = default;
+    virtual void resetScene() = 0;
+    virtual void addPictureFrame(PictureFrameDescription* description) = 0;
+    // Binds the picture of that name to the description's material and shows it on the figure.
+    virtual void setMaterialTexture(PictureFrameDescription* description, const String& material,
+                                    const String& texture) = 0;
+    // Shows image on the figure's material without reading the picture's file again.
+    virtual void setMaterialImage(PictureFrameDescription* description, const String& material,
+                                  const String& texture, Image* image) = 0;
+};
+
+class ConfigurationView {
+public:
+    virtual ~ConfigurationView() = default;
+    // Without a dialog nothing is shown and every question is answered no.
+    // Dialog items by their identifiers.
+    virtual void setItemText(int item, const String& text) {}
+    virtual void enableItem(int item, bool enabled) {}
+    virtual void showItem(int item, bool shown) {}
+    // The first line of an edit field into text; false when the field does not exist. An empty line leaves text as
+    // it was, so that clearing a field never clears what is stored.
+    virtual bool readFieldLine(int item, String& text) { return false; }
+    virtual int getTrackbarPosition(int item) { return 0; }
+    virtual void setTrackbarPosition(int item, int position) {}
+    // The class chooser: no selection, then the item whose text is exactly className, if there is one.
+    virtual void selectFrameClass(const String& className) {}
+    virtual void clearFrameClass() {}
+
+    // The arrow buttons; nothing happens before they exist.
+    virtual void showFrameArrows(bool shown) {}
+    virtual void showPictureArrows(bool shown) {}
+    // The colour buttons: none before they are built.
+    virtual int getColorButtonCount() const { return 0; }
+    virtual void showColorButton(int index, bool shown) {}
+    virtual void setColorButton(int index, const String& material, const Color& color) {}
+    virtual Color getColorButtonColor(int index) const { return Color{0, 0, 0, 0}; }
+    virtual String getColorButtonName(int index) const { return String(); }
+
+    // The user: boxes owned by the dialog.
+    virtual bool askYesNo(const String& text, const String& caption) { return false; }
+    virtual void showInformation(const String& text, const String& caption) {}
+    virtual void showError(const String& text, const String& caption) {}
+    // The open-file dialog for JPEG files; false when the user cancels. The working directory is current again
+    // when it returns.
+    virtual bool chooseJPEGFile(const String& initialDirectory, String& path) { return false; }
+    // The colour chooser over the colour button, starting from color; customColors are the chooser's sixteen
+    // and may change. False when the user cancels.
+    virtual bool chooseColor(int button, Color& color, uint32_t customColors[16]) { return false; }
+    // The email dialog; true when it ended with OK.
+    virtual bool runEmailDialog() { return false; }
+    virtual bool sendPictureFrame(String& errorMessage) { return false; }
+
+    // Where the user last picked a photograph ("pictureDirectory").
+    virtual bool readPictureDirectory(String& directory) { return false; }
+    virtual void writePictureDirectory(const String& directory) {}
+};
+
+} // namespace kw::wv

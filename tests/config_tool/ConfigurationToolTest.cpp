@@ -1,0 +1,532 @@
+#include "config_tool/ConfigurationTool.h"
+
+#include "foundation/Path.h"
+#include "foundation/Util.h"
+#include "image/Image.h"
+#include "image/JPEG.h"
+#include "resources/ConfigurationDialog.h"
+#include "tests/config_tool/ConfigurationToolSupport.h"
+#include "tests/support/ScratchTest.h"
+#include "tests/support/TestFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace configtest;
+using kw::wv::ConfigurationTool;
+using kw::wv::Image;
+using kw::wv::JPEG;
+
+namespace {
+
+const std::initializer_list<int> PictureFrameItems = {
+    IDC_FRAME_CLASS, IDC_FRAME_CLASS_LABEL, IDC_FRAME_DESCRIPTION,  IDC_FRAME_DESCRIPTION_LABEL,
+    IDC_DELETE_PICTURE_FRAME, IDC_EMAIL,   IDC_FREQUENCY,          IDC_PLAY_OFTEN,
+    IDC_PLAY_SELDOM, IDC_PLAY_TIME,        IDC_SHORT_PLAYTIME,     IDC_LONG_PLAYTIME};
+const std::initializer_list<int> PictureItems = {IDC_DELETE_PICTURE, IDC_RESET_PICTURE, IDC_PICTURE_DESCRIPTION,
+                                                 IDC_PICTURE_DESCRIPTION_LABEL};
+
+void writePhoto(const std::string& file, int w, int h) {
+    Image photo(w, h);
+    unsigned char* p = photo.getPixels();
+    for (int i = 0; i < w * h; ++i, p += 4) {
+        p[0] = static_cast<unsigned char>(i % 251);
+        p[1] = static_cast<unsigned char>(i / w);
+        p[2] = 90;
+        p[3] = 255;
+    }
+    ASSERT_TRUE(JPEG::save(photo, file.c_str(), 90));
+}
+
+// Width and height of a JPEG file; 0 × 0 when it cannot be read.
+std::pair<int, int> jpegSize(const std::string& file) {
+    std::unique_ptr<Image> image(JPEG::load(file.c_str()));
+    return image ? std::make_pair(image->getWidth(), image->getHeight()) : std::make_pair(0, 0);
+}
+
+class ConfigurationToolTest : public kw::test::ScratchTest {
+protected:
+    ConfigurationToolTest() : ScratchTest("zt-config") {}
+
+    void SetUp() override {
+        ScratchTest::SetUp();
+        dir = path("library");
+        std::filesystem::create_directory(dir);
+        view.fields = {{IDC_FRAME_DESCRIPTION, ""}, {IDC_PICTURE_DESCRIPTION, ""}};
+        tool = std::make_unique<ConfigurationTool>(library, String(dir.c_str()), view,
+                                                   [this](int index) { select(index); });
+        addClass(library, makeClass("Jiglet", {"body", "arms"}));
+        addClass(library, makeClass("Gold Frame", {"frame", "rim", "back"}));
+        Util::seedRandom(7);
+    }
+
+    void TearDown() override {
+        tool.reset();
+        releaseLibrary(library);
+        ScratchTest::TearDown();
+    }
+
+    // What the program's picture frame selection asks of the dialog, in its order.
+    void select(int index) {
+        const int n = library.instanceList.getCount();
+        tool->storeFrameDescription();
+        if (n == 0) {
+            tool->showFrameCounter(0, 0);
+            return;
+        }
+        if (n == 1 && library.currentInstance) return;
+        index = ((index % n) + n) % n;
+        tool->showFrameCounter(index + 1, n);
+        library.currentInstance = library.instanceList[index];
+        preview.resetScene();
+        preview.addPictureFrame(library.currentInstance);
+        tool->showInstance(library.currentInstance);
+        String face;
+        library.currentInstance->getMaterialTexture(String("face"), face);
+        for (int i = 0; i < library.textureList.getCount(); ++i) {
+            if (library.textureList[i]->getName() == face) {
+                tool->selectPicture(library.textureList[i]);
+                break;
+            }
+        }
+        library.currentIndex = index;
+        tool->updateControls();
+    }
+
+    // The tool as its run mode opens it.
+    void open() {
+        tool->setCropper(&cropper);
+        tool->setPreview(&preview);
+        tool->selectPicture(0);
+        select(library.currentIndex);
+        tool->updateControls();
+        tool->refreshCommandControls();
+    }
+
+    // Names as the tool writes them (forward slashes on every system).
+    std::string file(const char* name) const { return canonical(dir + "/" + name); }
+    static std::string canonical(const std::string& name) { return kw::Path(name.c_str()).getText(); }
+
+    std::string dir;
+    Library library;
+    RecordingView view;
+    RecordingCropper cropper;
+    RecordingPreview preview;
+    std::unique_ptr<ConfigurationTool> tool;
+};
+
+TEST(ConfigurationToolNames, CountersAndFreeNames) {
+    EXPECT_STREQ("0 of 0", ConfigurationTool::counterText(0, 0).getText());
+    EXPECT_STREQ("3 of 12", ConfigurationTool::counterText(3, 12).getText());
+
+    Library library;
+    EXPECT_STREQ("inst0000", ConfigurationTool::makeUniqueInstanceName(library).getText());
+    addClass(library, makeClass("Jiglet", {}));
+    addInstance(library, "Jiglet", "inst0000");
+    addInstance(library, "Jiglet", "inst0002");
+    addTexture(library, "tex0000", "");
+    EXPECT_STREQ("inst0001", ConfigurationTool::makeUniqueInstanceName(library).getText());
+    EXPECT_STREQ("tex0001", ConfigurationTool::makeUniqueTextureName(library).getText());
+    releaseLibrary(library);
+}
+
+TEST_F(ConfigurationToolTest, EmptyLibraryShowsNothingAndDisablesEverything) {
+    open();
+    EXPECT_EQ("0 of 0", view.texts[IDC_FRAME_COUNTER]);
+    EXPECT_EQ("0 of 0", view.texts[IDC_PICTURE_COUNTER]);
+    EXPECT_TRUE(view.allEnabled(PictureFrameItems, false));
+    EXPECT_TRUE(view.allEnabled(PictureItems, false));
+    EXPECT_FALSE(view.frameArrows);
+    EXPECT_FALSE(view.pictureArrows);
+    EXPECT_EQ("", view.frameClass);
+    for (const ColorButtonState& button : view.colorButtons) EXPECT_FALSE(button.shown);
+    EXPECT_TRUE(cropper.cleared);
+    EXPECT_EQ((Color{255, 255, 255, 255}), cropper.clearColor);
+    EXPECT_FALSE(cropper.editable);
+    view.trackbars[IDC_FREQUENCY] = 3;
+    view.trackbars[IDC_PLAY_TIME] = 97;
+    tool->pollTrackbars();
+    EXPECT_EQ(50, view.trackbars[IDC_FREQUENCY]);
+    EXPECT_EQ(50, view.trackbars[IDC_PLAY_TIME]);
+}
+
+TEST_F(ConfigurationToolTest, FirstPictureFrameIsAJigletWithRandomColoursAndTheCurrentPicture) {
+    addTexture(library, "tex0000", "");
+    open();
+    Util::seedRandom(11);
+    int expected[6];
+    for (int& v : expected) v = Util::random(0, 255);
+    Util::seedRandom(11);
+
+    tool->newPictureFrame();
+    tool->refreshCommandControls();
+
+    ASSERT_EQ(1, library.instanceList.getCount());
+    PictureFrameDescription* frame = library.instanceList[0];
+    EXPECT_EQ(frame, library.currentInstance);
+    EXPECT_STREQ("inst0000", frame->getName().getText());
+    EXPECT_STREQ("Jiglet", frame->getClassName().getText());
+    EXPECT_STREQ("None (0)", frame->getComment().getText());
+    EXPECT_EQ("None (0)", view.texts[IDC_FRAME_DESCRIPTION]);
+    Color body;
+    Color arms;
+    ASSERT_TRUE(frame->getMaterialColor(String("body"), body));
+    ASSERT_TRUE(frame->getMaterialColor(String("arms"), arms));
+    // Each colour takes three draws: blue, green, red.
+    EXPECT_EQ((Color{uint8_t(expected[2]), uint8_t(expected[1]), uint8_t(expected[0]), 255}), body);
+    EXPECT_EQ((Color{uint8_t(expected[5]), uint8_t(expected[4]), uint8_t(expected[3]), 255}), arms);
+    String face;
+    EXPECT_TRUE(frame->getMaterialTexture(String("face"), face));
+    EXPECT_STREQ("tex0000", face.getText());
+
+    EXPECT_EQ("1 of 1", view.texts[IDC_FRAME_COUNTER]);
+    EXPECT_EQ(50, view.trackbars[IDC_FREQUENCY]);
+    EXPECT_EQ(50, view.trackbars[IDC_PLAY_TIME]);
+    EXPECT_EQ("Jiglet", view.frameClass);
+    EXPECT_TRUE(view.allEnabled(PictureFrameItems, true));
+    EXPECT_FALSE(view.frameArrows);
+    EXPECT_TRUE(view.colorButtons[0].shown && view.colorButtons[1].shown);
+    EXPECT_EQ("body", view.colorButtons[0].name);
+    EXPECT_EQ(body, view.colorButtons[0].color);
+    EXPECT_EQ("arms", view.texts[IDC_COLOR_LABEL_FIRST + 1]);
+    for (int i = 2; i < 6; ++i) {
+        EXPECT_FALSE(view.colorButtons[i].shown) << i;
+        EXPECT_FALSE(view.shown[IDC_COLOR_LABEL_FIRST + i]) << i;
+    }
+}
+
+TEST_F(ConfigurationToolTest, NewPictureFrameModelFallsBackToAnyClassOrTheCurrentFrame) {
+    releaseLibrary(library);
+    open();
+    tool->newPictureFrame();
+    EXPECT_EQ(0, library.instanceList.getCount());
+    EXPECT_EQ("Warning! There isn't anything to make a picture frame out of!", log());
+
+    addClass(library, makeClass("Gold Frame", {"a", "b", "c", "d", "e", "f", "g", "h"}));
+    tool->newPictureFrame();
+    ASSERT_EQ(1, library.instanceList.getCount());
+    EXPECT_STREQ("Gold Frame", library.currentInstance->getClassName().getText());
+    for (const ColorButtonState& button : view.colorButtons) EXPECT_TRUE(button.shown);
+    EXPECT_EQ("f", view.colorButtons[5].name);
+
+    // A second one follows the current frame's class; its comment counts the frames before it.
+    tool->newPictureFrame();
+    ASSERT_EQ(2, library.instanceList.getCount());
+    EXPECT_STREQ("inst0001", library.currentInstance->getName().getText());
+    EXPECT_STREQ("Gold Frame", library.currentInstance->getClassName().getText());
+    EXPECT_STREQ("None (1)", library.currentInstance->getComment().getText());
+    EXPECT_EQ("2 of 2", view.texts[IDC_FRAME_COUNTER]);
+    EXPECT_TRUE(view.frameArrows);
+}
+
+TEST_F(ConfigurationToolTest, DeletingAPictureFrameAsksFirstAndSelectsThePreviousOne) {
+    addInstance(library, "Jiglet", "inst0000");
+    addInstance(library, "Jiglet", "inst0001");
+    addInstance(library, "Jiglet", "inst0002");
+    open();
+    PictureFrameDescription* first = library.currentInstance;
+
+    view.answers = {false};
+    tool->deletePictureFrame();
+    EXPECT_EQ(3, library.instanceList.getCount());
+    ASSERT_EQ(1u, view.boxes.size());
+    EXPECT_EQ("question: Do you want to delete this picture frame? / Are you sure?", view.boxes[0]);
+
+    view.answers = {true};
+    const String firstName = first->getName();
+    tool->deletePictureFrame();
+    ASSERT_EQ(2, library.instanceList.getCount());
+    EXPECT_FALSE(library.instances.containsKey(&firstName));
+    EXPECT_EQ(library.instanceList[1], library.currentInstance);
+    EXPECT_EQ("2 of 2", view.texts[IDC_FRAME_COUNTER]);
+
+    view.answers = {true, true};
+    tool->deletePictureFrame();
+    tool->deletePictureFrame();
+    tool->refreshCommandControls();
+    EXPECT_EQ(0, library.instances.getCount());
+    EXPECT_EQ(nullptr, library.currentInstance);
+    EXPECT_EQ("0 of 0", view.texts[IDC_FRAME_COUNTER]);
+    EXPECT_TRUE(view.allEnabled(PictureFrameItems, false));
+    EXPECT_FALSE(view.frameArrows);
+}
+
+TEST_F(ConfigurationToolTest, ClassChangeKeepsTheUsersPartAndTakesTheNewClassColours) {
+    addTexture(library, "tex0000", "");
+    PictureFrameDescription* frame = addInstance(library, "Jiglet", "inst0000");
+    frame->setComment(String("Grandma"));
+    frame->setFrequency(80);
+    frame->setTime(10);
+    frame->setMaterialTexture(String("face"), String("tex0000"));
+    frame->setMaterialColor(String("body"), Color{1, 2, 3, 255});
+    open();
+
+    tool->changeClass(String("Gold Frame"));
+
+    PictureFrameDescription* changed = library.currentInstance;
+    ASSERT_NE(nullptr, changed);
+    EXPECT_EQ(changed, library.instanceList[0]);
+    PictureFrameDescription* stored = nullptr;
+    ASSERT_TRUE(library.instances.get("inst0000", stored));
+    EXPECT_EQ(changed, stored);
+    EXPECT_STREQ("Gold Frame", changed->getClassName().getText());
+    EXPECT_STREQ("Grandma", changed->getComment().getText());
+    EXPECT_EQ(80, changed->getFrequency());
+    EXPECT_EQ(10, changed->getTime());
+    String face;
+    ASSERT_TRUE(changed->getMaterialTexture(String("face"), face));
+    EXPECT_STREQ("tex0000", face.getText());
+    Color rim;
+    ASSERT_TRUE(changed->getMaterialColor(String("rim"), rim));
+    EXPECT_EQ((Color{20, 21, 3, 255}), rim);
+    EXPECT_EQ("Gold Frame", view.frameClass);
+    EXPECT_EQ("rim", view.colorButtons[1].name);
+    EXPECT_TRUE(view.colorButtons[2].shown);
+    EXPECT_EQ("add inst0000", preview.calls.back());
+
+    preview.calls.clear();
+    tool->changeClass(String("Gold Frame"));
+    tool->changeClass(String("Silver Frame"));
+    EXPECT_TRUE(preview.calls.empty());
+    EXPECT_EQ(changed, library.currentInstance);
+    EXPECT_TRUE(logged("Couldn't find class \"Silver Frame\"\n"));
+}
+
+TEST_F(ConfigurationToolTest, NewPictureCopiesThePhotographAndWritesALetterboxedTexture) {
+    std::filesystem::create_directory(path("photos"));
+    const std::string photo = path("photos") + "/holiday.jpg";
+    writePhoto(photo, 640, 480);
+    addInstance(library, "Jiglet", "inst0000");
+    open();
+    view.chosenFile = photo;
+
+    tool->newPicture();
+    tool->refreshCommandControls();
+
+    ASSERT_EQ(1, library.textureList.getCount());
+    TextureDescription* texture = library.textureList[0];
+    EXPECT_EQ(texture, library.currentTexture);
+    EXPECT_STREQ("tex0000", texture->getName().getText());
+    EXPECT_STREQ("None (0)", texture->getComment().getText());
+    EXPECT_EQ(file("images/image000.jpg"), texture->getSource().getText());
+    EXPECT_EQ(kw::test::readFile(photo), kw::test::readFile(file("images/image000.jpg")));
+    EXPECT_EQ((std::vector<int>{64, 48, 576, 432}),
+              (std::vector<int>{texture->getX1(), texture->getY1(), texture->getX2(), texture->getY2()}));
+    EXPECT_EQ(std::make_pair(256, 256), jpegSize(file("tex0000")));
+    EXPECT_EQ(canonical(path("photos")), view.pictureDirectory);
+    EXPECT_TRUE(logged("Saving image \"tex0000\"\n"));
+
+    // The cropper shows the copy, editable, with the default crop; the frame wears the picture.
+    ASSERT_EQ(1u, cropper.loads.size());
+    EXPECT_EQ(file("images/image000.jpg"), cropper.loads[0]);
+    EXPECT_TRUE(cropper.editable);
+    EXPECT_EQ(64, cropper.crop[0]);
+    EXPECT_EQ(432, cropper.crop[3]);
+    EXPECT_EQ("1 of 1", view.texts[IDC_PICTURE_COUNTER]);
+    EXPECT_EQ("", view.texts[IDC_PICTURE_NOTICE]);
+    String face;
+    library.currentInstance->getMaterialTexture(String("face"), face);
+    EXPECT_STREQ("tex0000", face.getText());
+    EXPECT_TRUE(view.allEnabled(PictureItems, true));
+
+    // The next dialog starts where this photograph came from.
+    view.chosenFile.clear();
+    tool->newPicture();
+    EXPECT_EQ(canonical(path("photos")), view.initialDirectory);
+    EXPECT_EQ(1, library.textureList.getCount());
+}
+
+TEST_F(ConfigurationToolTest, NewPictureThatIsNoJPEGIsReportedAndMakesNothing) {
+    kw::test::writeFile(path("notes.jpg"), "not a picture");
+    open();
+    view.chosenFile = path("notes.jpg");
+    tool->newPicture();
+    EXPECT_EQ(0, library.textures.getCount());
+    ASSERT_EQ(1u, view.boxes.size());
+    EXPECT_EQ("information: Can't load image \"notes.jpg\" / Ooops", view.boxes[0]);
+    EXPECT_FALSE(std::filesystem::exists(file("tex0000")));
+}
+
+TEST_F(ConfigurationToolTest, PicturesAreSelectedCyclicallyAndFromTheirTextureWithoutTheOriginal) {
+    writePhoto(path("a.jpg"), 64, 64);
+    for (const char* name : {"tex0000", "tex0001", "tex0002", "tex0003", "tex0004"}) {
+        addTexture(library, name, path("a.jpg").c_str());
+    }
+    library.textureList[4]->setSource(String("gone.jpg"));
+    open();
+    ASSERT_EQ(library.textureList[0], library.currentTexture);
+    EXPECT_EQ("1 of 5", view.texts[IDC_PICTURE_COUNTER]);
+
+    tool->selectPicture(-1);
+    EXPECT_EQ(library.textureList[4], library.currentTexture);
+    EXPECT_EQ("5 of 5", view.texts[IDC_PICTURE_COUNTER]);
+    EXPECT_EQ(file("tex0004"), cropper.loads.back());
+    EXPECT_FALSE(cropper.editable);
+    EXPECT_EQ(255, cropper.crop[2]);
+    EXPECT_EQ("You can't edit the picture because you don't have the original", view.texts[IDC_PICTURE_NOTICE]);
+    EXPECT_TRUE(logged("using texture file \"tex0004\"\n"));
+
+    tool->selectPicture(5);
+    EXPECT_EQ(library.textureList[0], library.currentTexture);
+    EXPECT_EQ("1 of 5", view.texts[IDC_PICTURE_COUNTER]);
+    EXPECT_TRUE(cropper.editable);
+    EXPECT_EQ("", view.texts[IDC_PICTURE_NOTICE]);
+
+    // The picture already shown is not loaded again, but what the user did to it is kept.
+    const size_t loads = cropper.loads.size();
+    view.fields[IDC_PICTURE_DESCRIPTION] = "Beach";
+    cropper.changed = true;
+    cropper.setCrop(5, 6, 25, 26);
+    tool->selectPicture(0);
+    EXPECT_EQ(loads, cropper.loads.size());
+    EXPECT_STREQ("Beach", library.currentTexture->getComment().getText());
+    EXPECT_EQ(25, library.currentTexture->getX2());
+    EXPECT_FALSE(cropper.changed);
+}
+
+TEST_F(ConfigurationToolTest, DeletingAPictureHandsEveryBareFaceTheNextOneAndKeepsItsFile) {
+    kw::test::writeFile(file("tex0001"), "texture bytes");
+    addTexture(library, "tex0000", "");
+    addTexture(library, "tex0001", "");
+    PictureFrameDescription* a = addInstance(library, "Jiglet", "inst0000");
+    PictureFrameDescription* b = addInstance(library, "Gold Frame", "inst0001");
+    a->setMaterialTexture(String("face"), String("tex0001"));
+    b->setMaterialTexture(String("face"), String("tex0001"));
+    open();
+    ASSERT_EQ(library.textureList[1], library.currentTexture);
+
+    view.answers = {true};
+    tool->deletePicture();
+
+    EXPECT_EQ("question: Do you want to delete this Picture? / Are you sure?", view.boxes.back());
+    ASSERT_EQ(1, library.textureList.getCount());
+    EXPECT_EQ(library.textureList[0], library.currentTexture);
+    EXPECT_EQ("1 of 1", view.texts[IDC_PICTURE_COUNTER]);
+    for (PictureFrameDescription* frame : {a, b}) {
+        String face;
+        frame->getMaterialTexture(String("face"), face);
+        EXPECT_STREQ("tex0000", face.getText());
+    }
+    EXPECT_EQ("texture bytes", kw::test::readFile(file("tex0001")));
+
+    view.answers = {true};
+    tool->deletePicture();
+    tool->refreshCommandControls();
+    EXPECT_EQ(nullptr, library.currentTexture);
+    EXPECT_EQ("0 of 0", view.texts[IDC_PICTURE_COUNTER]);
+    EXPECT_TRUE(view.allEnabled(PictureItems, false));
+}
+
+TEST_F(ConfigurationToolTest, CroppedImagesBecomeTheCurrentPicturesTexture) {
+    writePhoto(path("a.jpg"), 64, 64);
+    addTexture(library, "tex0000", path("a.jpg").c_str());
+    addInstance(library, "Jiglet", "inst0000")->setMaterialTexture(String("face"), String("tex0000"));
+    open();
+    Image square(205, 205);
+
+    tool->imageCropped(false, &square);
+    EXPECT_FALSE(std::filesystem::exists(file("tex0000")));
+
+    tool->imageCropped(true, &square);
+    EXPECT_EQ(std::make_pair(256, 256), jpegSize(file("tex0000")));
+    EXPECT_EQ("image inst0000 face tex0000 256x256", preview.calls.back());
+
+    // A working directory that went away: the failure is logged and nothing else changes.
+    std::filesystem::remove_all(dir);
+    tool->imageCropped(true, &square);
+    EXPECT_TRUE(logged("Error! Can't save newly cropped texture \"tex0000\"\n"));
+}
+
+TEST_F(ConfigurationToolTest, ArrowsCycleAndPutTheNewPictureOnTheFrame) {
+    for (const char* name : {"tex0000", "tex0001", "tex0002"}) addTexture(library, name, "");
+    addInstance(library, "Jiglet", "inst0000")->setMaterialTexture(String("face"), String("tex0000"));
+    addInstance(library, "Jiglet", "inst0001");
+    open();
+    ASSERT_TRUE(view.pictureArrows);
+    ASSERT_TRUE(view.frameArrows);
+
+    tool->movePicture(-1);
+    EXPECT_EQ("3 of 3", view.texts[IDC_PICTURE_COUNTER]);
+    EXPECT_EQ("texture inst0000 face tex0002", preview.calls.back());
+    EXPECT_TRUE(logged("********************  tex0002\n"));
+
+    // What was typed for the frame shown stays with it when the arrow moves on.
+    view.fields[IDC_FRAME_DESCRIPTION] = "Typed";
+    tool->movePictureFrame(1);
+    EXPECT_STREQ("Typed", library.instanceList[0]->getComment().getText());
+    EXPECT_EQ("2 of 2", view.texts[IDC_FRAME_COUNTER]);
+    tool->movePictureFrame(1);
+    EXPECT_EQ(library.instanceList[0], library.currentInstance);
+    EXPECT_EQ("1 of 2", view.texts[IDC_FRAME_COUNTER]);
+}
+
+TEST_F(ConfigurationToolTest, ChosenColoursAreOpaqueAndReachTheFrame) {
+    addInstance(library, "Jiglet", "inst0000");
+    open();
+    view.chooserColor = Color{9, 8, 7, 0};
+
+    tool->chooseColor(1);
+    Color arms;
+    library.currentInstance->getMaterialColor(String("arms"), arms);
+    EXPECT_EQ((Color{20, 21, 3, 255}), arms);
+
+    view.colorChosen = true;
+    tool->chooseColor(1);
+    library.currentInstance->getMaterialColor(String("arms"), arms);
+    EXPECT_EQ((Color{9, 8, 7, 255}), arms);
+    EXPECT_EQ(arms, view.colorButtons[1].color);
+    EXPECT_EQ(0x00123456u, library.customColors[0]);
+}
+
+TEST_F(ConfigurationToolTest, EmailReportsTheOutcomeOnlyWhenSent) {
+    open();
+    view.emailAccepted = true;
+    tool->email();
+    EXPECT_TRUE(view.boxes.empty());
+
+    addInstance(library, "Jiglet", "inst0000");
+    library.currentInstance = library.instanceList[0];
+    view.emailAccepted = false;
+    tool->email();
+    EXPECT_TRUE(view.boxes.empty());
+
+    view.emailAccepted = true;
+    tool->email();
+    view.sendSucceeds = true;
+    tool->email();
+    EXPECT_EQ((std::vector<std::string>{
+                  "error: The server could not be reached / Couldn't send picture frame!",
+                  "information: Picture Frame was successfully mailed / Success!"}),
+              view.boxes);
+}
+
+TEST_F(ConfigurationToolTest, DoneAndTheLoopKeepWhatTheUserChanged) {
+    writePhoto(path("a.jpg"), 64, 64);
+    addTexture(library, "tex0000", path("a.jpg").c_str());
+    addInstance(library, "Jiglet", "inst0000");
+    open();
+
+    view.trackbars[IDC_FREQUENCY] = 12;
+    view.trackbars[IDC_PLAY_TIME] = 88;
+    tool->pollTrackbars();
+    EXPECT_EQ(12, library.currentInstance->getFrequency());
+    EXPECT_EQ(88, library.currentInstance->getTime());
+
+    cropper.changed = true;
+    cropper.setCrop(3, 3, 40, 40);
+    const int flushes = cropper.flushes;
+    tool->done();
+    EXPECT_EQ(40, library.currentTexture->getX2());
+    EXPECT_EQ(flushes + 1, cropper.flushes);
+
+    view.fields[IDC_FRAME_DESCRIPTION] = "Kitchen";
+    view.fields[IDC_PICTURE_DESCRIPTION] = "";
+    library.currentTexture->setComment(String("Kept"));
+    tool->storeDescriptions();
+    EXPECT_STREQ("Kitchen", library.currentInstance->getComment().getText());
+    EXPECT_STREQ("Kept", library.currentTexture->getComment().getText());
+}
+
+} // namespace
