@@ -127,18 +127,6 @@ bool freeName(const HashTable<T*>& table, const char* format, String& name) {
     return false;
 }
 
-// Numbers 0 to 89 in order, then ten random ones, as the configuration tool names its copies the same way.
-bool freeImageFile(const String& imageDirectory, String& imageFile) {
-    for (int attempt = 0; attempt < ImageAttempts; ++attempt) {
-        int number = attempt < OrderedImageAttempts ? attempt : Util::random(100, 2000000000);
-        imageFile.format("%s\\image%03d.jpg", imageDirectory.getText(), number);
-        if (!Util::exists(Path(imageFile))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // "None", or the first of "None 2", "None 3", ... that no picture of the library carries yet.
 String freeComment(const HashTable<TextureDescription*>& textures) {
     const std::vector<TextureDescription*> all = valuesOf(textures);
@@ -184,12 +172,7 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
     if (!archive.extractFile("texture", textureName.getText())) {
         return nullptr;
     }
-    String imageDirectory;
-    imageDirectory.format("%s\\images", library.workingDirectory.getText());
-    if (!Util::makeDirectories(Path(imageDirectory), true)) {
-        Util::printf("Couldn't create image directory \"%s\"\n", imageDirectory.getText());
-    }
-    if (!freeImageFile(imageDirectory, imageFile)) {
+    if (!freeImageFile(library, imageFile)) {
         return nullptr;
     }
     if (!archive.extractFile("texture", Path(imageFile).getText())) {
@@ -350,6 +333,22 @@ InstallResult runInstallation(Library& library, const String& file, SystemServic
         system.showInformation(String("Zintaro picture frame was not installed"), String("Zintaro"));
     }
     return result;
+}
+
+bool freeImageFile(const Library& library, String& imageFile) {
+    String imageDirectory;
+    imageDirectory.format("%s\\images", library.workingDirectory.getText());
+    if (!Util::makeDirectories(Path(imageDirectory), true)) {
+        Util::printf("Couldn't create image directory \"%s\"\n", imageDirectory.getText());
+    }
+    for (int attempt = 0; attempt < ImageAttempts; ++attempt) {
+        int number = attempt < OrderedImageAttempts ? attempt : Util::random(100, 2000000000);
+        imageFile.format("%s\\image%03d.jpg", imageDirectory.getText(), number);
+        if (!Util::exists(Path(imageFile))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 String downloadAddress(const String& className) {

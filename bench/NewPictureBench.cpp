@@ -146,7 +146,8 @@ void BM_NewPicture24MP(benchmark::State& state) {
         std::filesystem::create_directories(folder);
         Library library;
         PhotoChooser view;
-        ConfigurationTool tool(library, String(folder.string().c_str()), view, [](int) {});
+        library.workingDirectory = String(folder.string().c_str());
+        ConfigurationTool tool(library, view, [](int) {});
         DisplayCropper cropper;
         cropper.tool = &tool;
         tool.setCropper(&cropper);

@@ -64,9 +64,9 @@ Hashable* keyOf(const String& name) {
 
 } // namespace
 
-ConfigurationTool::ConfigurationTool(Library& library, const String& workingDirectory, ConfigurationView& view,
+ConfigurationTool::ConfigurationTool(Library& library, ConfigurationView& view,
                                      std::function<void(int)> selectPictureFrame)
-    : _library(library), _workingDirectory(workingDirectory), _view(view),
+    : _library(library), _view(view),
       _selectPictureFrame(std::move(selectPictureFrame)) {}
 
 String ConfigurationTool::counterText(int index, int count) {
@@ -88,7 +88,7 @@ String ConfigurationTool::makeUniqueTextureName(const Library& library) {
 }
 
 String ConfigurationTool::libraryFile(const String& name) const {
-    Path path(_workingDirectory);
+    Path path(_library.workingDirectory);
     path.append(Path(name));
     return path.getString();
 }
@@ -252,7 +252,7 @@ void ConfigurationTool::newPicture() {
     comment.format("None (%d)", _library.textureList.getCount());
     texture->setComment(comment);
     String source;
-    texture->setSource(keepSourceCopy(_workingDirectory, chosen, source) ? source : chosen);
+    texture->setSource(keepSourceCopy(_library, chosen, source) ? source : chosen);
     const int w = photograph->getWidth();
     const int h = photograph->getHeight();
     texture->setCrop(w / 10, h / 10, 9 * w / 10, 9 * h / 10);

@@ -25,9 +25,8 @@ public:
     static const int DEFAULT_POSITION = 50;
 
     // selectPictureFrame makes the picture frame at an index current (any index: it is taken cyclically) and calls
-    // back the dialog steps below; workingDirectory holds the library's files.
-    ConfigurationTool(Library& library, const String& workingDirectory, ConfigurationView& view,
-                      std::function<void(int)> selectPictureFrame);
+    // back the dialog steps below.
+    ConfigurationTool(Library& library, ConfigurationView& view, std::function<void(int)> selectPictureFrame);
 
     // Both may be absent (before the dialog is built, or in tests of the rest).
     void setCropper(PictureCropper* cropper) { _cropper = cropper; }
@@ -88,7 +87,6 @@ private:
     PictureFrameDescription* templateForNewFrame();
 
     Library& _library;
-    String _workingDirectory;
     ConfigurationView& _view;
     std::function<void(int)> _selectPictureFrame;
     PictureCropper* _cropper = nullptr;

@@ -1,5 +1,6 @@
 #include "config_tool/PictureFiles.h"
 
+#include "app/PictureFrameLibrary.h"
 #include "foundation/Path.h"
 #include "foundation/Util.h"
 #include "image/Image.h"
@@ -9,9 +10,6 @@
 namespace kw::wv {
 
 namespace {
-
-const int OrderedAttempts = 90;
-const int Attempts = 100;
 
 // Byte for byte; a partial copy is removed, so that a half-written file never passes for the photograph.
 bool copyFile(const char* from, const char* to) {
@@ -53,30 +51,19 @@ Image* fitTexture(Image& image, int size, Image*& made) {
     return made;
 }
 
-bool keepSourceCopy(const String& workingDirectory, const String& photograph, String& copy) {
-    Path directory(workingDirectory);
-    directory.append(Path("images"));
-    if (!Util::makeDirectories(directory, true)) {
-        Util::printf("Couldn't create image directory \"%s\"\n", directory.getText());
+bool keepSourceCopy(const Library& library, const String& photograph, String& copy) {
+    String name;
+    if (!freeImageFile(library, name)) {
+        Util::printf("No free source picture name for \"%s\"\n", photograph.getText());
         return false;
     }
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
-        const int number = attempt < OrderedAttempts ? attempt : Util::random(100, 2000000000);
-        String name;
-        name.format("image%03d.jpg", number);
-        Path candidate(directory);
-        candidate.append(Path(name));
-        if (!Util::exists(candidate)) {
-            if (!copyFile(photograph.getText(), candidate.getText())) {
-                Util::printf("Couldn't copy \"%s\" to \"%s\"\n", photograph.getText(), candidate.getText());
-                return false;
-            }
-            copy = candidate.getString();
-            return true;
-        }
+    const Path target(name);
+    if (!copyFile(photograph.getText(), target.getText())) {
+        Util::printf("Couldn't copy \"%s\" to \"%s\"\n", photograph.getText(), target.getText());
+        return false;
     }
-    Util::printf("No free image file name in \"%s\"\n", directory.getText());
-    return false;
+    copy = target.getString();
+    return true;
 }
 
 } // namespace kw::wv

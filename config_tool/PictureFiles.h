@@ -7,12 +7,12 @@
 namespace kw::wv {
 
 class Image;
+struct Library;
 
 // image itself when it is size × size, else a new image (owned by the caller) with image fitted in.
 Image* fitTexture(Image& image, int size, Image*& made);
-// The first free "images/image%03d.jpg" below the working directory (numbers 0 to 89 in order, then ten random
-// ones, as installed pictures are named), made as a byte copy of the photograph; false when none is free or the copy
-// fails, and nothing is left behind.
-bool keepSourceCopy(const String& workingDirectory, const String& photograph, String& copy);
+// A byte copy of the photograph under a free source picture name of the library; false when no name is free or the
+// copy fails, and nothing is left behind.
+bool keepSourceCopy(const Library& library, const String& photograph, String& copy);
 
 } // namespace kw::wv

@@ -55,8 +55,8 @@ protected:
         dir = path("library");
         std::filesystem::create_directory(dir);
         view.fields = {{IDC_FRAME_DESCRIPTION, ""}, {IDC_PICTURE_DESCRIPTION, ""}};
-        tool = std::make_unique<ConfigurationTool>(library, String(dir.c_str()), view,
-                                                   [this](int index) { select(index); });
+        library.workingDirectory = String(dir.c_str());
+        tool = std::make_unique<ConfigurationTool>(library, view, [this](int index) { select(index); });
         addClass(library, makeClass("Jiglet", {"body", "arms"}));
         addClass(library, makeClass("Gold Frame", {"frame", "rim", "back"}));
         Util::seedRandom(7);
