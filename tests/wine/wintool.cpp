@@ -12,6 +12,9 @@
 //                                    settings), writes its handle to file and destroys it once file is deleted
 //   wintool item <handle> <item id>  prints the text of a dialog item (an edit field's contents)
 //   wintool gone <caption> [secs]    waits until no top-level window has that caption
+//   wintool state <handle> <item id> prints a dialog item's state: enabled visible position, then its text
+//                                    (position: a trackbar's thumb position, else 0)
+//   wintool children <handle> <class> prints "visible left top right bottom" for each child of that class
 #include <windows.h>
 
 #include <cstdio>
@@ -152,6 +155,38 @@ int host(int width, int height, const char* file) {
     return 0;
 }
 
+int itemState(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    if (control == nullptr) {
+        std::fprintf(stderr, "wintool: no item %d\n", id);
+        return 1;
+    }
+    char text[1024] = "";
+    SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    char className[64] = "";
+    GetClassNameA(control, className, sizeof className);
+    // The thumb of a trackbar (TBM_GETPOS) without the common controls' header.
+    const long position =
+        std::strcmp(className, "msctls_trackbar32") == 0 ? static_cast<long>(SendMessageA(control, WM_USER, 0, 0)) : 0;
+    std::printf("%d %d %ld %s\n", IsWindowEnabled(control) ? 1 : 0, IsWindowVisible(control) ? 1 : 0, position, text);
+    return 0;
+}
+
+struct ChildSearch {
+    const char* className;
+};
+
+BOOL CALLBACK printChild(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<ChildSearch*>(data);
+    char className[128];
+    RECT r;
+    if (GetClassNameA(window, className, sizeof className) > 0 && std::strcmp(className, search->className) == 0 &&
+        GetWindowRect(window, &r)) {
+        std::printf("%d %ld %ld %ld %ld\n", IsWindowVisible(window) ? 1 : 0, r.left, r.top, r.right, r.bottom);
+    }
+    return TRUE;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -188,8 +223,18 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "run") == 0) {
         return run();
     }
+    if (argc >= 4 && std::strcmp(argv[1], "state") == 0) {
+        return itemState(reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::atol(argv[2]))), std::atoi(argv[3]));
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "children") == 0) {
+        ChildSearch search{argv[3]};
+        EnumChildWindows(reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::atol(argv[2]))), printChild,
+                         reinterpret_cast<LPARAM>(&search));
+        return 0;
+    }
     std::fprintf(stderr, "usage: wintool desktop | find <caption> [seconds] | gone <caption> [seconds] | "
                          "rect <handle> [item id] | text <handle> | item <handle> <item id> | run | all <caption> | "
-                         "host <w> <h> <file>\n");
+                         "host <w> <h> <file>"
+                         " | state <handle> <id> | children <handle> <class>\n");
     return 2;
 }
