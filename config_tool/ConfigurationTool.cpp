@@ -239,6 +239,11 @@ void ConfigurationTool::newPicture() {
     if (split && Util::isDirectory(directory)) {
         _view.writePictureDirectory(directory.getString());
     }
+    const String name = makeUniqueTextureName(_library);
+    if (_library.textures.containsKey(&name)) {
+        Util::printf("Couldn't add texture \"%s\"\n", name.getText());
+        return;
+    }
     Image* photograph = JPEG::load(chosen.getText());
     if (!photograph) {
         String text;
@@ -247,7 +252,7 @@ void ConfigurationTool::newPicture() {
         return;
     }
     TextureDescription* texture = new TextureDescription();
-    texture->setName(makeUniqueTextureName(_library));
+    texture->setName(name);
     String comment;
     comment.format("None (%d)", _library.textureList.getCount());
     texture->setComment(comment);
@@ -384,7 +389,13 @@ void ConfigurationTool::newPictureFrame() {
     }
     PictureFrameDescription* frame = new PictureFrameDescription(*model);
     frame->setName(makeUniqueInstanceName(_library));
-    _library.instances.put(keyOf(frame->getName()), frame);
+    // With every name taken the one offered is in use: a second entry under it would make deleting either one
+    // take the other out of the table.
+    if (!_library.instances.put(keyOf(frame->getName()), frame)) {
+        Util::printf("Couldn't add instance \"%s\"\n", frame->getName().getText());
+        delete frame;
+        return;
+    }
     _library.instanceList.append(frame);
     if (frame->getComment().getLength() == 0) {
         String comment;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -219,6 +220,29 @@ TEST_F(ConfigurationToolTest, NewPictureFrameModelFallsBackToAnyClassOrTheCurren
     EXPECT_STREQ("None (1)", library.currentInstance->getComment().getText());
     EXPECT_EQ("2 of 2", view.texts[IDC_FRAME_COUNTER]);
     EXPECT_TRUE(view.frameArrows);
+}
+
+TEST_F(ConfigurationToolTest, WithEveryNameTakenNothingIsMadeUnderAnotherOnesName) {
+    writePhoto(path("a.jpg"), 32, 32);
+    for (int i = 0; i < 10000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "inst%04d", i);
+        addInstance(library, "Jiglet", name);
+        std::snprintf(name, sizeof name, "tex%04d", i);
+        addTexture(library, name, "");
+    }
+    open();
+    view.chosenFile = path("a.jpg");
+
+    tool->newPictureFrame();
+    tool->newPicture();
+
+    EXPECT_EQ(10000, library.instanceList.getCount());
+    EXPECT_EQ(10000, library.instances.getCount());
+    EXPECT_EQ(10000, library.textureList.getCount());
+    EXPECT_TRUE(logged("Couldn't add instance \"inst9999\"\n"));
+    EXPECT_TRUE(logged("Couldn't add texture \"tex9999\"\n"));
+    EXPECT_FALSE(std::filesystem::exists(file("tex9999")));
 }
 
 TEST_F(ConfigurationToolTest, DeletingAPictureFrameAsksFirstAndSelectsThePreviousOne) {
