@@ -97,7 +97,7 @@ public:
         if (_source) _display.reset(new Image(*_source, 256, 256, _scale, _offsetX, _offsetY));
         _dirty = true;
     }
-    void clear(const kw::wv::Color&) override {}
+    void clear(const kw::Color&) override {}
     void resetCrop() override {}
     void setCrop(int x1, int y1, int x2, int y2) override {
         _x1 = x1;
@@ -156,8 +156,7 @@ void BM_NewPicture24MP(benchmark::State& state) {
         tool.newPicture();
 
         state.PauseTiming();
-        for (int i = 0; i < library.textureList.getCount(); ++i) delete library.textureList[i];
-        library.textures.clear();
+        kw::deleteValues(library.textures);
         library.textureList.setCount(0);
         state.ResumeTiming();
     }

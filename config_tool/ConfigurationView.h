@@ -3,7 +3,7 @@
 // and common dialogs; tests answer with recording stand-ins.
 #pragma once
 
-#include "description/Color.h"
+#include "foundation/Color.h"
 #include "foundation/String.h"
 
 #include <cstdint>

@@ -2,7 +2,6 @@
 
 #include "image/Image.h"
 
-#include <vector>
 
 namespace configtest {
 
@@ -52,22 +51,10 @@ TextureDescription* addTexture(Library& library, const char* name, const char* s
     return texture;
 }
 
-template <typename T>
-void deleteValues(kw::HashTable<T*>& table) {
-    std::vector<T*> values;
-    for (auto it = table.getIterator(); it.getKey(); it.next()) {
-        T* value = nullptr;
-        it.getValue(value);
-        values.push_back(value);
-    }
-    table.clear();
-    for (T* value : values) delete value;
-}
-
 void releaseLibrary(Library& library) {
-    deleteValues(library.instances);
-    deleteValues(library.classes);
-    deleteValues(library.textures);
+    kw::deleteValues(library.instances);
+    kw::deleteValues(library.classes);
+    kw::deleteValues(library.textures);
     library.instanceList.setCount(0);
     library.textureList.setCount(0);
     library.currentInstance = nullptr;

@@ -15,7 +15,7 @@
 namespace configtest {
 
 using kw::String;
-using kw::wv::Color;
+using kw::Color;
 using kw::wv::Library;
 using kw::wv::PictureFrameDescription;
 using kw::wv::TextureDescription;

@@ -16,6 +16,7 @@
 #include <memory>
 
 using namespace configtest;
+using kw::Util;
 using kw::wv::ConfigurationTool;
 using kw::wv::Image;
 using kw::wv::JPEG;
