@@ -61,9 +61,6 @@ int runScreensaverMode() {
     return 0;
 }
 
-// The configuration tool's run mode comes with the configuration tool; until then the mode ends at once.
-int runConfigurationMode() { return 0; }
-
 int runChangePasswordMode() { changePassword(AppState::get().parentWindow); }
 
 void destroyPictureFrameWindow() {

@@ -24,6 +24,19 @@ regValue() { # <key> <value>: the value's data as reg query prints it, empty whe
   wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
 }
 
+# configured <name>: after a successful installation the configuration tool opens on the new picture frame, the
+# last one ("n of n"); "Done" closes it.
+configured() {
+  local name=$1 dialog counter l t r b
+  dialog=$("$run" "$wintool" find "Zintaro (www.orbenta.example)" 60 | tr -d '\r')
+  check "$name: the configuration tool opens" [ -n "$dialog" ]
+  [ -n "$dialog" ] || return 1
+  counter=$("$run" "$wintool" state "$dialog" 1115 | tr -d '\r' | cut -d' ' -f4-)
+  check "$name: on the new picture frame ($counter)" grep -qE '^([0-9]+) of \1$' <<<"$counter"
+  read -r l t r b < <("$run" "$wintool" rect "$dialog" 1048 | tr -d '\r')
+  xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
+}
+
 # install <name> <archive, Windows path> <expected box text>: runs -f, answers the box, leaves the log in $work
 install() {
   local name=$1 archive=$2 want=$3
@@ -36,6 +49,9 @@ install() {
   "$run" "$wintool" text "$box" | tr -d '\r' > "$work/$name.box"
   import -window root "$work/$name.png" 2>/dev/null
   zt_key_until_closed "$wintool" "$box" Return
+  if [ "$want" = "Zintaro picture frame was successfully installed" ]; then
+    configured "$name"
+  fi
   wait "$pid"
   local code=$?
   check "$name: exit code $code" [ "$code" -eq 0 ]
