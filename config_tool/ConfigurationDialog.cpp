@@ -197,18 +197,6 @@ public:
     }
 };
 
-// The dialog's steps of a picture frame selection.
-class DialogSelection : public SelectionView {
-public:
-    void storeDescription(PictureFrameDescription*) override { tool().storeFrameDescription(); }
-    void showCounter(int index, int count) override { tool().showFrameCounter(index, count); }
-    void showInstance(PictureFrameDescription* instance) override {
-        if (AppState::get().mode == RunMode::Configure) tool().showInstance(instance);
-    }
-    void selectPicture(TextureDescription* texture) override { tool().selectPicture(texture); }
-    void updateControls() override { tool().updateControls(); }
-};
-
 class ColorEditor : public ButtonListener {
 public:
     void action(Button* button) override {
@@ -256,7 +244,6 @@ private:
 DialogView dialogView;
 CropperControl* cropperControl = nullptr;
 PreviewControl previewControl;
-DialogSelection dialogSelection;
 
 BitmapButton* makeArrow(int images, Position at, const char* name, bool shown, ButtonListener* listener,
                         const char* help) {
@@ -394,7 +381,7 @@ void buildConfigurationDialog() {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     d.tool = new ConfigurationTool(app, dialogView, [](int index) { selectPictureFrame(index); });
-    setSelectionView(&dialogSelection);
+    setSelectionView(d.tool);
 
     HWND dialog = CreateDialogParamA(app.instanceHandle, MAKEINTRESOURCEA(IDD_CONFIGURATION), nullptr,
                                      configurationDialogProc, 0);

@@ -339,8 +339,7 @@ void ConfigurationTool::movePicture(int step) {
 
 // ---- picture frames ----
 
-void ConfigurationTool::storeFrameDescription() {
-    PictureFrameDescription* current = _library.currentInstance;
+void ConfigurationTool::storeDescription(PictureFrameDescription* current) {
     if (!current) {
         return;
     }
@@ -350,7 +349,7 @@ void ConfigurationTool::storeFrameDescription() {
     }
 }
 
-void ConfigurationTool::showFrameCounter(int index, int count) {
+void ConfigurationTool::showCounter(int index, int count) {
     _view.setItemText(IDC_FRAME_COUNTER, counterText(index, count));
 }
 
@@ -524,7 +523,7 @@ void ConfigurationTool::pollTrackbars() {
 }
 
 void ConfigurationTool::storeDescriptions() {
-    storeFrameDescription();
+    storeDescription(_library.currentInstance);
     TextureDescription* texture = _library.currentTexture;
     if (texture) {
         String comment = texture->getComment();

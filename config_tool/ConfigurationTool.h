@@ -6,6 +6,7 @@
 
 #include "config_tool/ConfigurationView.h"
 #include "foundation/String.h"
+#include "render/PictureFrameSelection.h"
 
 #include <functional>
 
@@ -14,7 +15,8 @@ namespace kw::wv {
 struct Library;
 class TextureDescription;
 
-class ConfigurationTool {
+// It is also the dialog's side of every picture frame selection.
+class ConfigurationTool : public SelectionView {
 public:
     // The side of a texture file and of the preview's textures.
     static const int TEXTURE_SIZE = 256;
@@ -35,16 +37,16 @@ public:
     // The enabling rule run after every command.
     void refreshCommandControls();
     // The picture-frame half of the dialog in line with the current picture frame.
-    void updateControls();
+    void updateControls() override;
     // Makes textureList[index] current (index taken cyclically); the field and a changed crop are kept first.
     void selectPicture(int index);
     int getCurrentTextureIndex() const { return _currentTextureIndex; }
 
     // The dialog's steps of a picture frame selection, in the order the selection calls them.
-    void storeFrameDescription();
-    void showFrameCounter(int index, int count);
-    void showInstance(PictureFrameDescription* instance);
-    void selectPicture(TextureDescription* texture);
+    void storeDescription(PictureFrameDescription* current) override;
+    void showCounter(int index, int count) override;
+    void showInstance(PictureFrameDescription* instance) override;
+    void selectPicture(TextureDescription* texture) override;
 
     // Commands of the dialog's buttons.
     void newPictureFrame();

@@ -5,6 +5,7 @@
 
 #include "foundation/Color.h"
 #include "foundation/String.h"
+#include "render/PictureFrameSelection.h"
 
 #include <cstdint>
 
@@ -30,12 +31,9 @@ public:
     virtual void flush() = 0;
 };
 
-// The live preview of the current picture frame.
-class PicturePreview {
+// The live preview of the current picture frame: the scene a selection fills, and the pictures on its figure.
+class PicturePreview : public PictureFrameStage {
 public:
-    virtual ~PicturePreview() = default;
-    virtual void resetScene() = 0;
-    virtual void addPictureFrame(PictureFrameDescription* description) = 0;
     // Binds the picture of that name to the description's material and shows it on the figure.
     virtual void setMaterialTexture(PictureFrameDescription* description, const String& material,
                                     const String& texture) = 0;

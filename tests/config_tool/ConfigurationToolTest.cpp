@@ -70,32 +70,8 @@ protected:
         ScratchTest::TearDown();
     }
 
-    // What the program's picture frame selection asks of the dialog, in its order.
-    void select(int index) {
-        const int n = library.instanceList.getCount();
-        tool->storeFrameDescription();
-        if (n == 0) {
-            tool->showFrameCounter(0, 0);
-            return;
-        }
-        if (n == 1 && library.currentInstance) return;
-        index = ((index % n) + n) % n;
-        tool->showFrameCounter(index + 1, n);
-        library.currentInstance = library.instanceList[index];
-        preview.resetScene();
-        preview.addPictureFrame(library.currentInstance);
-        tool->showInstance(library.currentInstance);
-        String face;
-        library.currentInstance->getMaterialTexture(String("face"), face);
-        for (int i = 0; i < library.textureList.getCount(); ++i) {
-            if (library.textureList[i]->getName() == face) {
-                tool->selectPicture(library.textureList[i]);
-                break;
-            }
-        }
-        library.currentIndex = index;
-        tool->updateControls();
-    }
+    // The program's own selection, with the tool as the dialog's side of it.
+    void select(int index) { kw::wv::PictureFrameSelector(library, preview, true, tool.get()).select(index); }
 
     // The tool as its run mode opens it.
     void open() {
