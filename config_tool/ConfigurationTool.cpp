@@ -58,6 +58,18 @@ bool hasBareFace(const PictureFrameDescription& instance) {
     return instance.getMaterialTexture(String(Face), texture) && texture.getLength() == 0;
 }
 
+// What the user typed into a description field becomes the description's comment; an empty field keeps it.
+template <typename T>
+void keepTyped(ConfigurationView& view, int field, T* description) {
+    if (!description) {
+        return;
+    }
+    String comment = description->getComment();
+    if (view.readFieldLine(field, comment)) {
+        description->setComment(comment);
+    }
+}
+
 Hashable* keyOf(const String& name) {
     return const_cast<String*>(&name);
 }
@@ -155,12 +167,7 @@ void ConfigurationTool::selectPicture(int index) {
         return;
     }
     TextureDescription* current = _library.currentTexture;
-    if (current) {
-        String comment = current->getComment();
-        if (_view.readFieldLine(IDC_PICTURE_DESCRIPTION, comment)) {
-            current->setComment(comment);
-        }
-    }
+    keepTyped(_view, IDC_PICTURE_DESCRIPTION, current);
     const int count = _library.textureList.getCount();
     if (count == 0) {
         _cropper->clear(Color{255, 255, 255, 255});
@@ -340,13 +347,7 @@ void ConfigurationTool::movePicture(int step) {
 // ---- picture frames ----
 
 void ConfigurationTool::storeDescription(PictureFrameDescription* current) {
-    if (!current) {
-        return;
-    }
-    String comment = current->getComment();
-    if (_view.readFieldLine(IDC_FRAME_DESCRIPTION, comment)) {
-        current->setComment(comment);
-    }
+    keepTyped(_view, IDC_FRAME_DESCRIPTION, current);
 }
 
 void ConfigurationTool::showCounter(int index, int count) {
@@ -523,14 +524,8 @@ void ConfigurationTool::pollTrackbars() {
 }
 
 void ConfigurationTool::storeDescriptions() {
-    storeDescription(_library.currentInstance);
-    TextureDescription* texture = _library.currentTexture;
-    if (texture) {
-        String comment = texture->getComment();
-        if (_view.readFieldLine(IDC_PICTURE_DESCRIPTION, comment)) {
-            texture->setComment(comment);
-        }
-    }
+    keepTyped(_view, IDC_FRAME_DESCRIPTION, _library.currentInstance);
+    keepTyped(_view, IDC_PICTURE_DESCRIPTION, _library.currentTexture);
 }
 
 } // namespace kw::wv
