@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "app/CurrentPictureFrame.h"
 #include "app/Registry.h"
+#include "app/SendMail.h"
 #include "config_tool/BitmapButton.h"
 #include "config_tool/HelpLine.h"
 #include "config_tool/HelpTexts.h"
@@ -13,6 +14,7 @@
 #include "config_tool/SimpleButton.h"
 #include "description/PictureFrameDescription.h"
 #include "foundation/Util.h"
+#include "mail/EmailDialog.h"
 #include "render/PictureFrameSelection.h"
 #include "render/PictureFrameWindow.h"
 #include "resources/ConfigurationDialog.h"
@@ -153,6 +155,11 @@ public:
         color = Color{GetRValue(chooser.rgbResult), GetGValue(chooser.rgbResult), GetBValue(chooser.rgbResult), 255};
         return true;
     }
+    bool runEmailDialog() override {
+        return kw::wv::runEmailDialog(AppState::get().instanceHandle, dialogWindow()) == IDOK;
+    }
+    bool sendPictureFrame(String& errorMessage) override { return kw::wv::sendPictureFrame(errorMessage); }
+
     bool readPictureDirectory(String& directory) override {
         return readRegistryString(HKEY_CURRENT_USER, String(ProductKey), String("pictureDirectory"), directory);
     }

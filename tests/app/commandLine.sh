@@ -14,10 +14,29 @@ desktop=$("$run" "$wintool" desktop | tr -d '\r')
 missing=987654 # no window has this handle
 scr_windows="Z:$(realpath -m "$scr" | tr / '\\')" # the program as Windows names it, through the Z: drive
 
+# click <window> <item id>: a click on the middle of a dialog item, the pointer put back afterwards.
+click() {
+  local l t r b X Y
+  eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
+  read -r l t r b < <("$run" "$wintool" rect "$1" "$2" | tr -d '\r') || return 1
+  xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1 mousemove "$X" "$Y"
+}
+
+# close_tool <configure|email>: the configuration tool's dialog is awaited and closed with "Done"; with email, the
+# email dialog over it is cancelled first.
+close_tool() {
+  local dialog email
+  if [ "$1" = email ]; then
+    email=$("$run" "$wintool" find "Email Picture Frame" 60 | tr -d '\r') && click "$email" 2
+  fi
+  dialog=$("$run" "$wintool" find "Zintaro (www.orbenta.example)" 60 | tr -d '\r') && click "$dialog" 1048
+}
+
 # expect <name> <exit code> <expected first lines of the log, joined by \n> -- <arguments...>
 # expect <name> <exit code> <expected first lines> --raw <command line after the program's name, as it stands>
 # With box=<caption> set, the message box of that caption is awaited and answered with Return.
 # With saver=<caption>, that window (the screensaver's) is awaited and ended with a mouse move, as a user would.
+# With tool=configure (or tool=email), the configuration tool is awaited and closed (see close_tool).
 expect() {
   local name=$1 code=$2 want=$3 how=$4
   shift 4
@@ -34,6 +53,9 @@ expect() {
   fi
   if [ -n "${saver:-}" ]; then
     "$run" "$wintool" find "$saver" 60 >/dev/null && xdotool mousemove_relative 5 5 sleep 0.3 mousemove_relative 100 100
+  fi
+  if [ -n "${tool:-}" ]; then
+    close_tool "$tool"
   fi
   wait "$pid"
   got=$?
@@ -55,9 +77,9 @@ expect() {
 }
 
 wd='__workingDirectory = "C:\\windows\\Orbenta\\pictureFrames"'
-expect empty 0 "commandLine = \"\"\n$wd" --
-expect configureWithWindow 0 "commandLine = \"/c:$desktop\"\natol  parentWindowHandle = $desktop\n$wd" -- "/c:$desktop"
-expect configureForeground 0 "commandLine = \"/c\"\n$wd" -- /c
+tool=configure expect empty 0 "commandLine = \"\"\n$wd" --
+tool=configure expect configureWithWindow 0 "commandLine = \"/c:$desktop\"\natol  parentWindowHandle = $desktop\n$wd" -- "/c:$desktop"
+tool=configure expect configureForeground 0 "commandLine = \"/c\"\n$wd" -- /c
 expect previewWithoutHandle 255 "commandLine = \"/p\"\npreview mode needs parent window handle\nCould not parse command line \"/p\"" -- /p
 expect passwordWithoutHandle 255 "commandLine = \"/a\"\npassword mode needs parent window handle\nCould not parse command line \"/a\"" -- /a
 expect screensaverMissingWindow 255 "commandLine = \"/s $missing\"\natol  parentWindowHandle = $missing\nWindow $missing(0x$(printf '%08x' $missing)) does not exist\nInvalid command line\nCould not parse command line \"/s $missing\"" -- /s $missing
@@ -65,7 +87,7 @@ saver=Wavorelle expect screensaverUpper 0 "commandLine = \"-S\"\n$wd" -- -S
 saver=Wavorelle expect screensaverColon 0 "commandLine = \"-s:\"\n$wd" -- -s:
 saver=Wavorelle expect screensaverZero 0 "commandLine = \"-s 0\"\natol  parentWindowHandle = 0\n$wd" -- -s 0
 expect previewLetterL 255 "commandLine = \"-L\"\npreview mode needs parent window handle\nCould not parse command line \"-L\"" -- -L
-expect email 0 "commandLine = \"-e\"\n$wd" -- -e
+tool=email expect email 0 "commandLine = \"-e\"\n$wd" -- -e
 expect upperE 255 "commandLine = \"-E\"\nInvalid command line\nCould not parse command line \"-E\"" -- -E
 expect upperF 255 "commandLine = \"-F\"\nInvalid command line\nCould not parse command line \"-F\"" -- -F
 expect noSwitch 255 "commandLine = \"x\"\nInvalid command line\nCould not parse command line \"x\"" -- x

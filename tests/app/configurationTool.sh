@@ -4,7 +4,10 @@
 # reset crop, a colour from the colour chooser, a class change, a deletion, the arrows, the descriptions typed in,
 # and "Done" saving what a new start shows again. The preview is a GL child window, which this Wine draws but does
 # not show: its pixels come from the test program's frame capture.
-#   configurationTool.sh <ZintaroCapture.scr> <wintool.exe> <native build> <work folder>
+# Then the picture frame is mailed through a loopback submission service, and the archive the service received is
+# installed with -f, which opens the tool on it.
+#   configurationTool.sh <ZintaroLoopback.scr> <wintool.exe> <native build> <work folder>
+# The test program sends to 127.0.0.1 on the port in ZT_TEST_SUBMISSION_PORT.
 set -uo pipefail
 scr=$1 wintool=$2 build=$3 work=$4
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -105,10 +108,21 @@ share() { convert "$1" -fx "($2)?1:0" -format '%[fx:mean]' info: 2>/dev/null; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 # likeness <frame> <picture>: how much the frame's light and shade follow the picture's (normalised cross
 # correlation of the two in grey, 1 for the same). The figure's colours tint the face, its shape stays.
+# Only the middle is compared, where the face is whatever the figure's pose: the frame around it is no picture.
 likeness() {
-  convert "$1" -resize 256x256! -colorspace Gray "$work/likeness-a.png"
-  convert "$2" -resize 256x256! -colorspace Gray "$work/likeness-b.png"
+  convert "$1" -resize 256x256! -gravity center -crop 160x160+0+0 +repage -colorspace Gray "$work/likeness-a.png"
+  convert "$2" -resize 256x256! -gravity center -crop 160x160+0+0 +repage -colorspace Gray "$work/likeness-b.png"
   compare -metric NCC "$work/likeness-a.png" "$work/likeness-b.png" null: 2>&1
+}
+# best_likeness <picture>: the closest of five frames in a row, as the figure moves in front of the camera.
+best_likeness() {
+  local i best=-1 l
+  for i in 1 2 3 4 5; do
+    fresh_capture "$work/frame$i.ppm"
+    l=$(likeness "$work/frame$i.ppm" "$1")
+    above "$l" "$best" && best=$l
+  done
+  echo "$best"
 }
 fresh_capture() { # <copy>: waits for the next captured frame and keeps it
   local i
@@ -170,7 +184,7 @@ check "picture named None (0)" shows 1027 "None (0)"
 cp "$library/tex0000" "$work/tex-first"
 fresh_capture "$work/with-photo.ppm"
 # The frame's border and the letterbox bars match a little anyway: the face must follow the picture clearly more.
-with=$(likeness "$work/with-photo.ppm" "$work/tex-first")
+with=$(best_likeness "$work/tex-first")
 without=$(likeness "$work/before-photo.ppm" "$work/tex-first")
 check "the face shows the photograph ($with, before $without)" above "$(awk -v a="$with" -v b="$without" 'BEGIN { print a - b }')" 0.2
 
@@ -255,8 +269,50 @@ check "the picture is back" shows 1116 "1 of 1"
 check "with its description too" shows 1027 "Beach"
 check "editable from the library's copy" shows 1088 ""
 import -window root "$work/restarted.png"
+
+# ---- mailed through the loopback service, and installed from what it received ----
+service="$build/tools/submission-service/zt_submission_service"
+mkdir -p "$work/store" "$work/mails"
+ZT_SENDMAIL_OUT="$work/mails" "$service" --store "$work/store" --port 0 --port-file "$work/port" --timeout 5 \
+  --sendmail "$here/tests/submission-service/sendmail-stand-in -t -i" >"$work/service.log" 2>&1 &
+service_pid=$!
+trap 'kill "$service_pid" 2>/dev/null' EXIT
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+export ZT_TEST_SUBMISSION_PORT
+ZT_TEST_SUBMISSION_PORT=$(cat "$work/port" 2>/dev/null)
 click_item 1048
 check "Done again" ended 20
+start mail
+click_item 1080
+email=$(window_of "Email Picture Frame")
+check "email dialog" test -n "$email"
+for field in "1111:Ann Example" "1112:ann@example.org" "1113:Bob Example" "1114:bob@example.org"; do
+  centre_of "$email" "${field%%:*}"
+  xdotool mousemove "$x" "$y" click 1
+  xdotool key End shift+Home BackSpace
+  xdotool type --delay 10 -- "${field#*:}"
+done
+centre_of "$email" 1
+xdotool mousemove "$x" "$y" click 1
+sent=$(window_of "Success!")
+check "mailed" test -n "$sent"
+[ -n "$sent" ] && zt_key_until_closed "$wintool" "$sent" Return
+mailed=$(find "$work/store" -name '*.pfa' | head -1)
+check "the service stored the archive" test -n "$mailed"
+click_item 1048
+check "Done after mailing" ended 20
+
+"$run" --log "$work/received.log" "$scr" -f "$(zt_winpath "$mailed")" >/dev/null 2>&1 &
+pid=$!
+box=$(window_of Zintaro)
+check "the installation succeeds" bash -c "\"$run\" \"$wintool\" text $box | grep -q 'successfully installed'"
+[ -n "$box" ] && zt_key_until_closed "$wintool" "$box" Return
+dialog=$("$run" "$wintool" find "$caption" 60 | tr -d '\r')
+check "the tool opens on the received picture frame" shows 1115 "2 of 2" 20
+check "with the sender's description" shows 1101 "Grandma"
+check "and the sender's class" shows 1040 "Gold Frame"
+click_item 1048
+check "Done after installing" ended 20
 
 echo "configurationTool: $passed passed, $failures failed (screenshots in $work)"
 [ "$failures" -eq 0 ]

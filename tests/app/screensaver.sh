@@ -97,6 +97,13 @@ check "a key press ends it" ended 10
 start configure
 figure_shows "$work/configure.png" >/dev/null
 xdotool key c
+# The screensaver waits for the configuration tool it started; "Done" closes the tool, and then both end.
+tool=$("$run" "$wintool" find "Zintaro (www.orbenta.example)" 60 | tr -d '\r')
+check "C opens the configuration tool" [ -n "$tool" ]
+if [ -n "$tool" ]; then
+  read -r l t r b < <("$run" "$wintool" rect "$tool" 1048 | tr -d '\r')
+  xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
+fi
 check "C ends it" ended 20
 check "C starts the configuration tool" grep -q 'commandLine = "-c"' "$work/configure.log"
 

@@ -70,6 +70,15 @@ pid=$!
 if box=$("$run" "$wintool" find Zintaro 60 | tr -d '\r'); then
   check "open: the program's answer" "$("$run" "$wintool" text "$box" | tr -d '\r' | grep -c 'successfully installed')" 1
   press "$box" Return
+  # After a successful installation the configuration tool opens on the new picture frame; "Done" closes it.
+  if dialog=$("$run" "$wintool" find "Zintaro (www.orbenta.example)" 60 | tr -d '\r'); then
+    check "open: the tool on the new picture frame" \
+      "$("$run" "$wintool" state "$dialog" 1115 | tr -d '\r' | cut -d' ' -f4-)" "4 of 4"
+    read -r l t r b < <("$run" "$wintool" rect "$dialog" 1048 | tr -d '\r')
+    xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1 mousemove "$X" "$Y"
+  else
+    fail "open: no configuration tool after the installation"
+  fi
 else
   fail "open: no answer from the program"
 fi
