@@ -3,6 +3,7 @@
 // beside a plain libjpeg decode of the same file.
 #include "app/Library.h"
 #include "config_tool/ConfigurationTool.h"
+#include "config_tool/CropGeometry.h"
 #include "description/TextureDescription.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
@@ -92,9 +93,18 @@ class DisplayCropper : public kw::wv::PictureCropper {
 public:
     ConfigurationTool* tool = nullptr;
 
+    // As the window's cropper does: a reduced decoding with enough detail for the smallest square, fitted into the
+    // control, with the placement kept in the photograph's own pixels as well.
     void load(const String& path) override {
-        _source.reset(JPEG::load(path.getText()));
-        if (_source) _display.reset(new Image(*_source, 256, 256, _scale, _offsetX, _offsetY));
+        int fullWidth = 0;
+        int fullHeight = 0;
+        _source.reset(JPEG::loadForFit(path.getText(), 256 * kw::wv::CropSourceDetail, 256 * kw::wv::CropSourceDetail,
+                                       fullWidth, fullHeight));
+        if (_source) {
+            _display.reset(new Image(*_source, 256, 256, _sourcePlacement.scale, _sourcePlacement.offsetX,
+                                     _sourcePlacement.offsetY));
+            _photoPlacement = kw::wv::photoPlacement(_sourcePlacement, _source->getWidth(), fullWidth);
+        }
         _dirty = true;
     }
     void clear(const kw::Color&) override {}
@@ -117,22 +127,17 @@ public:
     void setEditable(bool) override {}
     void flush() override {
         if (!_dirty || !_source) return;
-        // The crop is a square: the larger side of the default rectangle, about its centre.
-        const int r = std::max(_x2 - _x1, _y2 - _y1) / 2;
-        const int cx = (_x1 + _x2) / 2;
-        const int cy = (_y1 + _y2) / 2;
-        Image cropped;
-        cropped.crop(*_source, cx - r, cy - r, cx + r, cy + r);
-        tool->imageCropped(true, &cropped);
+        const kw::wv::CropSquare square = kw::wv::squareFromSource(_photoPlacement, _x1, _y1, _x2, _y2);
+        std::unique_ptr<Image> cropped(kw::wv::cropPicture(*_source, _sourcePlacement, square));
+        tool->imageCropped(true, cropped.get());
         _dirty = false;
     }
 
 private:
     std::unique_ptr<Image> _source;
     std::unique_ptr<Image> _display;
-    float _scale = 1.0f;
-    int _offsetX = 0;
-    int _offsetY = 0;
+    kw::wv::PicturePlacement _sourcePlacement;
+    kw::wv::PicturePlacement _photoPlacement;
     int _x1 = 0, _y1 = 0, _x2 = 0, _y2 = 0;
     bool _dirty = false;
 };

@@ -251,7 +251,11 @@ void ConfigurationTool::newPicture() {
         Util::printf("Couldn't add texture \"%s\"\n", name.getText());
         return;
     }
-    Image* photograph = JPEG::load(chosen.getText());
+    // The first picture shows the whole photograph in 256 x 256, so a reduced decoding that still only needs
+    // reducing serves; the default crop is in the photograph's own pixels.
+    int w = 0;
+    int h = 0;
+    Image* photograph = JPEG::loadForFit(chosen.getText(), TEXTURE_SIZE, TEXTURE_SIZE, w, h);
     if (!photograph) {
         String text;
         text.format("Can't load image \"%s\"", split ? file.getText() : chosen.getText());
@@ -265,8 +269,6 @@ void ConfigurationTool::newPicture() {
     texture->setComment(comment);
     String source;
     texture->setSource(keepSourceCopy(_library, chosen, source) ? source : chosen);
-    const int w = photograph->getWidth();
-    const int h = photograph->getHeight();
     texture->setCrop(w / 10, h / 10, 9 * w / 10, 9 * h / 10);
     _library.textures.put(keyOf(texture->getName()), texture);
     _library.textureList.append(texture);

@@ -175,6 +175,14 @@ Image* fitPicture(const Image& source, int width, int height, PicturePlacement& 
     return new Image(source, width, height, placement.scale, placement.offsetX, placement.offsetY);
 }
 
+PicturePlacement photoPlacement(const PicturePlacement& decoded, int decodedWidth, int fullWidth) {
+    PicturePlacement photo = decoded;
+    if (decodedWidth > 0 && fullWidth > 0 && decodedWidth != fullWidth) {
+        photo.scale = decoded.scale * static_cast<float>(decodedWidth) / static_cast<float>(fullWidth);
+    }
+    return photo;
+}
+
 Image* cropPicture(const Image& source, const PicturePlacement& placement, const CropSquare& square) {
     int x1, y1, x2, y2;
     sourceFromSquare(placement, square, x1, y1, x2, y2);

@@ -72,6 +72,13 @@ void sourceFromSquare(const PicturePlacement& placement, const CropSquare& squar
 // The photograph as the control shows it: null when it already has the control's size (it is shown as it is,
 // unscaled), else a new image of the control's size with the photograph fitted in.
 Image* fitPicture(const Image& source, int width, int height, PicturePlacement& placement);
+// The cropper works on the photograph decoded at a reduced size where that still gives every choice, down to the
+// smallest square, at least as many pixels as a picture has: the smallest square is 41 control pixels on a side and a
+// picture 256, so about 7 source pixels per control pixel suffice.
+constexpr int CropSourceDetail = 7;
+// The placement of the whole photograph (fullWidth wide) when the one given is that of its decoding at
+// decodedWidth: crops are kept in the photograph's own pixels whatever size it was decoded at.
+PicturePlacement photoPlacement(const PicturePlacement& decoded, int decodedWidth, int fullWidth);
 // The part of the photograph under the square, a new image 2r + 1 pixels on a side; pixels past the
 // photograph's edges take its background colour.
 Image* cropPicture(const Image& source, const PicturePlacement& placement, const CropSquare& square);

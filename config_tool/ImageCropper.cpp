@@ -64,14 +64,18 @@ void ImageCropper::forgetPicture() {
 void ImageCropper::load(const String& path) {
     _imagePath = path;
     forgetPicture();
-    _source = JPEG::load(path.getText());
+    int fullWidth = 0;
+    int fullHeight = 0;
+    _source = JPEG::loadForFit(path.getText(), _width * CropSourceDetail, _height * CropSourceDetail, fullWidth,
+                               fullHeight);
     if (_source == nullptr) {
         String text;
         text.format("Can't load image \"%s\"", path.getText());
         MessageBoxA(_window, text.getText(), "Can't load image!", MB_ICONINFORMATION);
         return;
     }
-    std::unique_ptr<Image> fitted(fitPicture(*_source, _width, _height, _placement));
+    std::unique_ptr<Image> fitted(fitPicture(*_source, _width, _height, _sourcePlacement));
+    _placement = photoPlacement(_sourcePlacement, _source->getWidth(), fullWidth);
     HDC context = GetDC(_window);
     _display = new DIB(fitted ? *fitted : *_source, context);
     ReleaseDC(_window, context);
@@ -127,7 +131,7 @@ void ImageCropper::rebuild() {
     delete _cropped;
     _cropped = nullptr;
     if (_source != nullptr) {
-        _cropped = cropPicture(*_source, _placement, _square);
+        _cropped = cropPicture(*_source, _sourcePlacement, _square);
         for (int i = 0; i < _listeners.getCount(); ++i) {
             _listeners[i]->imageCropped(this, _cropped);
         }

@@ -82,7 +82,10 @@ private:
     DIB* _display;
     Image* _source;
     Image* _cropped;
+    // Where the photograph sits in the control: _placement in the photograph's own pixels (the crops the tool
+    // keeps), _sourcePlacement in those of _source, which may be a reduced decoding.
     PicturePlacement _placement;
+    PicturePlacement _sourcePlacement;
     CropSquare _square;
     int _activeHandle;
     HGDIOBJ _hollowBrush;

@@ -184,6 +184,30 @@ TEST(CropGeometry, SourceCornersSurviveTheTripThroughTheControl) {
     EXPECT_TRUE(sameSquare(square, CropSquare::reset(256, 256)));
 }
 
+// A photograph decoded at 3/8 of its size is placed like the whole one: a crop kept in the photograph's pixels
+// lands on the same control square, and the square reads back as the same part of the reduced decoding.
+TEST(CropGeometry, AReducedDecodingKeepsCropsInThePhotographsPixels) {
+    Image full(640, 480);
+    Image reduced(240, 180);
+    PicturePlacement fullPlacement;
+    PicturePlacement reducedPlacement;
+    std::unique_ptr<Image> a(fitPicture(full, SIZE, SIZE, fullPlacement));
+    std::unique_ptr<Image> b(fitPicture(reduced, SIZE, SIZE, reducedPlacement));
+    const PicturePlacement photo = photoPlacement(reducedPlacement, 240, 640);
+    EXPECT_FLOAT_EQ(photo.scale, fullPlacement.scale);
+    EXPECT_EQ(photo.offsetX, fullPlacement.offsetX);
+    EXPECT_EQ(photo.offsetY, fullPlacement.offsetY);
+    const CropSquare square = squareFromSource(photo, 64, 48, 576, 432);
+    EXPECT_TRUE(sameSquare(square, squareFromSource(fullPlacement, 64, 48, 576, 432)));
+    int x1, y1, x2, y2;
+    sourceFromSquare(reducedPlacement, square, x1, y1, x2, y2);
+    EXPECT_NEAR(x1, 24, 3);
+    EXPECT_NEAR(x2, 216, 3);
+    // A decoding at full size leaves the placement as it is.
+    const PicturePlacement same = photoPlacement(fullPlacement, 640, 640);
+    EXPECT_FLOAT_EQ(same.scale, fullPlacement.scale);
+}
+
 TEST(CropGeometry, TheCropIsTheSourceUnderTheSquare) {
     Image source(200, 100);
     imagetest::fillPattern(source);
