@@ -4,6 +4,9 @@
 export WINEPREFIX="$ZT_WINE_DIR/prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine maps file names through the Unix locale's character set: without a UTF-8 locale (a bare machine or CI
+# sets none) a photo under a folder with non-ASCII letters cannot be opened.
+export LC_ALL=C.UTF-8
 if [ -z "${DISPLAY:-}" ] && [ -f "$ZT_WINE_DIR/display" ]; then
   DISPLAY=$(cat "$ZT_WINE_DIR/display")
   export DISPLAY
