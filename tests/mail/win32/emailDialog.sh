@@ -70,6 +70,11 @@ expect_equal() { # <name> <wanted> <got>
   if [ "$2" != "$3" ]; then fail "$1: wanted \"$2\", got \"$3\""; else passed=$((passed + 1)); fi
 }
 
+# Other tests mail through the same product key: start from a dialog that has never been filled in.
+for value in senderName senderEmail recipientName{0,1,2} recipientEmail{0,1,2}; do
+  wine reg delete "$key" /v "$value" /f >/dev/null 2>&1
+done
+
 open_dialog first || exit 1
 import -window root "$work/empty.png"
 refused "nothing typed" "You must include your email address"
