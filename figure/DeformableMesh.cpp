@@ -7,11 +7,12 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
+#include <emmintrin.h>
 #include <vector>
+
+#if !defined(__SSE2__)
+#error "the figure's frame is written for SSE2 (x86 with -msse2, or x86-64)"
+#endif
 
 namespace kw {
 namespace wv {
@@ -30,7 +31,7 @@ void copyColor(unsigned char* to, const unsigned char* from) {
 
 static_assert(sizeof(DeformableMesh::TexCoord) == 8, "texture coordinates are handed to OpenGL with stride 8");
 static_assert(offsetof(DeformableMesh::Vertex, _color) == offsetof(DeformableMesh::Vertex, _normal) + 12,
-              "the colour bytes follow the three vectors without padding");
+              "the colour bytes follow the three vectors without padding: the normal and the colour go out together");
 
 void DeformableMesh::setFadeAlpha(int alpha) {
     fadeAlpha = alpha;
@@ -82,7 +83,6 @@ void DeformableMesh::addTriangle(int a, int b, int c) {
     t.a = a;
     t.b = b;
     t.c = c;
-    t.normal.set(0.0f);
     _triangles.append(t);
 }
 
@@ -128,40 +128,79 @@ void collectBones(Bone* bone, std::vector<Bone*>& bones) {
     }
 }
 
-// Four floats worked on at once: the three coordinates of a point and a fourth lane nobody reads. Each lane
+// The frame works on four floats at once with SSE2, which every processor the product runs on has. Each lane
 // does exactly the scalar operations in the scalar order, so the results are the same to the bit.
-typedef float Lane4 __attribute__((vector_size(16)));
+typedef __m128 Lanes;
 
-inline Lane4 loadLanes(const float* p) {
-    Lane4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+// x, y and z of four points or vectors, one per lane.
+struct Columns {
+    Lanes x, y, z;
+};
+
+// Four rows of (x, y, z, anything) turned into columns.
+inline Columns columns(Lanes r0, Lanes r1, Lanes r2, Lanes r3) {
+    Lanes t0 = _mm_unpacklo_ps(r0, r1); // x0 x1 y0 y1
+    Lanes t1 = _mm_unpacklo_ps(r2, r3); // x2 x3 y2 y3
+    Lanes t2 = _mm_unpackhi_ps(r0, r1); // z0 z1 .  .
+    Lanes t3 = _mm_unpackhi_ps(r2, r3); // z2 z3 .  .
+    return Columns{_mm_movelh_ps(t0, t1), _mm_movehl_ps(t1, t0), _mm_movelh_ps(t2, t3)};
 }
 
-typedef int32_t Mask4 __attribute__((vector_size(16)));
-
-inline Lane4 squareRoots(Lane4 v) {
-#if defined(__SSE__)
-    return static_cast<Lane4>(_mm_sqrt_ps(static_cast<__m128>(v)));
-#else
-    Lane4 r = {std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
-    return r;
-#endif
+// The way back: row i holds lane i of x, y, z and w.
+inline void rows(const Columns& c, Lanes w, Lanes out[4]) {
+    Lanes t0 = _mm_unpacklo_ps(c.x, c.y); // x0 y0 x1 y1
+    Lanes t1 = _mm_unpacklo_ps(c.z, w);   // z0 w0 z1 w1
+    Lanes t2 = _mm_unpackhi_ps(c.x, c.y); // x2 y2 x3 y3
+    Lanes t3 = _mm_unpackhi_ps(c.z, w);   // z2 w2 z3 w3
+    out[0] = _mm_movelh_ps(t0, t1);
+    out[1] = _mm_movehl_ps(t1, t0);
+    out[2] = _mm_movelh_ps(t2, t3);
+    out[3] = _mm_movehl_ps(t3, t2);
 }
 
-// Four vectors, one per lane, normalised under the small-length rule of Vector3f::normalize(): a squared
-// length at or below it is left alone. The float square root equals the double one rounded to float (exact
-// to the bit either way), and each lane is divided as the scalar code divides. A reciprocal square root estimate
-// refined by a Newton step is no faster here (the pass is bound by its gathers, not by the divider) and leaves a
-// normal facing the light head-on an ulp short of one, which lights it a step darker.
-inline void normalizeLanes(Lane4& x, Lane4& y, Lane4& z) {
-    Lane4 s = x * x + y * y + z * z;
-    Mask4 keep = s > NormalizeEpsilon;
-    Lane4 length = squareRoots(s);
-    x = reinterpret_cast<Lane4>((reinterpret_cast<Mask4>(x / length) & keep) | (reinterpret_cast<Mask4>(x) & ~keep));
-    y = reinterpret_cast<Lane4>((reinterpret_cast<Mask4>(y / length) & keep) | (reinterpret_cast<Mask4>(y) & ~keep));
-    z = reinterpret_cast<Lane4>((reinterpret_cast<Mask4>(z / length) & keep) | (reinterpret_cast<Mask4>(z) & ~keep));
+inline Lanes select(Lanes mask, Lanes yes, Lanes no) {
+    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
 }
+
+// Four vectors normalised under the small-length rule of Vector3f::normalize(): a squared length at or below it
+// is left alone. The float square root equals the double one rounded to float (exact to the bit either way), and
+// each lane is divided as the scalar code divides. A reciprocal square root estimate refined by a Newton step is
+// no faster here and leaves a normal facing the light head-on an ulp short of one, which lights it a step darker.
+inline void normalize(Columns& v) {
+    Lanes s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z));
+    Lanes keep = _mm_cmpgt_ps(s, _mm_set1_ps(NormalizeEpsilon));
+    Lanes length = _mm_sqrt_ps(s);
+    v.x = select(keep, _mm_div_ps(v.x, length), v.x);
+    v.y = select(keep, _mm_div_ps(v.y, length), v.y);
+    v.z = select(keep, _mm_div_ps(v.z, length), v.z);
+}
+
+// The lit colour bytes of four vertices from the z of their normals, as computeVertexColors() makes them one by
+// one: the light factor in fixed point (k = l · 256, at most 256) times a channel (at most 255) fits 16 bits.
+class Light {
+public:
+    Light(const unsigned char color[4], int fade)
+        : _channels(_mm_setr_epi16(color[0], color[1], color[2], 0, color[0], color[1], color[2], 0)),
+          _alpha(_mm_set1_epi32(static_cast<int>(static_cast<unsigned>(fade & 0xff) << 24))) {}
+
+    // Four RGBA colours, one per 32-bit lane.
+    __m128i colors(Lanes z) const {
+        Lanes lit = _mm_min_ps(_mm_set1_ps(1.0f), _mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(0.7f)), _mm_set1_ps(0.3f)));
+        lit = select(_mm_cmpgt_ps(z, _mm_setzero_ps()), lit, _mm_set1_ps(0.3f));
+        __m128i k = _mm_cvttps_epi32(_mm_mul_ps(lit, _mm_set1_ps(256.0f)));
+        __m128i k16 = _mm_packs_epi32(k, k);              // k0 k1 k2 k3 k0 k1 k2 k3
+        __m128i pairs = _mm_unpacklo_epi16(k16, k16);     // k0 k0 k1 k1 k2 k2 k3 k3
+        __m128i low = _mm_unpacklo_epi32(pairs, pairs);   // k0 × 4, k1 × 4
+        __m128i high = _mm_unpackhi_epi32(pairs, pairs);  // k2 × 4, k3 × 4
+        low = _mm_srli_epi16(_mm_mullo_epi16(low, _channels), 8);
+        high = _mm_srli_epi16(_mm_mullo_epi16(high, _channels), 8);
+        return _mm_or_si128(_mm_packus_epi16(low, high), _alpha);
+    }
+
+private:
+    __m128i _channels;
+    __m128i _alpha;
+};
 
 } // namespace
 
@@ -244,6 +283,7 @@ void DeformableMesh::indexFaces() {
     int triangles = _triangles.getCount();
     _faceStart.setRaw(true);
     _faces.setRaw(true);
+    _faceNormals.setRaw(true);
     _faceStart.setCount(0);
     for (int i = 0; i <= _vertexCount; i++) {
         _faceStart.append(0);
@@ -260,6 +300,10 @@ void DeformableMesh::indexFaces() {
     _faces.setCount(0);
     for (int i = 0; i < 3 * triangles; i++) {
         _faces.append(0);
+    }
+    _faceNormals.setCount(0);
+    for (int i = 0; i < 4 * triangles; i++) {
+        _faceNormals.append(0.0f);
     }
     std::vector<int32_t> next(_faceStart.getData(), _faceStart.getData() + _vertexCount);
     for (int i = 0; i < triangles; i++) {
@@ -285,100 +329,78 @@ void DeformableMesh::deform() {
             vertex._position = vertex._restPosition;
             continue;
         }
-        Lane4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
+        Lanes sum = _mm_setzero_ps();
         for (int j = 0; j < count; j++, skin++) {
             const float* m = skin->world;
-            Lane4 p = loadLanes(m) * skin->bound.x + loadLanes(m + 4) * skin->bound.y +
-                      loadLanes(m + 8) * skin->bound.z + loadLanes(m + 12);
-            sum = skin->weight * p + sum;
+            Lanes bound = _mm_loadu_ps(&skin->bound.x); // x, y, z and the weight
+            Lanes p = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(m), _mm_shuffle_ps(bound, bound, 0x00)),
+                                 _mm_mul_ps(_mm_loadu_ps(m + 4), _mm_shuffle_ps(bound, bound, 0x55)));
+            p = _mm_add_ps(p, _mm_mul_ps(_mm_loadu_ps(m + 8), _mm_shuffle_ps(bound, bound, 0xaa)));
+            p = _mm_add_ps(p, _mm_loadu_ps(m + 12));
+            sum = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(bound, bound, 0xff), p), sum);
         }
-        vertex._position.x = sum[0];
-        vertex._position.y = sum[1];
-        vertex._position.z = sum[2];
+        _mm_storel_pi(reinterpret_cast<__m64*>(&vertex._position.x), sum);
+        _mm_store_ss(&vertex._position.z, _mm_movehl_ps(sum, sum));
     }
 }
 
-namespace {
-
-// The lanes are built from values in registers: written one by one to memory and read back as a whole, they
-// would stall on every group.
-inline Lane4 lanes(float a, float b, float c, float d) {
-    Lane4 v = {a, b, c, d};
-    return v;
-}
-
-inline Lane4 xs(const Vector3f* p[4]) { return lanes(p[0]->x, p[1]->x, p[2]->x, p[3]->x); }
-inline Lane4 ys(const Vector3f* p[4]) { return lanes(p[0]->y, p[1]->y, p[2]->y, p[3]->y); }
-inline Lane4 zs(const Vector3f* p[4]) { return lanes(p[0]->z, p[1]->z, p[2]->z, p[3]->z); }
-
-inline void store(Lane4 x, Lane4 y, Lane4 z, int lane, Vector3f& out) {
-    out.x = x[lane];
-    out.y = y[lane];
-    out.z = z[lane];
-}
-
-// The face normals around a vertex added in face order, from zero, as a scalar sum per coordinate.
-inline void sumFaces(const int32_t* faceStart, const int32_t* faces, const DeformableMesh::Triangle* triangles,
-                     int vertex, float& x, float& y, float& z) {
-    x = 0.0f;
-    y = 0.0f;
-    z = 0.0f;
-    for (int f = faceStart[vertex]; f < faceStart[vertex + 1]; f++) {
-        const Vector3f& n = triangles[faces[f]].normal;
-        x += n.x;
-        y += n.y;
-        z += n.z;
-    }
-}
-
-} // namespace
-
-// Face normals first, four faces at a time, then every vertex the normalised sum of the faces around it, four
-// vertices at a time; a last group of fewer lanes repeats its first member in the others and keeps only its own.
+// Face normals first, four faces at a time, into their own 16-byte records; then every vertex the normalised
+// sum of the faces around it (added in face order from zero, as handing each face's normal to its three corners
+// would), four vertices at a time, lit in the same pass: the normal and the colour bytes that follow it go out
+// in one store. A last group of fewer lanes repeats its first member in the others and keeps only its own.
 void DeformableMesh::computeNormals() {
     if (_indexedTriangles != _triangles.getCount()) {
         indexFaces(); // faces added after loading: the only frame that allocates
     }
     const Vertex* v = _vertices;
-    Triangle* triangles = _triangles.getData();
+    const Triangle* triangles = _triangles.getData();
     const int triangleCount = _triangles.getCount();
+    float* faceNormals = _faceNormals.getData();
     for (int i = 0; i < triangleCount; i += 4) {
-        const Vector3f* a[4];
-        const Vector3f* b[4];
-        const Vector3f* c[4];
+        const Triangle* t[4];
         for (int lane = 0; lane < 4; lane++) {
-            const Triangle& t = triangles[i + lane < triangleCount ? i + lane : i];
-            a[lane] = &v[t.a]._position;
-            b[lane] = &v[t.b]._position;
-            c[lane] = &v[t.c]._position;
+            t[lane] = &triangles[i + lane < triangleCount ? i + lane : i];
         }
-        Lane4 ax = xs(a), ay = ys(a), az = zs(a);
-        Lane4 bx = xs(b), by = ys(b), bz = zs(b);
-        Lane4 e1x = bx - ax, e1y = by - ay, e1z = bz - az;
-        Lane4 e2x = xs(c) - bx, e2y = ys(c) - by, e2z = zs(c) - bz;
-        Lane4 nx = e1y * e2z - e1z * e2y;
-        Lane4 ny = e1z * e2x - e1x * e2z;
-        Lane4 nz = e1x * e2y - e1y * e2x;
-        normalizeLanes(nx, ny, nz);
+        // A position and the first float after it: 16 bytes inside the vertex record.
+        Columns a = columns(_mm_loadu_ps(&v[t[0]->a]._position.x), _mm_loadu_ps(&v[t[1]->a]._position.x),
+                            _mm_loadu_ps(&v[t[2]->a]._position.x), _mm_loadu_ps(&v[t[3]->a]._position.x));
+        Columns b = columns(_mm_loadu_ps(&v[t[0]->b]._position.x), _mm_loadu_ps(&v[t[1]->b]._position.x),
+                            _mm_loadu_ps(&v[t[2]->b]._position.x), _mm_loadu_ps(&v[t[3]->b]._position.x));
+        Columns c = columns(_mm_loadu_ps(&v[t[0]->c]._position.x), _mm_loadu_ps(&v[t[1]->c]._position.x),
+                            _mm_loadu_ps(&v[t[2]->c]._position.x), _mm_loadu_ps(&v[t[3]->c]._position.x));
+        Lanes e1x = _mm_sub_ps(b.x, a.x), e1y = _mm_sub_ps(b.y, a.y), e1z = _mm_sub_ps(b.z, a.z);
+        Lanes e2x = _mm_sub_ps(c.x, b.x), e2y = _mm_sub_ps(c.y, b.y), e2z = _mm_sub_ps(c.z, b.z);
+        Columns n{_mm_sub_ps(_mm_mul_ps(e1y, e2z), _mm_mul_ps(e1z, e2y)),
+                  _mm_sub_ps(_mm_mul_ps(e1z, e2x), _mm_mul_ps(e1x, e2z)),
+                  _mm_sub_ps(_mm_mul_ps(e1x, e2y), _mm_mul_ps(e1y, e2x))};
+        normalize(n);
+        Lanes out[4];
+        rows(n, _mm_setzero_ps(), out);
         for (int lane = 0; lane < 4 && i + lane < triangleCount; lane++) {
-            store(nx, ny, nz, lane, triangles[i + lane].normal);
+            _mm_storeu_ps(faceNormals + 4 * (i + lane), out[lane]);
         }
     }
+    const Light light(_color, fadeAlpha);
     const int32_t* faceStart = _faceStart.getData();
     const int32_t* faces = _faces.getData();
-    int last = _vertexCount - 1;
+    Vertex* vertices = _vertices;
+    const int last = _vertexCount - 1;
     for (int i = 0; i < _vertexCount; i += 4) {
-        float x0, y0, z0, x1, y1, z1, x2, y2, z2, x3, y3, z3;
-        sumFaces(faceStart, faces, triangles, i, x0, y0, z0);
-        sumFaces(faceStart, faces, triangles, i + 1 <= last ? i + 1 : i, x1, y1, z1);
-        sumFaces(faceStart, faces, triangles, i + 2 <= last ? i + 2 : i, x2, y2, z2);
-        sumFaces(faceStart, faces, triangles, i + 3 <= last ? i + 3 : i, x3, y3, z3);
-        Lane4 x = lanes(x0, x1, x2, x3);
-        Lane4 y = lanes(y0, y1, y2, y3);
-        Lane4 z = lanes(z0, z1, z2, z3);
-        normalizeLanes(x, y, z);
+        Lanes sums[4];
+        for (int lane = 0; lane < 4; lane++) {
+            int vertex = i + lane <= last ? i + lane : i;
+            Lanes sum = _mm_setzero_ps();
+            for (int f = faceStart[vertex]; f < faceStart[vertex + 1]; f++) {
+                sum = _mm_add_ps(sum, _mm_loadu_ps(faceNormals + 4 * faces[f]));
+            }
+            sums[lane] = sum;
+        }
+        Columns n = columns(sums[0], sums[1], sums[2], sums[3]);
+        normalize(n);
+        Lanes out[4];
+        rows(n, _mm_castsi128_ps(light.colors(n.z)), out);
         for (int lane = 0; lane < 4 && i + lane < _vertexCount; lane++) {
-            store(x, y, z, lane, _vertices[i + lane]._normal);
+            _mm_storeu_ps(&vertices[i + lane]._normal.x, out[lane]); // the normal and the colour bytes
         }
     }
 }
@@ -389,6 +411,14 @@ void DeformableMesh::update() {
     }
     deform();
     computeNormals();
+}
+
+Vector3f DeformableMesh::getFaceNormal(int index) const {
+    if (index < 0 || 4 * index >= _faceNormals.getCount()) {
+        return Vector3f(); // not computed yet
+    }
+    const float* n = _faceNormals.getData() + 4 * index;
+    return Vector3f(n[0], n[1], n[2]);
 }
 
 // The light shines from the model's +z side, which faces the camera: a third of the colour at least, the rest

@@ -25,7 +25,6 @@ public:
         int32_t a;
         int32_t b;
         int32_t c;
-        Vector3f normal;
     };
 
     struct TexCoord {
@@ -60,8 +59,10 @@ public:
 
     void computeInfluences();
     void normalizeWeights();
+    // One frame: the bones posed, the vertices moved, fresh normals and lit colours.
     void update();
-    // The two stages of update() after the bones are posed, callable alone for measuring them.
+    // The stages of update() after the bones are posed, callable alone for measuring them. computeNormals() lights
+    // the vertices in the same pass; computeVertexColors() lights them again from the normals they have.
     void deform();
     void computeNormals();
     void computeVertexColors();
@@ -72,6 +73,7 @@ public:
     int getInfluenceCount(int index) const;
     const Influence& getInfluence(int index, int influence) const { return (*_vertices[index]._influences)[influence]; }
     const Dar<Triangle>& getTriangles() const { return _triangles; }
+    Vector3f getFaceNormal(int index) const; // zero until the first frame
     const Dar<TexCoord>& getTexCoords() const { return _texCoords; }
     const unsigned char* getColor() const { return _color; }
     Bone* getSkeleton() const { return _skeleton; }
@@ -84,10 +86,11 @@ public:
 private:
     // What a frame needs of one influence, flat in vertex order: the bone's world transform and the rest
     // position already carried by the inverse bind transform, which does not change after loading.
+    // bound and weight are read as one 16-byte group.
     struct SkinInfluence {
-        const float* world;
-        float weight;
         Vector3f bound;
+        float weight;
+        const float* world;
     };
 
     void cacheSkin();
@@ -107,6 +110,7 @@ private:
     Dar<int32_t> _skinCounts;  // influences of each vertex in _skin; empty while no vertex has any
     Dar<int32_t> _faceStart;   // where each vertex's faces begin in _faces, one more entry than vertices
     Dar<int32_t> _faces;       // the faces around each vertex, in face order
+    Dar<float> _faceNormals;   // x, y, z and a zero for each face
     int _indexedTriangles;     // the face count _faces was built for; -1 before the first
 };
 

@@ -303,7 +303,6 @@ void PictureFrame::update(float t) {
     }
     for (int i = 0; i < _meshes.getCount(); ++i) {
         _meshes[i]->update();
-        _meshes[i]->computeVertexColors();
     }
 }
 

@@ -161,8 +161,7 @@ TEST(DeformableMeshFrameTest, FrameEqualsThePlainRulesToTheBit) {
     for (int frame = 0; frame < 3; frame++) {
         chain.pose(frame);
         DeformableMesh::setFadeAlpha(fades[frame]);
-        mesh->update();
-        mesh->computeVertexColors();
+        mesh->update(); // lights the vertices in the same pass as their normals
         Expected e = plainFrame(*mesh, fades[frame]);
         int differing = 0;
         for (int i = 0; i < n; i++) {
@@ -172,8 +171,12 @@ TEST(DeformableMeshFrameTest, FrameEqualsThePlainRulesToTheBit) {
             differing += same ? 0 : 1;
             EXPECT_TRUE(same) << "frame " << frame << " vertex " << i;
         }
+        mesh->computeVertexColors(); // lighting again alone changes nothing
+        for (int i = 0; i < n; i++) {
+            EXPECT_EQ(0, std::memcmp(mesh->getVertex(i)._color, &e.colours[4 * i], 4)) << "relit vertex " << i;
+        }
         for (int i = 0; i < mesh->getTriangles().getCount(); i++) {
-            EXPECT_TRUE(sameBits(mesh->getTriangles()[i].normal, e.faceNormals[i])) << "face " << i;
+            EXPECT_TRUE(sameBits(mesh->getFaceNormal(i), e.faceNormals[i])) << "face " << i;
         }
         ASSERT_EQ(0, differing);
     }

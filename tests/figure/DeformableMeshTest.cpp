@@ -182,8 +182,8 @@ TEST_F(DeformableMeshTest, NormalsFollowTheDeformedTriangles) {
         expectNear(Vector3f(0, 0, 1), mesh->getVertex(i)._normal, "counter-clockwise seen from +z");
     }
     expectNear(Vector3f(0, 0, 0), mesh->getVertex(4)._normal, "only in the degenerate triangle");
-    expectNear(Vector3f(0, 0, 1), mesh->getTriangles()[0].normal);
-    expectNear(Vector3f(0, 0, 0), mesh->getTriangles()[2].normal);
+    expectNear(Vector3f(0, 0, 1), mesh->getFaceNormal(0));
+    expectNear(Vector3f(0, 0, 0), mesh->getFaceNormal(2));
     delete mesh;
 
     // A triangle tilted by 60° about x, its shared vertex averaging it with a flat one.
@@ -193,7 +193,7 @@ TEST_F(DeformableMeshTest, NormalsFollowTheDeformedTriangles) {
     mesh->addTriangle(0, 1, 2);
     mesh->addTriangle(0, 3, 1);
     mesh->update();
-    expectNear(Vector3f(0, -std::sqrt(0.75f), 0.5f), mesh->getTriangles()[0].normal);
+    expectNear(Vector3f(0, -std::sqrt(0.75f), 0.5f), mesh->getFaceNormal(0));
     expectNear(Vector3f(0, -std::sqrt(0.75f), 0.5f), mesh->getVertex(2)._normal);
     float length = std::sqrt(0.75f + 1.5f * 1.5f);
     expectNear(Vector3f(0, -std::sqrt(0.75f) / length, 1.5f / length), mesh->getVertex(0)._normal);

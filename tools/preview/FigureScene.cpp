@@ -51,7 +51,6 @@ void FigureScene::updateMeshes() {
     const Dar<DeformableMesh*>& meshes = _description->getPictureFrame()->getMeshes();
     for (int i = 0; i < meshes.getCount(); ++i) {
         meshes[i]->update();
-        meshes[i]->computeVertexColors();
     }
 }
 
