@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <emmintrin.h>
 #include <vector>
 
@@ -21,6 +22,11 @@ namespace {
 int fadeAlpha = 255;
 
 const unsigned char DefaultColor[4] = {255, 127, 0, 255};
+
+// The normal pass works on whole groups of four faces and four vertices.
+int groupsOfFour(int count) {
+    return (count + 3) / 4;
+}
 
 void copyColor(unsigned char* to, const unsigned char* from) {
     for (int i = 0; i < 4; i++) {
@@ -43,9 +49,11 @@ int DeformableMesh::getFadeAlpha() {
 
 DeformableMesh::DeformableMesh(Bone* skeleton, int vertexCount)
     : _vertices(nullptr), _vertexCount(vertexCount < 0 ? 0 : vertexCount), _texture(nullptr), _skeleton(skeleton),
-      _indexedTriangles(-1) {
-    _vertices = new Vertex[_vertexCount > 0 ? _vertexCount : 1];
-    for (int i = 0; i < _vertexCount; i++) {
+      _alignedFaceNormals(nullptr), _indexedTriangles(-1) {
+    // Whole groups of four records: the normal pass writes every lane of its last group.
+    const int records = 4 * groupsOfFour(_vertexCount > 0 ? _vertexCount : 1);
+    _vertices = new Vertex[records];
+    for (int i = 0; i < records; i++) {
         Vertex& v = _vertices[i];
         v._restPosition.set(0.0f);
         v._position.set(0.0f);
@@ -277,40 +285,76 @@ void DeformableMesh::cacheSkin() {
     }
 }
 
-// Each vertex gathers its faces in face order, which adds the face normals in the same order as handing each
-// face's normal to its three corners would, without three scattered writes per face.
+// The tables of the normal pass, in groups of four lanes so that a frame needs no tail handling:
+// - each group of four faces has the byte offsets of its twelve corner positions in the vertex records (a last
+//   group repeats its first face in the lanes it lacks, into face normal slots nobody reads);
+// - each group of four vertices lists, row by row, the byte offsets of the face normals each lane adds up, in
+//   face order; a lane with fewer faces than the others adds the zero normal that follows the slots. The sums
+//   start at +0 and can never be -0, so adding +0 leaves them as they are.
 void DeformableMesh::indexFaces() {
-    int triangles = _triangles.getCount();
-    _faceStart.setRaw(true);
-    _faces.setRaw(true);
+    const int triangles = _triangles.getCount();
+    const int faceGroups = groupsOfFour(triangles);
+    const int vertexGroups = groupsOfFour(_vertexCount);
+    _corners.setRaw(true);
+    _corners.setCount(0);
+    for (int g = 0; g < faceGroups; g++) {
+        const Triangle* t[4];
+        for (int lane = 0; lane < 4; lane++) {
+            int face = 4 * g + lane;
+            t[lane] = &_triangles[face < triangles ? face : 4 * g];
+        }
+        for (int corner = 0; corner < 3; corner++) {
+            for (int lane = 0; lane < 4; lane++) {
+                int32_t vertex = corner == 0 ? t[lane]->a : corner == 1 ? t[lane]->b : t[lane]->c;
+                _corners.append(static_cast<int32_t>(vertex * sizeof(Vertex) + offsetof(Vertex, _position)));
+            }
+        }
+    }
+    // 4 × faceGroups slots, the zero normal, and room to start them on a 16-byte boundary.
     _faceNormals.setRaw(true);
-    _faceStart.setCount(0);
-    for (int i = 0; i <= _vertexCount; i++) {
-        _faceStart.append(0);
-    }
-    for (int i = 0; i < triangles; i++) {
-        const Triangle& t = _triangles[i];
-        _faceStart[t.a + 1]++;
-        _faceStart[t.b + 1]++;
-        _faceStart[t.c + 1]++;
-    }
-    for (int i = 0; i < _vertexCount; i++) {
-        _faceStart[i + 1] += _faceStart[i];
-    }
-    _faces.setCount(0);
-    for (int i = 0; i < 3 * triangles; i++) {
-        _faces.append(0);
-    }
     _faceNormals.setCount(0);
-    for (int i = 0; i < 4 * triangles; i++) {
+    for (int i = 0; i < 16 * faceGroups + 4 + 3; i++) {
         _faceNormals.append(0.0f);
     }
-    std::vector<int32_t> next(_faceStart.getData(), _faceStart.getData() + _vertexCount);
+    float* base = _faceNormals.getData();
+    _alignedFaceNormals = base + ((16 - reinterpret_cast<uintptr_t>(base) % 16) % 16) / sizeof(float);
+    const int32_t zero = static_cast<int32_t>(16 * faceGroups * sizeof(float));
+
+    std::vector<int32_t> faceCount(4 * vertexGroups + 1, 0);
     for (int i = 0; i < triangles; i++) {
         const Triangle& t = _triangles[i];
-        _faces[next[t.a]++] = i;
-        _faces[next[t.b]++] = i;
-        _faces[next[t.c]++] = i;
+        faceCount[t.a]++;
+        faceCount[t.b]++;
+        faceCount[t.c]++;
+    }
+    _groupRows.setRaw(true);
+    _groupRows.setCount(0);
+    _groupRows.append(0);
+    std::vector<int32_t> rowOf(4 * vertexGroups, 0); // where each vertex's next face goes in _groupFaces
+    int rows = 0;
+    for (int g = 0; g < vertexGroups; g++) {
+        int most = 0;
+        for (int lane = 0; lane < 4; lane++) {
+            rowOf[4 * g + lane] = 4 * rows + lane;
+            most = faceCount[4 * g + lane] > most ? faceCount[4 * g + lane] : most;
+        }
+        rows += most;
+        _groupRows.append(rows);
+    }
+    _groupFaces.setRaw(true);
+    _groupFaces.setCount(0);
+    for (int i = 0; i < 4 * rows; i++) {
+        _groupFaces.append(zero);
+    }
+    for (int i = 0; i < triangles; i++) {
+        const Triangle& t = _triangles[i];
+        const int32_t slot = static_cast<int32_t>(4 * i * sizeof(float));
+        _groupFaces[rowOf[t.a]] = slot;
+        rowOf[t.a] += 4;
+        _groupFaces[rowOf[t.b]] = slot;
+        rowOf[t.b] += 4;
+        _groupFaces[rowOf[t.c]] = slot;
+        rowOf[t.c] += 4;
     }
     _indexedTriangles = triangles;
 }
@@ -344,30 +388,37 @@ void DeformableMesh::deform() {
     }
 }
 
-// Face normals first, four faces at a time, into their own 16-byte records; then every vertex the normalised
-// sum of the faces around it (added in face order from zero, as handing each face's normal to its three corners
-// would), four vertices at a time, lit in the same pass: the normal and the colour bytes that follow it go out
-// in one store. A last group of fewer lanes repeats its first member in the others and keeps only its own.
+namespace {
+
+// A position and the float after it: 16 bytes inside a vertex record, at a byte offset from the first.
+inline Lanes corner(const char* vertices, int32_t offset) {
+    return _mm_loadu_ps(reinterpret_cast<const float*>(vertices + offset));
+}
+
+inline Lanes faceNormal(const char* normals, int32_t offset) {
+    return _mm_load_ps(reinterpret_cast<const float*>(normals + offset));
+}
+
+} // namespace
+
+// Face normals first, four faces at a time; then every vertex the normalised sum of the faces around it (added
+// in face order from zero, as handing each face's normal to its three corners would), four vertices at a time,
+// lit in the same pass: the normal and the colour bytes that follow it go out in one store.
 void DeformableMesh::computeNormals() {
     if (_indexedTriangles != _triangles.getCount()) {
         indexFaces(); // faces added after loading: the only frame that allocates
     }
-    const Vertex* v = _vertices;
-    const Triangle* triangles = _triangles.getData();
-    const int triangleCount = _triangles.getCount();
-    float* faceNormals = _faceNormals.getData();
-    for (int i = 0; i < triangleCount; i += 4) {
-        const Triangle* t[4];
-        for (int lane = 0; lane < 4; lane++) {
-            t[lane] = &triangles[i + lane < triangleCount ? i + lane : i];
-        }
-        // A position and the first float after it: 16 bytes inside the vertex record.
-        Columns a = columns(_mm_loadu_ps(&v[t[0]->a]._position.x), _mm_loadu_ps(&v[t[1]->a]._position.x),
-                            _mm_loadu_ps(&v[t[2]->a]._position.x), _mm_loadu_ps(&v[t[3]->a]._position.x));
-        Columns b = columns(_mm_loadu_ps(&v[t[0]->b]._position.x), _mm_loadu_ps(&v[t[1]->b]._position.x),
-                            _mm_loadu_ps(&v[t[2]->b]._position.x), _mm_loadu_ps(&v[t[3]->b]._position.x));
-        Columns c = columns(_mm_loadu_ps(&v[t[0]->c]._position.x), _mm_loadu_ps(&v[t[1]->c]._position.x),
-                            _mm_loadu_ps(&v[t[2]->c]._position.x), _mm_loadu_ps(&v[t[3]->c]._position.x));
+    const char* positions = reinterpret_cast<const char*>(_vertices);
+    const int32_t* corners = _corners.getData();
+    float* faceNormals = _alignedFaceNormals;
+    const int faceGroups = groupsOfFour(_triangles.getCount());
+    for (int g = 0; g < faceGroups; g++, corners += 12, faceNormals += 16) {
+        Columns a = columns(corner(positions, corners[0]), corner(positions, corners[1]),
+                            corner(positions, corners[2]), corner(positions, corners[3]));
+        Columns b = columns(corner(positions, corners[4]), corner(positions, corners[5]),
+                            corner(positions, corners[6]), corner(positions, corners[7]));
+        Columns c = columns(corner(positions, corners[8]), corner(positions, corners[9]),
+                            corner(positions, corners[10]), corner(positions, corners[11]));
         Lanes e1x = _mm_sub_ps(b.x, a.x), e1y = _mm_sub_ps(b.y, a.y), e1z = _mm_sub_ps(b.z, a.z);
         Lanes e2x = _mm_sub_ps(c.x, b.x), e2y = _mm_sub_ps(c.y, b.y), e2z = _mm_sub_ps(c.z, b.z);
         Columns n{_mm_sub_ps(_mm_mul_ps(e1y, e2z), _mm_mul_ps(e1z, e2y)),
@@ -376,32 +427,34 @@ void DeformableMesh::computeNormals() {
         normalize(n);
         Lanes out[4];
         rows(n, _mm_setzero_ps(), out);
-        for (int lane = 0; lane < 4 && i + lane < triangleCount; lane++) {
-            _mm_storeu_ps(faceNormals + 4 * (i + lane), out[lane]);
-        }
+        _mm_store_ps(faceNormals, out[0]);
+        _mm_store_ps(faceNormals + 4, out[1]);
+        _mm_store_ps(faceNormals + 8, out[2]);
+        _mm_store_ps(faceNormals + 12, out[3]);
     }
     const Light light(_color, fadeAlpha);
-    const int32_t* faceStart = _faceStart.getData();
-    const int32_t* faces = _faces.getData();
-    Vertex* vertices = _vertices;
-    const int last = _vertexCount - 1;
-    for (int i = 0; i < _vertexCount; i += 4) {
-        Lanes sums[4];
-        for (int lane = 0; lane < 4; lane++) {
-            int vertex = i + lane <= last ? i + lane : i;
-            Lanes sum = _mm_setzero_ps();
-            for (int f = faceStart[vertex]; f < faceStart[vertex + 1]; f++) {
-                sum = _mm_add_ps(sum, _mm_loadu_ps(faceNormals + 4 * faces[f]));
-            }
-            sums[lane] = sum;
+    const char* normals = reinterpret_cast<const char*>(_alignedFaceNormals);
+    const int32_t* rowEnds = _groupRows.getData() + 1;
+    const int32_t* faces = _groupFaces.getData();
+    Vertex* group = _vertices;
+    const int vertexGroups = groupsOfFour(_vertexCount);
+    for (int g = 0; g < vertexGroups; g++, group += 4) {
+        Lanes s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
+        for (const int32_t* end = _groupFaces.getData() + 4 * rowEnds[g]; faces < end; faces += 4) {
+            s0 = _mm_add_ps(s0, faceNormal(normals, faces[0]));
+            s1 = _mm_add_ps(s1, faceNormal(normals, faces[1]));
+            s2 = _mm_add_ps(s2, faceNormal(normals, faces[2]));
+            s3 = _mm_add_ps(s3, faceNormal(normals, faces[3]));
         }
-        Columns n = columns(sums[0], sums[1], sums[2], sums[3]);
+        Columns n = columns(s0, s1, s2, s3);
         normalize(n);
         Lanes out[4];
         rows(n, _mm_castsi128_ps(light.colors(n.z)), out);
-        for (int lane = 0; lane < 4 && i + lane < _vertexCount; lane++) {
-            _mm_storeu_ps(&vertices[i + lane]._normal.x, out[lane]); // the normal and the colour bytes
-        }
+        // The normal and the colour bytes; a last group's spare lanes land in the spare records.
+        _mm_storeu_ps(&group[0]._normal.x, out[0]);
+        _mm_storeu_ps(&group[1]._normal.x, out[1]);
+        _mm_storeu_ps(&group[2]._normal.x, out[2]);
+        _mm_storeu_ps(&group[3]._normal.x, out[3]);
     }
 }
 
@@ -414,10 +467,10 @@ void DeformableMesh::update() {
 }
 
 Vector3f DeformableMesh::getFaceNormal(int index) const {
-    if (index < 0 || 4 * index >= _faceNormals.getCount()) {
+    if (index < 0 || index >= _indexedTriangles) {
         return Vector3f(); // not computed yet
     }
-    const float* n = _faceNormals.getData() + 4 * index;
+    const float* n = _alignedFaceNormals + 4 * index;
     return Vector3f(n[0], n[1], n[2]);
 }
 

@@ -108,10 +108,13 @@ private:
     String _materialName;
     Dar<SkinInfluence> _skin;
     Dar<int32_t> _skinCounts;  // influences of each vertex in _skin; empty while no vertex has any
-    Dar<int32_t> _faceStart;   // where each vertex's faces begin in _faces, one more entry than vertices
-    Dar<int32_t> _faces;       // the faces around each vertex, in face order
-    Dar<float> _faceNormals;   // x, y, z and a zero for each face
-    int _indexedTriangles;     // the face count _faces was built for; -1 before the first
+    // The normal pass's tables (see indexFaces()).
+    Dar<int32_t> _corners;      // twelve vertex byte offsets per group of four faces
+    Dar<float> _faceNormals;    // x, y, z and a zero per face slot, then the zero normal
+    float* _alignedFaceNormals; // where the slots begin in _faceNormals, on a 16-byte boundary
+    Dar<int32_t> _groupRows;    // where each group of four vertices begins in _groupFaces, in rows of four
+    Dar<int32_t> _groupFaces;   // face normal byte offsets, one per lane and row
+    int _indexedTriangles;      // the face count the tables were built for; -1 before the first
 };
 
 } // namespace wv
