@@ -35,13 +35,16 @@ const float Radius = 0.1f;
 // The chain is centred on the origin: the mesh format holds coordinates within ±1 only, and a vertex clamped
 // there would flatten its faces to no area, which skips their normalisation and flatters the frame time.
 const float Bottom = -0.5f * Bones * BoneLength;
+// A capsule's weight reaches just past the middle of its neighbours: a vertex on the cylinder (0.1 from the axis)
+// is pulled by its own bone and the nearer neighbour, two influences as in a usual skinned figure.
+const float Outer = 0.112f;
 
 void writeSkeleton(const char* fileName) {
     std::ofstream out(fileName, std::ios::binary);
     for (int i = 0; i < Bones; ++i) {
         float y0 = Bottom + i * BoneLength, y1 = Bottom + (i + 1) * BoneLength;
         out << "BONE b" << i << " { POSITION ( 0 " << y0 << " 0 ) ENDPOSITION ( 0 " << y1 << " 0 ) "
-            << "CAPSULE ( 0 " << y0 << " 0 ) ( 0 " << y1 << " 0 ) 0.05 0.15 1\n";
+            << "CAPSULE ( 0 " << y0 << " 0 ) ( 0 " << y1 << " 0 ) 0.05 " << Outer << " 1\n";
     }
     for (int i = 0; i < Bones; ++i) {
         out << "}\n";
@@ -157,6 +160,14 @@ private:
     PictureFrameDescription _description;
 };
 
+double influencesPerVertex(const DeformableMesh& mesh) {
+    long influences = 0;
+    for (int i = 0; i < mesh.getVertexCount(); ++i) {
+        influences += mesh.getInfluenceCount(i);
+    }
+    return static_cast<double>(influences) / mesh.getVertexCount();
+}
+
 void reportPerVertex(benchmark::State& state, int vertices) {
     state.counters["vertices"] = vertices;
     state.counters["ns_per_vertex"] = benchmark::Counter(
@@ -185,6 +196,7 @@ void runFrames(benchmark::State& state, bool withSystem) {
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations.getCount()), benchmark::Counter::kAvgIterations);
+    state.counters["influences_per_vertex"] = influencesPerVertex(*figure.mesh());
     reportPerVertex(state, verticesOf(state));
 }
 

@@ -166,21 +166,27 @@ inline void rows(const Columns& c, Lanes w, Lanes out[4]) {
     out[3] = _mm_movehl_ps(t3, t2);
 }
 
+// One lane of four in all four, through the integer shuffle, which leaves its source as it is.
+template <int lane>
+inline Lanes broadcast(__m128i v) {
+    return _mm_castsi128_ps(_mm_shuffle_epi32(v, lane * 0x55));
+}
+
 inline Lanes select(Lanes mask, Lanes yes, Lanes no) {
     return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
 }
 
 // Four vectors normalised under the small-length rule of Vector3f::normalize(): a squared length at or below it
-// is left alone. The float square root equals the double one rounded to float (exact to the bit either way), and
-// each lane is divided as the scalar code divides. A reciprocal square root estimate refined by a Newton step is
-// no faster here and leaves a normal facing the light head-on an ulp short of one, which lights it a step darker.
+// is left alone, which here is a division by one (exact). The float square root equals the double one rounded to
+// float (exact to the bit either way), and each lane is divided as the scalar code divides. A reciprocal square
+// root estimate refined by a Newton step is no faster here and leaves a normal facing the light head-on an ulp
+// short of one, which lights it a step darker.
 inline void normalize(Columns& v) {
     Lanes s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z));
-    Lanes keep = _mm_cmpgt_ps(s, _mm_set1_ps(NormalizeEpsilon));
-    Lanes length = _mm_sqrt_ps(s);
-    v.x = select(keep, _mm_div_ps(v.x, length), v.x);
-    v.y = select(keep, _mm_div_ps(v.y, length), v.y);
-    v.z = select(keep, _mm_div_ps(v.z, length), v.z);
+    Lanes length = select(_mm_cmpgt_ps(s, _mm_set1_ps(NormalizeEpsilon)), _mm_sqrt_ps(s), _mm_set1_ps(1.0f));
+    v.x = _mm_div_ps(v.x, length);
+    v.y = _mm_div_ps(v.y, length);
+    v.z = _mm_div_ps(v.z, length);
 }
 
 // The lit colour bytes of four vertices from the z of their normals, as computeVertexColors() makes them one by
@@ -363,25 +369,31 @@ void DeformableMesh::indexFaces() {
 // stays at rest. The bones' world transforms are current (update() refreshes them first).
 void DeformableMesh::deform() {
     Vertex* vertices = _vertices;
+    const int count = _vertexCount;
+    if (_skinCounts.getCount() != count) {
+        for (int i = 0; i < count; i++) {
+            vertices[i]._position = vertices[i]._restPosition;
+        }
+        return;
+    }
     const SkinInfluence* skin = _skin.getData();
-    const int32_t* counts = _skinCounts.getData();
-    bool skinned = _skinCounts.getCount() == _vertexCount;
-    for (int i = 0; i < _vertexCount; i++) {
+    const int32_t* influences = _skinCounts.getData();
+    for (int i = 0; i < count; i++) {
         Vertex& vertex = vertices[i];
-        int count = skinned ? counts[i] : 0;
-        if (count == 0) {
+        const SkinInfluence* end = skin + influences[i];
+        if (skin == end) {
             vertex._position = vertex._restPosition;
             continue;
         }
         Lanes sum = _mm_setzero_ps();
-        for (int j = 0; j < count; j++, skin++) {
+        for (; skin < end; skin++) {
             const float* m = skin->world;
-            Lanes bound = _mm_loadu_ps(&skin->bound.x); // x, y, z and the weight
-            Lanes p = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(m), _mm_shuffle_ps(bound, bound, 0x00)),
-                                 _mm_mul_ps(_mm_loadu_ps(m + 4), _mm_shuffle_ps(bound, bound, 0x55)));
-            p = _mm_add_ps(p, _mm_mul_ps(_mm_loadu_ps(m + 8), _mm_shuffle_ps(bound, bound, 0xaa)));
+            __m128i bound = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&skin->bound)); // x, y, z, weight
+            Lanes p = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(m), broadcast<0>(bound)),
+                                 _mm_mul_ps(_mm_loadu_ps(m + 4), broadcast<1>(bound)));
+            p = _mm_add_ps(p, _mm_mul_ps(_mm_loadu_ps(m + 8), broadcast<2>(bound)));
             p = _mm_add_ps(p, _mm_loadu_ps(m + 12));
-            sum = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(bound, bound, 0xff), p), sum);
+            sum = _mm_add_ps(_mm_mul_ps(broadcast<3>(bound), p), sum);
         }
         _mm_storel_pi(reinterpret_cast<__m64*>(&vertex._position.x), sum);
         _mm_store_ss(&vertex._position.z, _mm_movehl_ps(sum, sum));
