@@ -425,14 +425,15 @@ void DeformableMesh::computeNormals() {
     float* faceNormals = _alignedFaceNormals;
     const int faceGroups = groupsOfFour(_triangles.getCount());
     for (int g = 0; g < faceGroups; g++, corners += 12, faceNormals += 16) {
-        Columns a = columns(corner(positions, corners[0]), corner(positions, corners[1]),
-                            corner(positions, corners[2]), corner(positions, corners[3]));
-        Columns b = columns(corner(positions, corners[4]), corner(positions, corners[5]),
-                            corner(positions, corners[6]), corner(positions, corners[7]));
-        Columns c = columns(corner(positions, corners[8]), corner(positions, corners[9]),
-                            corner(positions, corners[10]), corner(positions, corners[11]));
-        Lanes e1x = _mm_sub_ps(b.x, a.x), e1y = _mm_sub_ps(b.y, a.y), e1z = _mm_sub_ps(b.z, a.z);
-        Lanes e2x = _mm_sub_ps(c.x, b.x), e2y = _mm_sub_ps(c.y, b.y), e2z = _mm_sub_ps(c.z, b.z);
+        // The edges a→b and b→c of each face, then as columns.
+        Lanes b0 = corner(positions, corners[4]), b1 = corner(positions, corners[5]);
+        Lanes b2 = corner(positions, corners[6]), b3 = corner(positions, corners[7]);
+        Columns e1 = columns(_mm_sub_ps(b0, corner(positions, corners[0])), _mm_sub_ps(b1, corner(positions, corners[1])),
+                             _mm_sub_ps(b2, corner(positions, corners[2])), _mm_sub_ps(b3, corner(positions, corners[3])));
+        Columns e2 = columns(_mm_sub_ps(corner(positions, corners[8]), b0), _mm_sub_ps(corner(positions, corners[9]), b1),
+                             _mm_sub_ps(corner(positions, corners[10]), b2), _mm_sub_ps(corner(positions, corners[11]), b3));
+        Lanes e1x = e1.x, e1y = e1.y, e1z = e1.z;
+        Lanes e2x = e2.x, e2y = e2.y, e2z = e2.z;
         Columns n{_mm_sub_ps(_mm_mul_ps(e1y, e2z), _mm_mul_ps(e1z, e2y)),
                   _mm_sub_ps(_mm_mul_ps(e1z, e2x), _mm_mul_ps(e1x, e2z)),
                   _mm_sub_ps(_mm_mul_ps(e1x, e2y), _mm_mul_ps(e1y, e2x))};
