@@ -37,14 +37,6 @@ std::vector<T*> valuesOf(const HashTable<T*>& table) {
     return values;
 }
 
-template <typename T>
-void deleteAll(HashTable<T*>& table) {
-    for (T* value : valuesOf(table)) {
-        delete value;
-    }
-    table.clear();
-}
-
 // Only a parse error stops loading; a file that cannot be read (no "instances.cfg" yet) is logged by the parser
 // and skipped.
 bool parseInto(ConfigurationParser& parser, const char* fileName, Library& library) {
@@ -224,9 +216,9 @@ bool adopt(Library& library, PictureFrameDescription* instance, TextureDescripti
 } // namespace
 
 Library::~Library() {
-    deleteAll(instances);
-    deleteAll(classes);
-    deleteAll(textures);
+    deleteValues(instances);
+    deleteValues(classes);
+    deleteValues(textures);
 }
 
 bool loadPictureFrames(Library& library) {
@@ -373,8 +365,8 @@ String downloadAddress(const String& className) {
 
 void releasePictureFrames(Library& library) {
     library.instanceList.setCount(0);
-    deleteAll(library.instances);
-    deleteAll(library.classes);
+    deleteValues(library.instances);
+    deleteValues(library.classes);
     library.currentInstance = nullptr;
 }
 
