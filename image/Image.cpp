@@ -3,11 +3,16 @@
 
 #include "foundation/Util.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kw {
 namespace wv {
@@ -25,11 +30,13 @@ unsigned char* newGrid(int w, int h) {
 
 // A fixed-size copy the compiler turns into one store per pixel (the out-of-line copy of four bytes cost a
 // large photo's load a third of its time).
-void fillMarker(unsigned char* pixels, size_t count) {
+void fillPixels(unsigned char* pixels, size_t count, const unsigned char* pixel) {
     for (size_t i = 0; i < count; ++i) {
-        std::memcpy(pixels + 4 * i, Image::Marker, 4);
+        std::memcpy(pixels + 4 * i, pixel, 4);
     }
 }
+
+void fillMarker(unsigned char* pixels, size_t count) { fillPixels(pixels, count, Image::Marker); }
 
 } // namespace
 
@@ -88,11 +95,21 @@ void Image::crop(const Image& src, int x0, int y0, int x1, int y1) {
     }
     unsigned char background[4];
     src._background.toBytes(background);
+    // The columns inside src are the same on every row and copied as one run: a photograph's crop is millions
+    // of pixels.
+    const std::int64_t first = std::min<std::int64_t>(std::max<std::int64_t>(-std::int64_t(x0), 0), w);
+    const std::int64_t end = std::min<std::int64_t>(std::max<std::int64_t>(std::int64_t(src._width) - x0, first), w);
     unsigned char* out = pixels;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x, out += 4) {
-            Util::memcpy(out, src.texel(x0 + x, y0 + y, background), 4);
+    for (std::int64_t y = 0; y < h; ++y, out += w * 4) {
+        const std::int64_t sy = y0 + y;
+        if (sy < 0 || sy >= src._height || first == end) {
+            fillPixels(out, static_cast<size_t>(w), background);
+            continue;
         }
+        fillPixels(out, static_cast<size_t>(first), background);
+        std::memcpy(out + first * 4, src._pixels + (sy * src._width + x0 + first) * 4,
+                    static_cast<size_t>(end - first) * 4);
+        fillPixels(out + end * 4, static_cast<size_t>(w - end), background);
     }
     replaceGrid(int(w), int(h), pixels);
 }
@@ -188,10 +205,20 @@ inline float overlap(int s, float start, float end) {
 typedef float Channels __attribute__((vector_size(16)));
 typedef unsigned char PixelBytes __attribute__((vector_size(4)));
 
+// The compiler widens the four bytes one at a time; where SSE2 is there, two unpacks and one conversion do it
+// (the conversion is exact either way).
 inline Channels channels(const unsigned char* p) {
+#ifdef __SSE2__
+    int bytes;
+    std::memcpy(&bytes, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+    return reinterpret_cast<Channels>(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)));
+#else
     PixelBytes bytes;
     std::memcpy(&bytes, p, 4);
     return __builtin_convertvector(bytes, Channels);
+#endif
 }
 
 inline unsigned char clampByte(float v) {
