@@ -4,6 +4,7 @@
 #include "app/Library.h"
 #include "config_tool/ConfigurationTool.h"
 #include "config_tool/CropGeometry.h"
+#include "config_tool/CropPicture.h"
 #include "description/TextureDescription.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using kw::String;
@@ -87,59 +89,65 @@ public:
     }
 };
 
-// What the image cropper does with a new picture: its display picture fitted into the control, and at the first
-// flush the cropped square handed to the tool.
+// The window's image cropper without its window: the same decoding, placement and crops (CropPicture), its display
+// picture copied as the window copies it into the bitmap it paints, and the rebuild pending from the start that the
+// first flush does.
 class DisplayCropper : public kw::wv::PictureCropper {
 public:
     ConfigurationTool* tool = nullptr;
 
-    // As the window's cropper does: a reduced decoding with enough detail for the smallest square, fitted into the
-    // control, with the placement kept in the photograph's own pixels as well.
     void load(const String& path) override {
-        int fullWidth = 0;
-        int fullHeight = 0;
-        _source.reset(JPEG::loadForFit(path.getText(), 256 * kw::wv::CropSourceDetail, 256 * kw::wv::CropSourceDetail,
-                                       fullWidth, fullHeight));
-        if (_source) {
-            _display.reset(new Image(*_source, 256, 256, _sourcePlacement.scale, _sourcePlacement.offsetX,
-                                     _sourcePlacement.offsetY));
-            _photoPlacement = kw::wv::photoPlacement(_sourcePlacement, _source->getWidth(), fullWidth);
+        forgetPicture();
+        if (_picture.decode(path.getText(), Size, Size)) {
+            showDecoded();
         }
-        _dirty = true;
+    }
+    void show(const String& path, kw::wv::CropPicture& picture) override {
+        if (!picture.isFor(Size, Size)) {
+            load(path);
+            return;
+        }
+        forgetPicture();
+        _picture = std::move(picture);
+        showDecoded();
     }
     void clear(const kw::Color&) override {}
     void resetCrop() override {}
-    void setCrop(int x1, int y1, int x2, int y2) override {
-        _x1 = x1;
-        _y1 = y1;
-        _x2 = x2;
-        _y2 = y2;
-    }
-    void getCrop(int& x1, int& y1, int& x2, int& y2) const override {
-        x1 = _x1;
-        y1 = _y1;
-        x2 = _x2;
-        y2 = _y2;
-    }
+    void setCrop(int x1, int y1, int x2, int y2) override { _square = _picture.squareOf(x1, y1, x2, y2); }
+    void getCrop(int& x1, int& y1, int& x2, int& y2) const override { _picture.cornersOf(_square, x1, y1, x2, y2); }
     bool isChanged() const override { return false; }
     void setChanged(bool) override {}
     bool isEditable() const override { return true; }
     void setEditable(bool) override {}
     void flush() override {
-        if (!_dirty || !_source) return;
-        const kw::wv::CropSquare square = kw::wv::squareFromSource(_photoPlacement, _x1, _y1, _x2, _y2);
-        std::unique_ptr<Image> cropped(kw::wv::cropPicture(*_source, _sourcePlacement, square));
-        tool->imageCropped(true, cropped.get());
+        if (!_dirty) return;
+        if (!_picture.isEmpty()) {
+            _cropped.reset(_picture.crop(_square));
+            tool->imageCropped(true, _cropped.get());
+        }
         _dirty = false;
     }
 
 private:
-    std::unique_ptr<Image> _source;
+    static const int Size = 256;
+
+    void forgetPicture() {
+        _picture = kw::wv::CropPicture();
+        _cropped.reset();
+        _display.reset();
+    }
+    void showDecoded() {
+        const Image& shown = _picture.getShown();
+        _display.reset(new Image());
+        _display->crop(shown, 0, 0, shown.getWidth() - 1, shown.getHeight() - 1);
+        _picture.releaseShown();
+    }
+
+    kw::wv::CropPicture _picture;
     std::unique_ptr<Image> _display;
-    kw::wv::PicturePlacement _sourcePlacement;
-    kw::wv::PicturePlacement _photoPlacement;
-    int _x1 = 0, _y1 = 0, _x2 = 0, _y2 = 0;
-    bool _dirty = false;
+    std::unique_ptr<Image> _cropped;
+    kw::wv::CropSquare _square = kw::wv::CropSquare::initial(Size, Size);
+    bool _dirty = true;
 };
 
 void BM_NewPicture24MP(benchmark::State& state) {

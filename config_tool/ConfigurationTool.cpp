@@ -1,6 +1,7 @@
 #include "config_tool/ConfigurationTool.h"
 
 #include "app/Library.h"
+#include "config_tool/CropPicture.h"
 #include "config_tool/PictureFiles.h"
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
@@ -162,7 +163,9 @@ void ConfigurationTool::keepChangedCrop() {
     _cropper->flush();
 }
 
-void ConfigurationTool::selectPicture(int index) {
+void ConfigurationTool::selectPicture(int index) { selectPicture(index, nullptr); }
+
+void ConfigurationTool::selectPicture(int index, CropPicture* decoded) {
     if (!_cropper) {
         return;
     }
@@ -186,14 +189,18 @@ void ConfigurationTool::selectPicture(int index) {
     }
     _currentTextureIndex = index;
     _library.currentTexture = _library.textureList[index];
-    showPicture(_library.currentTexture);
+    showPicture(_library.currentTexture, decoded);
 }
 
-void ConfigurationTool::showPicture(TextureDescription* texture) {
+void ConfigurationTool::showPicture(TextureDescription* texture, CropPicture* decoded) {
     const String& source = texture->getSource();
     if (source.getLength() > 0 && Util::exists(Path(source))) {
         Util::printf("using source file \"%s\"\n", source.getText());
-        _cropper->load(source);
+        if (decoded) {
+            _cropper->show(source, *decoded);
+        } else {
+            _cropper->load(source);
+        }
         _cropper->setEditable(true);
         _cropper->setCrop(texture->getX1(), texture->getY1(), texture->getX2(), texture->getY2());
         _cropper->flush();
@@ -251,12 +258,10 @@ void ConfigurationTool::newPicture() {
         Util::printf("Couldn't add texture \"%s\"\n", name.getText());
         return;
     }
-    // The first picture shows the whole photograph in 256 x 256, so a reduced decoding that still only needs
-    // reducing serves; the default crop is in the photograph's own pixels.
-    int w = 0;
-    int h = 0;
-    Image* photograph = JPEG::loadForFit(chosen.getText(), TEXTURE_SIZE, TEXTURE_SIZE, w, h);
-    if (!photograph) {
+    // One decoding serves the first texture and the cropper: the cropper is the texture's size, so what it
+    // shows is the whole photograph letterboxed, and its detail gives the first crop.
+    CropPicture photograph;
+    if (!photograph.decode(chosen.getText(), TEXTURE_SIZE, TEXTURE_SIZE)) {
         String text;
         text.format("Can't load image \"%s\"", split ? file.getText() : chosen.getText());
         _view.showInformation(text, String("Ooops"));
@@ -269,20 +274,18 @@ void ConfigurationTool::newPicture() {
     texture->setComment(comment);
     String source;
     texture->setSource(keepSourceCopy(_library, chosen, source) ? source : chosen);
+    const int w = photograph.getFullWidth();
+    const int h = photograph.getFullHeight();
     texture->setCrop(w / 10, h / 10, 9 * w / 10, 9 * h / 10);
     _library.textures.put(keyOf(texture->getName()), texture);
     _library.textureList.append(texture);
     Util::printf("Saving image \"%s\"\n", texture->getName().getText());
 
     // The whole photograph, letterboxed, until the first crop replaces it.
-    Image* made = nullptr;
-    Image* fitted = fitTexture(*photograph, TEXTURE_SIZE, made);
-    JPEG::save(*fitted, libraryFile(texture->getName()).getText(), TEXTURE_QUALITY);
-    delete made;
-    delete photograph;
+    JPEG::save(photograph.getShown(), libraryFile(texture->getName()).getText(), TEXTURE_QUALITY);
 
     setFaceTexture(String(Face), texture);
-    selectPicture(_library.textureList.getCount() - 1);
+    selectPicture(_library.textureList.getCount() - 1, &photograph);
     if (_library.currentTexture) {
         giveFaceToBareFrames(_library.currentTexture);
     }

@@ -12,6 +12,7 @@
 
 namespace kw::wv {
 
+class CropPicture;
 struct Library;
 class TextureDescription;
 
@@ -82,7 +83,9 @@ private:
     void setFaceTexture(const String& material, TextureDescription* texture);
     void giveFaceToBareFrames(TextureDescription* texture);
     void keepChangedCrop();
-    void showPicture(TextureDescription* texture);
+    // decoded, when given, is the picture's photograph already read for the cropper.
+    void selectPicture(int index, CropPicture* decoded);
+    void showPicture(TextureDescription* texture, CropPicture* decoded);
     void enablePictureFrameControls(bool enabled);
     void hideColorButtons();
     String libraryFile(const String& name) const;

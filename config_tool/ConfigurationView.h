@@ -11,6 +11,7 @@
 
 namespace kw::wv {
 
+class CropPicture;
 class Image;
 class PictureFrameDescription;
 
@@ -19,6 +20,9 @@ class PictureCropper {
 public:
     virtual ~PictureCropper() = default;
     virtual void load(const String& path) = 0;
+    // Shows the photograph at path from a decoding made for a control of the texture's size, taking it over, so
+    // that a photograph just read for its first texture is not read again.
+    virtual void show(const String& path, CropPicture& picture) = 0;
     virtual void clear(const Color& color) = 0;
     virtual void resetCrop() = 0;
     virtual void setCrop(int x1, int y1, int x2, int y2) = 0;

@@ -6,11 +6,10 @@
 #include "config_tool/TransparentBitmap.h"
 #include "config_tool/WidgetClass.h"
 #include "image/Image.h"
-#include "image/JPEG.h"
 
 #include <windowsx.h>
 
-#include <memory>
+#include <utility>
 
 namespace kw::wv {
 
@@ -22,8 +21,8 @@ const char* const CROPPER_CLASS = "Orbenta ImageCropper Class";
 
 ImageCropper::ImageCropper(HWND parentWindow, int x, int y, int width, int height)
     : _parentWindow(parentWindow), _window(nullptr), _tracking(false), _editable(true), _changed(false),
-      _dirty(true), _width(width), _height(height), _handleImage(nullptr), _display(nullptr), _source(nullptr),
-      _cropped(nullptr), _square(CropSquare::initial(width, height)), _activeHandle(NO_HANDLE) {
+      _dirty(true), _width(width), _height(height), _handleImage(nullptr), _display(nullptr), _cropped(nullptr),
+      _square(CropSquare::initial(width, height)), _activeHandle(NO_HANDLE) {
     [[maybe_unused]] static bool registered = registerWidgetClass(CROPPER_CLASS, cropperWindowProc);
     _window = CreateWindowA(CROPPER_CLASS, "button", WS_CHILD, x, y, width, height, parentWindow, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
@@ -53,10 +52,9 @@ ImageCropper::~ImageCropper() {
 bool ImageCropper::addListener(ImageCropperListener* listener) { return addListenerOnce(_listeners, listener); }
 
 void ImageCropper::forgetPicture() {
-    delete _source;
+    _picture = CropPicture();
     delete _cropped;
     delete _display;
-    _source = nullptr;
     _cropped = nullptr;
     _display = nullptr;
 }
@@ -64,21 +62,31 @@ void ImageCropper::forgetPicture() {
 void ImageCropper::load(const String& path) {
     _imagePath = path;
     forgetPicture();
-    int fullWidth = 0;
-    int fullHeight = 0;
-    _source = JPEG::loadForFit(path.getText(), _width * CropSourceDetail, _height * CropSourceDetail, fullWidth,
-                               fullHeight);
-    if (_source == nullptr) {
+    if (!_picture.decode(path.getText(), _width, _height)) {
         String text;
         text.format("Can't load image \"%s\"", path.getText());
         MessageBoxA(_window, text.getText(), "Can't load image!", MB_ICONINFORMATION);
         return;
     }
-    std::unique_ptr<Image> fitted(fitPicture(*_source, _width, _height, _sourcePlacement));
-    _placement = photoPlacement(_sourcePlacement, _source->getWidth(), fullWidth);
+    showDecoded();
+}
+
+void ImageCropper::show(const String& path, CropPicture& picture) {
+    if (!picture.isFor(_width, _height)) {
+        load(path);
+        return;
+    }
+    _imagePath = path;
+    forgetPicture();
+    _picture = std::move(picture);
+    showDecoded();
+}
+
+void ImageCropper::showDecoded() {
     HDC context = GetDC(_window);
-    _display = new DIB(fitted ? *fitted : *_source, context);
+    _display = new DIB(_picture.getShown(), context);
     ReleaseDC(_window, context);
+    _picture.releaseShown();
     InvalidateRect(_window, nullptr, FALSE);
 }
 
@@ -108,11 +116,9 @@ void ImageCropper::resetCrop() {
     UpdateWindow(_window);
 }
 
-void ImageCropper::setCrop(int x1, int y1, int x2, int y2) { _square = squareFromSource(_placement, x1, y1, x2, y2); }
+void ImageCropper::setCrop(int x1, int y1, int x2, int y2) { _square = _picture.squareOf(x1, y1, x2, y2); }
 
-void ImageCropper::getCrop(int& x1, int& y1, int& x2, int& y2) const {
-    sourceFromSquare(_placement, _square, x1, y1, x2, y2);
-}
+void ImageCropper::getCrop(int& x1, int& y1, int& x2, int& y2) const { _picture.cornersOf(_square, x1, y1, x2, y2); }
 
 void ImageCropper::setEditable(bool editable) {
     _editable = editable;
@@ -130,8 +136,8 @@ void ImageCropper::flush() {
 void ImageCropper::rebuild() {
     delete _cropped;
     _cropped = nullptr;
-    if (_source != nullptr) {
-        _cropped = cropPicture(*_source, _sourcePlacement, _square);
+    if (!_picture.isEmpty()) {
+        _cropped = _picture.crop(_square);
         for (int i = 0; i < _listeners.getCount(); ++i) {
             _listeners[i]->imageCropped(this, _cropped);
         }

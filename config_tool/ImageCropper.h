@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config_tool/CropGeometry.h"
+#include "config_tool/CropPicture.h"
 #include "foundation/Color.h"
 #include "foundation/Dar.h"
 #include "foundation/String.h"
@@ -41,6 +42,9 @@ public:
     bool addListener(ImageCropperListener* listener);
     // Shows the JPEG file at path; a file that cannot be read is reported in a message box and nothing is shown.
     void load(const String& path);
+    // Shows the photograph at path from a decoding already made (taken over); one made for a control of another
+    // size is read again as load() reads it.
+    void show(const String& path, CropPicture& picture);
     // Shows a plain area of color.
     void clear(const Color& color);
     // The centred default square, rebuilt and redrawn at once.
@@ -64,6 +68,7 @@ public:
 private:
     void rebuild();
     void forgetPicture();
+    void showDecoded();
     void onMouseMove(int x, int y, bool buttonDown);
     void onPaint();
     void drawChoice(HDC context);
@@ -80,12 +85,8 @@ private:
     int _height;
     TransparentBitmap* _handleImage;
     DIB* _display;
-    Image* _source;
+    CropPicture _picture;
     Image* _cropped;
-    // Where the photograph sits in the control: _placement in the photograph's own pixels (the crops the tool
-    // keeps), _sourcePlacement in those of _source, which may be a reduced decoding.
-    PicturePlacement _placement;
-    PicturePlacement _sourcePlacement;
     CropSquare _square;
     int _activeHandle;
     HGDIOBJ _hollowBrush;

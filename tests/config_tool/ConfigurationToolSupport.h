@@ -4,12 +4,14 @@
 
 #include "app/Library.h"
 #include "config_tool/ConfigurationTool.h"
+#include "config_tool/CropPicture.h"
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
 
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace configtest {
@@ -125,6 +127,9 @@ public:
 class RecordingCropper : public kw::wv::PictureCropper {
 public:
     std::vector<std::string> loads;
+    // Photographs handed over already decoded, and the last such decoding.
+    std::vector<std::string> shows;
+    kw::wv::CropPicture shown;
     bool editable = true;
     bool changed = false;
     int crop[4] = {0, 0, 0, 0};
@@ -134,6 +139,10 @@ public:
     Color clearColor{0, 0, 0, 0};
 
     void load(const String& path) override { loads.push_back(path.getText()); }
+    void show(const String& path, kw::wv::CropPicture& picture) override {
+        shows.push_back(path.getText());
+        shown = std::move(picture);
+    }
     void clear(const Color& color) override {
         cleared = true;
         clearColor = color;

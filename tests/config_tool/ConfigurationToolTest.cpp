@@ -1,5 +1,6 @@
 #include "config_tool/ConfigurationTool.h"
 
+#include "config_tool/CropPicture.h"
 #include "foundation/Path.h"
 #include "foundation/Util.h"
 #include "image/Image.h"
@@ -320,8 +321,8 @@ TEST_F(ConfigurationToolTest, NewPictureCopiesThePhotographAndWritesALetterboxed
     EXPECT_TRUE(logged("Saving image \"tex0000\"\n"));
 
     // The cropper shows the copy, editable, with the default crop; the frame wears the picture.
-    ASSERT_EQ(1u, cropper.loads.size());
-    EXPECT_EQ(file("images/image000.jpg"), cropper.loads[0]);
+    EXPECT_TRUE(cropper.loads.empty());
+    EXPECT_EQ(std::vector<std::string>{file("images/image000.jpg")}, cropper.shows);
     EXPECT_TRUE(cropper.editable);
     EXPECT_EQ(64, cropper.crop[0]);
     EXPECT_EQ(432, cropper.crop[3]);
@@ -337,6 +338,58 @@ TEST_F(ConfigurationToolTest, NewPictureCopiesThePhotographAndWritesALetterboxed
     tool->newPicture();
     EXPECT_EQ(canonical(path("photos")), view.initialDirectory);
     EXPECT_EQ(1, library.textureList.getCount());
+}
+
+// A photograph larger than the cropper needs is read once, reduced: the first texture is the cropper's display
+// picture, and the default crop, kept in the photograph's own pixels, lands on the same part of the decoding.
+TEST_F(ConfigurationToolTest, NewPictureReadsThePhotographOnceForTheTextureAndTheCropper) {
+    const int w = 2048;
+    const int h = 1536;
+    Image photo(w, h);
+    unsigned char* p = photo.getPixels();
+    for (int i = 0; i < w * h; ++i, p += 4) {
+        p[0] = static_cast<unsigned char>(i % w * 255 / (w - 1));
+        p[1] = 90;
+        p[2] = 30;
+        p[3] = 255;
+    }
+    ASSERT_TRUE(JPEG::save(photo, path("wide.jpg").c_str(), 90));
+    open();
+    view.chosenFile = path("wide.jpg");
+
+    tool->newPicture();
+
+    EXPECT_TRUE(cropper.loads.empty());
+    ASSERT_EQ(std::vector<std::string>{file("images/image000.jpg")}, cropper.shows);
+    const kw::wv::CropPicture& shown = cropper.shown;
+    EXPECT_TRUE(shown.isFor(256, 256));
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(shown.getFullWidth(), shown.getFullHeight()));
+    EXPECT_EQ((std::vector<int>{204, 153, 1843, 1382}), (std::vector<int>(cropper.crop, cropper.crop + 4)));
+
+    // Letterboxed: 256 x 192 of picture between black bands of 32 rows.
+    std::unique_ptr<Image> texture(JPEG::load(file("tex0000").c_str()));
+    ASSERT_TRUE(texture);
+    kw::Color band, middle;
+    texture->getPixel(128, 12, band);
+    texture->getPixel(128, 128, middle);
+    EXPECT_LT(band.r + band.g + band.b, 12);
+    EXPECT_NEAR(middle.r, 128, 6);
+    EXPECT_NEAR(middle.g, 90, 6);
+
+    // The photograph was decoded at 7/8 of its size, and the crop still spans x = 204 ... 1843 of it: red from a
+    // tenth to nine tenths of the way across.
+    const kw::wv::CropSquare square = shown.squareOf(204, 153, 1843, 1382);
+    std::unique_ptr<Image> cropped(shown.crop(square));
+    ASSERT_NEAR(cropped->getWidth(), 1640 * 7 / 8, 8);
+    kw::Color left, right;
+    cropped->getPixel(0, cropped->getHeight() / 2, left);
+    cropped->getPixel(cropped->getWidth() - 1, cropped->getHeight() / 2, right);
+    EXPECT_NEAR(left.r, 25, 6);
+    EXPECT_NEAR(right.r, 229, 6);
+    int x1, y1, x2, y2;
+    shown.cornersOf(square, x1, y1, x2, y2);
+    EXPECT_NEAR(x1, 204, 8);
+    EXPECT_NEAR(x2, 1843, 8);
 }
 
 TEST_F(ConfigurationToolTest, NewPictureThatIsNoJPEGIsReportedAndMakesNothing) {

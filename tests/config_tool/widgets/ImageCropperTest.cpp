@@ -110,3 +110,32 @@ TEST(ImageCropper, WithoutAPhotographNoListenerIsCalled) {
     cropper.resetCrop();
     EXPECT_TRUE(collector.received.empty());
 }
+
+// A photograph decoded before (as New Picture does) is shown and cropped as if the cropper had read it; one decoded
+// for a control of another size is read again for this one.
+TEST(ImageCropper, ShowsAPhotographDecodedBeforeAsItsOwn) {
+    kw::test::ScratchFolder folder("zt-cropper");
+    widgettest::WidgetWindow parent;
+    const std::string path = writePhoto(folder);
+    for (int decodedFor : {256, 128}) {
+        ImageCropper cropper(parent.get(), 0, 0, 256, 256);
+        Collector collector;
+        cropper.addListener(&collector);
+        CropPicture picture;
+        ASSERT_TRUE(picture.decode(path.c_str(), decodedFor, decodedFor));
+        cropper.show(path.c_str(), picture);
+        if (decodedFor == 256) {
+            EXPECT_TRUE(picture.isEmpty()) << "taken over";
+        }
+
+        cropper.setCrop(100, 20, 300, 220);
+        EXPECT_EQ(cropper.getSquare().halfSize, 50) << decodedFor;
+        int x1, y1, x2, y2;
+        cropper.getCrop(x1, y1, x2, y2);
+        EXPECT_EQ(x1, 100);
+        EXPECT_EQ(x2, 300);
+        cropper.flush();
+        ASSERT_EQ(collector.received.size(), 1u);
+        EXPECT_EQ(collector.received[0].width, 201);
+    }
+}
