@@ -1,6 +1,7 @@
 // Test helper run under Wine: makes a picture frame archive from an installed library the way a sender's program
 // does (the instance written enciphered, its face picture beside it), and lists a library as the program loads it.
-//   archivetool make <library folder> <instance name> <archive>
+//   archivetool make <library folder> <instance name> <archive> [class]
+//                                      with a class, as from a sender whose picture frame is of that class
 //   archivetool list <library folder>     prints "<instance> <face texture> <texture source>" per picture frame
 #include "app/Library.h"
 #include "app/PictureFrameLibrary.h"
@@ -19,12 +20,15 @@ using namespace kw::wv;
 
 namespace {
 
-int make(Library& library, const char* name, const char* archiveName) {
+int make(Library& library, const char* name, const char* archiveName, const char* className) {
     PictureFrameDescription* instance = nullptr;
     String face;
     if (!library.instances.get(name, instance) || !instance->getMaterialTexture(String("face"), face)) {
         std::fprintf(stderr, "archivetool: no picture frame %s with a face picture\n", name);
         return 1;
+    }
+    if (className != nullptr) {
+        instance->setClassName(String(className));
     }
     std::istringstream text(encipheredText([instance](std::ostream& out) { instance->write(out); }));
     std::ifstream picture(face.getText(), std::ios::binary);
@@ -50,7 +54,7 @@ int list(const Library& library) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: archivetool make <library> <instance> <archive> | list <library>\n");
+        std::fprintf(stderr, "usage: archivetool make <library> <instance> <archive> [class] | list <library>\n");
         return 2;
     }
     std::error_code error;
@@ -63,8 +67,8 @@ int main(int argc, char** argv) {
     if (!loadPictureFrames(library)) {
         return 1;
     }
-    if (std::strcmp(argv[1], "make") == 0 && argc == 5) {
-        return make(library, argv[3], argv[4]);
+    if (std::strcmp(argv[1], "make") == 0 && (argc == 5 || argc == 6)) {
+        return make(library, argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
     }
     if (std::strcmp(argv[1], "list") == 0) {
         return list(library);

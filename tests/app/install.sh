@@ -99,5 +99,54 @@ install broken 'C:\mail\broken.pfa' "Zintaro picture frame was not installed"
 check "library unchanged" [ "$(md5sum "$unixLibrary/instances.cfg")" = "$saved" ]
 check "still registered" [ "$(regValue 'HKCU\Control Panel\Desktop' SCRNSAVE.EXE)" = 'C:\windows\Zintaro.scr' ]
 
+# A friend's picture frame of a class this library lacks: the user is asked whether to get it, Yes opens the
+# download page (Wine's browser setting names a stand-in that notes the address), and after either answer the
+# program ends at once: no other box, nothing installed, nothing saved.
+"$run" "$archivetool" make "$library" inst0001 'C:\mail\silver.pfa' 'Silver Frame' || fail "archivetool make, Silver Frame"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' "$work/browser.log" > "$work/browser"
+chmod +x "$work/browser"
+wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$work/browser" /f >/dev/null 2>&1
+question="You don't have the picture frame needed
+Would you like to go get it?"
+download='http://www.orbenta.example/download.php?_pictureFrame=Silver_Frame'
+# missing <name> <key>: runs -f on that archive and answers the question with the key.
+missing() {
+  local name=$1 key=$2 pid box code
+  "$run" --log "$work/$name.log" "$scr" -f 'C:\mail\silver.pfa' >/dev/null 2>&1 &
+  pid=$!
+  box=$("$run" "$wintool" find "Missing Picture Frame" 60 | tr -d '\r')
+  if [ -z "$box" ]; then
+    fail "$name: no question"; kill "$pid" 2>/dev/null; wait "$pid"; return 1
+  fi
+  "$run" "$wintool" text "$box" | tr -d '\r' > "$work/$name.box"
+  import -window root "$work/$name.png" 2>/dev/null
+  zt_key_until_closed "$wintool" "$box" "$key"
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$name: still running after the answer: $("$run" "$wintool" all Zintaro | tr -d '\r' | tr '\n' ' ')"
+    kill "$pid" 2>/dev/null
+  fi
+  wait "$pid"
+  code=$?
+  check "$name: exit code $code" [ "$code" -eq 0 ]
+  check "$name: asks ($(tr '\n' '|' < "$work/$name.box"))" grep -qzF "$question" "$work/$name.box"
+}
+opened() { # <address>: waits for the browser stand-in to be given it
+  for _ in $(seq 100); do grep -qxF "$1" "$work/browser.log" 2>/dev/null && return 0; sleep 0.1; done
+  return 1
+}
+unchanged() { [ "$(md5sum "$unixLibrary"/{instances,textures}.cfg)" = "$saved" ] && [ "$("$run" "$archivetool" list "$library" | tr -d '\r')" = "$listed" ]; }
+saved=$(md5sum "$unixLibrary"/{instances,textures}.cfg)
+listed=$("$run" "$archivetool" list "$library" | tr -d '\r')
+rm -f "$work/browser.log"
+missing missing-no n
+check "No: no download page" [ ! -e "$work/browser.log" ]
+check "No: library and its files unchanged" unchanged
+missing missing-yes Return
+check "Yes: the download page $download" opened "$download"
+check "Yes: library and its files unchanged" unchanged
+check "Yes: the shell reported no error" bash -c "! grep -q 'ShellExecute reported' '$work/missing-yes.log'"
+wine reg delete 'HKCU\Software\Wine\WineBrowser' /v Browsers /f >/dev/null 2>&1
+
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]
