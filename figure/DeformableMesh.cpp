@@ -20,6 +20,7 @@ namespace wv {
 
 namespace {
 int fadeAlpha = 255;
+bool avxAllowed = true;
 
 const unsigned char DefaultColor[4] = {255, 127, 0, 255};
 
@@ -45,6 +46,10 @@ void DeformableMesh::setFadeAlpha(int alpha) {
 
 int DeformableMesh::getFadeAlpha() {
     return fadeAlpha;
+}
+
+void DeformableMesh::allowAvx(bool allowed) {
+    avxAllowed = allowed;
 }
 
 DeformableMesh::DeformableMesh(Bone* skeleton, int vertexCount)
@@ -136,6 +141,12 @@ void collectBones(Bone* bone, std::vector<Bone*>& bones) {
     }
 }
 
+// The passes of a frame and their helpers are written once and inlined into two copies: the SSE2 one that runs
+// on every processor the product supports, and one compiled for AVX, which runs where the processor and the system
+// have it. Both do the same operations (no fused multiply-add); the AVX encoding names three registers, which
+// saves the register copies that two-operand SSE needs.
+#define ZT_PASS_INLINE inline __attribute__((always_inline))
+
 // The frame works on four floats at once with SSE2, which every processor the product runs on has. Each lane
 // does exactly the scalar operations in the scalar order, so the results are the same to the bit.
 typedef __m128 Lanes;
@@ -146,7 +157,7 @@ struct Columns {
 };
 
 // Four rows of (x, y, z, anything) turned into columns.
-inline Columns columns(Lanes r0, Lanes r1, Lanes r2, Lanes r3) {
+ZT_PASS_INLINE Columns columns(Lanes r0, Lanes r1, Lanes r2, Lanes r3) {
     Lanes t0 = _mm_unpacklo_ps(r0, r1); // x0 x1 y0 y1
     Lanes t1 = _mm_unpacklo_ps(r2, r3); // x2 x3 y2 y3
     Lanes t2 = _mm_unpackhi_ps(r0, r1); // z0 z1 .  .
@@ -155,7 +166,7 @@ inline Columns columns(Lanes r0, Lanes r1, Lanes r2, Lanes r3) {
 }
 
 // The way back: row i holds lane i of x, y, z and w.
-inline void rows(const Columns& c, Lanes w, Lanes out[4]) {
+ZT_PASS_INLINE void rows(const Columns& c, Lanes w, Lanes out[4]) {
     Lanes t0 = _mm_unpacklo_ps(c.x, c.y); // x0 y0 x1 y1
     Lanes t1 = _mm_unpacklo_ps(c.z, w);   // z0 w0 z1 w1
     Lanes t2 = _mm_unpackhi_ps(c.x, c.y); // x2 y2 x3 y3
@@ -168,11 +179,11 @@ inline void rows(const Columns& c, Lanes w, Lanes out[4]) {
 
 // One lane of four in all four, through the integer shuffle, which leaves its source as it is.
 template <int lane>
-inline Lanes broadcast(__m128i v) {
+ZT_PASS_INLINE Lanes broadcast(__m128i v) {
     return _mm_castsi128_ps(_mm_shuffle_epi32(v, lane * 0x55));
 }
 
-inline Lanes select(Lanes mask, Lanes yes, Lanes no) {
+ZT_PASS_INLINE Lanes select(Lanes mask, Lanes yes, Lanes no) {
     return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
 }
 
@@ -181,7 +192,7 @@ inline Lanes select(Lanes mask, Lanes yes, Lanes no) {
 // float (exact to the bit either way), and each lane is divided as the scalar code divides. A reciprocal square
 // root estimate refined by a Newton step is no faster here and leaves a normal facing the light head-on an ulp
 // short of one, which lights it a step darker.
-inline void normalize(Columns& v) {
+ZT_PASS_INLINE void normalize(Columns& v) {
     Lanes s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z));
     Lanes length = select(_mm_cmpgt_ps(s, _mm_set1_ps(NormalizeEpsilon)), _mm_sqrt_ps(s), _mm_set1_ps(1.0f));
     v.x = _mm_div_ps(v.x, length);
@@ -193,12 +204,12 @@ inline void normalize(Columns& v) {
 // one: the light factor in fixed point (k = l · 256, at most 256) times a channel (at most 255) fits 16 bits.
 class Light {
 public:
-    Light(const unsigned char color[4], int fade)
+    ZT_PASS_INLINE Light(const unsigned char color[4], int fade)
         : _channels(_mm_setr_epi16(color[0], color[1], color[2], 0, color[0], color[1], color[2], 0)),
           _alpha(_mm_set1_epi32(static_cast<int>(static_cast<unsigned>(fade & 0xff) << 24))) {}
 
     // Four RGBA colours, one per 32-bit lane.
-    __m128i colors(Lanes z) const {
+    ZT_PASS_INLINE __m128i colors(Lanes z) const {
         Lanes lit = _mm_min_ps(_mm_set1_ps(1.0f), _mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(0.7f)), _mm_set1_ps(0.3f)));
         lit = select(_mm_cmpgt_ps(z, _mm_setzero_ps()), lit, _mm_set1_ps(0.3f));
         __m128i k = _mm_cvttps_epi32(_mm_mul_ps(lit, _mm_set1_ps(256.0f)));
@@ -365,22 +376,24 @@ void DeformableMesh::indexFaces() {
     _indexedTriangles = triangles;
 }
 
+namespace {
+
+// A position and the float after it: 16 bytes inside a vertex record, at a byte offset from the first.
+ZT_PASS_INLINE Lanes corner(const char* vertices, int32_t offset) {
+    return _mm_loadu_ps(reinterpret_cast<const float*>(vertices + offset));
+}
+
+ZT_PASS_INLINE Lanes faceNormal(const char* normals, int32_t offset) {
+    return _mm_load_ps(reinterpret_cast<const float*>(normals + offset));
+}
+
 // Position = Σ weight · (world · bound point), summed from zero in influence order; a vertex that no bone pulls
-// stays at rest. The bones' world transforms are current (update() refreshes them first).
-void DeformableMesh::deform() {
-    Vertex* vertices = _vertices;
-    const int count = _vertexCount;
-    if (_skinCounts.getCount() != count) {
-        for (int i = 0; i < count; i++) {
-            vertices[i]._position = vertices[i]._restPosition;
-        }
-        return;
-    }
-    const SkinInfluence* skin = _skin.getData();
-    const int32_t* influences = _skinCounts.getData();
+// stays at rest.
+ZT_PASS_INLINE void deformVertices(DeformableMesh::Vertex* vertices, int count, const int32_t* influences,
+                                   const DeformableMesh::SkinInfluence* skin) {
     for (int i = 0; i < count; i++) {
-        Vertex& vertex = vertices[i];
-        const SkinInfluence* end = skin + influences[i];
+        DeformableMesh::Vertex& vertex = vertices[i];
+        const DeformableMesh::SkinInfluence* end = skin + influences[i];
         if (skin == end) {
             vertex._position = vertex._restPosition;
             continue;
@@ -400,30 +413,8 @@ void DeformableMesh::deform() {
     }
 }
 
-namespace {
-
-// A position and the float after it: 16 bytes inside a vertex record, at a byte offset from the first.
-inline Lanes corner(const char* vertices, int32_t offset) {
-    return _mm_loadu_ps(reinterpret_cast<const float*>(vertices + offset));
-}
-
-inline Lanes faceNormal(const char* normals, int32_t offset) {
-    return _mm_load_ps(reinterpret_cast<const float*>(normals + offset));
-}
-
-} // namespace
-
-// Face normals first, four faces at a time; then every vertex the normalised sum of the faces around it (added
-// in face order from zero, as handing each face's normal to its three corners would), four vertices at a time,
-// lit in the same pass: the normal and the colour bytes that follow it go out in one store.
-void DeformableMesh::computeNormals() {
-    if (_indexedTriangles != _triangles.getCount()) {
-        indexFaces(); // faces added after loading: the only frame that allocates
-    }
-    const char* positions = reinterpret_cast<const char*>(_vertices);
-    const int32_t* corners = _corners.getData();
-    float* faceNormals = _alignedFaceNormals;
-    const int faceGroups = groupsOfFour(_triangles.getCount());
+// Face normals four at a time from the corner table into their slots.
+ZT_PASS_INLINE void faceNormalsOf(const char* positions, const int32_t* corners, int faceGroups, float* faceNormals) {
     for (int g = 0; g < faceGroups; g++, corners += 12, faceNormals += 16) {
         // The edges a→b and b→c of each face, then as columns.
         Lanes b0 = corner(positions, corners[4]), b1 = corner(positions, corners[5]);
@@ -432,11 +423,9 @@ void DeformableMesh::computeNormals() {
                              _mm_sub_ps(b2, corner(positions, corners[2])), _mm_sub_ps(b3, corner(positions, corners[3])));
         Columns e2 = columns(_mm_sub_ps(corner(positions, corners[8]), b0), _mm_sub_ps(corner(positions, corners[9]), b1),
                              _mm_sub_ps(corner(positions, corners[10]), b2), _mm_sub_ps(corner(positions, corners[11]), b3));
-        Lanes e1x = e1.x, e1y = e1.y, e1z = e1.z;
-        Lanes e2x = e2.x, e2y = e2.y, e2z = e2.z;
-        Columns n{_mm_sub_ps(_mm_mul_ps(e1y, e2z), _mm_mul_ps(e1z, e2y)),
-                  _mm_sub_ps(_mm_mul_ps(e1z, e2x), _mm_mul_ps(e1x, e2z)),
-                  _mm_sub_ps(_mm_mul_ps(e1x, e2y), _mm_mul_ps(e1y, e2x))};
+        Columns n{_mm_sub_ps(_mm_mul_ps(e1.y, e2.z), _mm_mul_ps(e1.z, e2.y)),
+                  _mm_sub_ps(_mm_mul_ps(e1.z, e2.x), _mm_mul_ps(e1.x, e2.z)),
+                  _mm_sub_ps(_mm_mul_ps(e1.x, e2.y), _mm_mul_ps(e1.y, e2.x))};
         normalize(n);
         Lanes out[4];
         rows(n, _mm_setzero_ps(), out);
@@ -445,15 +434,16 @@ void DeformableMesh::computeNormals() {
         _mm_store_ps(faceNormals + 8, out[2]);
         _mm_store_ps(faceNormals + 12, out[3]);
     }
-    const Light light(_color, fadeAlpha);
-    const char* normals = reinterpret_cast<const char*>(_alignedFaceNormals);
-    const int32_t* rowEnds = _groupRows.getData() + 1;
-    const int32_t* faces = _groupFaces.getData();
-    Vertex* group = _vertices;
-    const int vertexGroups = groupsOfFour(_vertexCount);
+}
+
+// Each group of four vertices sums its rows of face normals, is normalised and lit; the normal and the colour
+// bytes go out in one store, a last group's spare lanes into the spare records.
+ZT_PASS_INLINE void vertexNormalsOf(const char* normals, const int32_t* rowEnds, const int32_t* faces,
+                                    int vertexGroups, const Light& light, DeformableMesh::Vertex* group) {
+    const int32_t* rows0 = faces;
     for (int g = 0; g < vertexGroups; g++, group += 4) {
         Lanes s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
-        for (const int32_t* end = _groupFaces.getData() + 4 * rowEnds[g]; faces < end; faces += 4) {
+        for (const int32_t* end = rows0 + 4 * rowEnds[g]; faces < end; faces += 4) {
             s0 = _mm_add_ps(s0, faceNormal(normals, faces[0]));
             s1 = _mm_add_ps(s1, faceNormal(normals, faces[1]));
             s2 = _mm_add_ps(s2, faceNormal(normals, faces[2]));
@@ -463,12 +453,59 @@ void DeformableMesh::computeNormals() {
         normalize(n);
         Lanes out[4];
         rows(n, _mm_castsi128_ps(light.colors(n.z)), out);
-        // The normal and the colour bytes; a last group's spare lanes land in the spare records.
         _mm_storeu_ps(&group[0]._normal.x, out[0]);
         _mm_storeu_ps(&group[1]._normal.x, out[1]);
         _mm_storeu_ps(&group[2]._normal.x, out[2]);
         _mm_storeu_ps(&group[3]._normal.x, out[3]);
     }
+}
+
+// The two copies of each pass.
+#define ZT_PASSES(suffix, target)                                                                                   \
+    target void deform##suffix(DeformableMesh::Vertex* vertices, int count, const int32_t* influences,              \
+                               const DeformableMesh::SkinInfluence* skin) {                                          \
+        deformVertices(vertices, count, influences, skin);                                                           \
+    }                                                                                                                \
+    target void normals##suffix(const char* positions, const int32_t* corners, int faceGroups, float* faceNormals,  \
+                                const int32_t* rowEnds, const int32_t* faces, int vertexGroups, const Light& light,   \
+                                DeformableMesh::Vertex* vertices) {                                                  \
+        faceNormalsOf(positions, corners, faceGroups, faceNormals);                                                  \
+        vertexNormalsOf(reinterpret_cast<const char*>(faceNormals), rowEnds, faces, vertexGroups, light, vertices);   \
+    }
+
+ZT_PASSES(Sse2, )
+ZT_PASSES(Avx, __attribute__((target("avx"))))
+
+bool hasAvx() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx && avxAllowed;
+}
+
+} // namespace
+
+// The bones' world transforms are current (update() refreshes them first).
+void DeformableMesh::deform() {
+    if (_skinCounts.getCount() != _vertexCount) {
+        for (int i = 0; i < _vertexCount; i++) {
+            _vertices[i]._position = _vertices[i]._restPosition;
+        }
+        return;
+    }
+    (hasAvx() ? deformAvx : deformSse2)(_vertices, _vertexCount, _skinCounts.getData(), _skin.getData());
+}
+
+// Face normals first, four faces at a time; then every vertex the normalised sum of the faces around it (added
+// in face order from zero, as handing each face's normal to its three corners would), four vertices at a time,
+// lit in the same pass.
+void DeformableMesh::computeNormals() {
+    if (_indexedTriangles != _triangles.getCount()) {
+        indexFaces(); // faces added after loading: the only frame that allocates
+    }
+    const Light light(_color, fadeAlpha);
+    (hasAvx() ? normalsAvx : normalsSse2)(reinterpret_cast<const char*>(_vertices), _corners.getData(),
+                                          groupsOfFour(_triangles.getCount()), _alignedFaceNormals,
+                                          _groupRows.getData() + 1, _groupFaces.getData(), groupsOfFour(_vertexCount),
+                                          light, _vertices);
 }
 
 void DeformableMesh::update() {

@@ -41,6 +41,15 @@ public:
         Dar<Influence>* _influences; // null while the vertex has none
     };
 
+    // What a frame needs of one influence, flat in vertex order: the bone's world transform and the rest
+    // position already carried by the inverse bind transform, which does not change after loading.
+    // bound and weight are read as one 16-byte group.
+    struct SkinInfluence {
+        Vector3f bound;
+        float weight;
+        const float* world;
+    };
+
     DeformableMesh(Bone* skeleton, int vertexCount);
     ~DeformableMesh();
     DeformableMesh(const DeformableMesh&) = delete;
@@ -82,17 +91,11 @@ public:
     // writes it once per frame before the figures are updated; it becomes the alpha of every lit vertex colour.
     static void setFadeAlpha(int alpha);
     static int getFadeAlpha();
+    // The frame's passes run in an AVX encoding where the processor has it; tests switch that off to check the
+    // SSE2 copy that other processors run.
+    static void allowAvx(bool allowed);
 
 private:
-    // What a frame needs of one influence, flat in vertex order: the bone's world transform and the rest
-    // position already carried by the inverse bind transform, which does not change after loading.
-    // bound and weight are read as one 16-byte group.
-    struct SkinInfluence {
-        Vector3f bound;
-        float weight;
-        const float* world;
-    };
-
     void cacheSkin();
     void indexFaces();
     bool hasTextureCoordinates() const;

@@ -157,8 +157,10 @@ TEST(DeformableMeshFrameTest, FrameEqualsThePlainRulesToTheBit) {
     std::unique_ptr<DeformableMesh> mesh(makeTube(chain.bones[0], n));
     ASSERT_EQ(0, mesh->getInfluenceCount(n - 1));
     ASSERT_GT(mesh->getInfluenceCount(20), 1);
-    const int fades[] = {255, 128, 0x1ff};
-    for (int frame = 0; frame < 3; frame++) {
+    const int fades[] = {255, 128, 0x1ff, 255};
+    for (int frame = 0; frame < 4; frame++) {
+        DeformableMesh::allowAvx(frame % 2 == 0); // both copies of the passes, where the processor has both
+        SCOPED_TRACE(frame % 2 == 0 ? "AVX where there" : "SSE2");
         chain.pose(frame);
         DeformableMesh::setFadeAlpha(fades[frame]);
         mesh->update(); // lights the vertices in the same pass as their normals
@@ -180,6 +182,7 @@ TEST(DeformableMeshFrameTest, FrameEqualsThePlainRulesToTheBit) {
         }
         ASSERT_EQ(0, differing);
     }
+    DeformableMesh::allowAvx(true);
     DeformableMesh::setFadeAlpha(255);
 }
 
