@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <vector>
 
 #if !defined(__SSE2__)
@@ -24,9 +25,12 @@ bool avxAllowed = true;
 
 const unsigned char DefaultColor[4] = {255, 127, 0, 255};
 
-// The normal pass works on whole groups of four faces and four vertices.
-int groupsOfFour(int count) {
-    return (count + 3) / 4;
+// The normal pass works on whole groups of eight faces and eight vertices: the AVX copy takes a group at once,
+// the SSE2 copy in two halves of four.
+const int GroupSize = 8;
+
+int groupsOf(int count) {
+    return (count + GroupSize - 1) / GroupSize;
 }
 
 void copyColor(unsigned char* to, const unsigned char* from) {
@@ -55,8 +59,8 @@ void DeformableMesh::allowAvx(bool allowed) {
 DeformableMesh::DeformableMesh(Bone* skeleton, int vertexCount)
     : _vertices(nullptr), _vertexCount(vertexCount < 0 ? 0 : vertexCount), _texture(nullptr), _skeleton(skeleton),
       _alignedFaceNormals(nullptr), _indexedTriangles(-1) {
-    // Whole groups of four records: the normal pass writes every lane of its last group.
-    const int records = 4 * groupsOfFour(_vertexCount > 0 ? _vertexCount : 1);
+    // Whole groups of records: the normal pass writes every lane of its last group.
+    const int records = GroupSize * groupsOf(_vertexCount > 0 ? _vertexCount : 1);
     _vertices = new Vertex[records];
     for (int i = 0; i < records; i++) {
         Vertex& v = _vertices[i];
@@ -310,34 +314,36 @@ void DeformableMesh::cacheSkin() {
 //   start at +0 and can never be -0, so adding +0 leaves them as they are.
 void DeformableMesh::indexFaces() {
     const int triangles = _triangles.getCount();
-    const int faceGroups = groupsOfFour(triangles);
-    const int vertexGroups = groupsOfFour(_vertexCount);
+    const int faceGroups = groupsOf(triangles);
+    const int vertexGroups = groupsOf(_vertexCount);
     _corners.setRaw(true);
     _corners.setCount(0);
     for (int g = 0; g < faceGroups; g++) {
-        const Triangle* t[4];
-        for (int lane = 0; lane < 4; lane++) {
-            int face = 4 * g + lane;
-            t[lane] = &_triangles[face < triangles ? face : 4 * g];
+        const Triangle* t[GroupSize];
+        for (int lane = 0; lane < GroupSize; lane++) {
+            int face = GroupSize * g + lane;
+            t[lane] = &_triangles[face < triangles ? face : GroupSize * g];
         }
         for (int corner = 0; corner < 3; corner++) {
-            for (int lane = 0; lane < 4; lane++) {
+            for (int lane = 0; lane < GroupSize; lane++) {
                 int32_t vertex = corner == 0 ? t[lane]->a : corner == 1 ? t[lane]->b : t[lane]->c;
                 _corners.append(static_cast<int32_t>(vertex * sizeof(Vertex) + offsetof(Vertex, _position)));
             }
         }
     }
-    // 4 × faceGroups slots, the zero normal, and room to start them on a 16-byte boundary.
+    // A slot of four floats for each lane of each face group, the zero normal, and room to start them on a
+    // 16-byte boundary.
+    const int slots = GroupSize * faceGroups;
     _faceNormals.setRaw(true);
     _faceNormals.setCount(0);
-    for (int i = 0; i < 16 * faceGroups + 4 + 3; i++) {
+    for (int i = 0; i < 4 * slots + 4 + 3; i++) {
         _faceNormals.append(0.0f);
     }
     float* base = _faceNormals.getData();
     _alignedFaceNormals = base + ((16 - reinterpret_cast<uintptr_t>(base) % 16) % 16) / sizeof(float);
-    const int32_t zero = static_cast<int32_t>(16 * faceGroups * sizeof(float));
+    const int32_t zero = static_cast<int32_t>(4 * slots * sizeof(float));
 
-    std::vector<int32_t> faceCount(4 * vertexGroups + 1, 0);
+    std::vector<int32_t> faceCount(GroupSize * vertexGroups + 1, 0);
     for (int i = 0; i < triangles; i++) {
         const Triangle& t = _triangles[i];
         faceCount[t.a]++;
@@ -347,31 +353,31 @@ void DeformableMesh::indexFaces() {
     _groupRows.setRaw(true);
     _groupRows.setCount(0);
     _groupRows.append(0);
-    std::vector<int32_t> rowOf(4 * vertexGroups, 0); // where each vertex's next face goes in _groupFaces
+    std::vector<int32_t> rowOf(GroupSize * vertexGroups, 0); // where each vertex's next face goes in _groupFaces
     int rows = 0;
     for (int g = 0; g < vertexGroups; g++) {
         int most = 0;
-        for (int lane = 0; lane < 4; lane++) {
-            rowOf[4 * g + lane] = 4 * rows + lane;
-            most = faceCount[4 * g + lane] > most ? faceCount[4 * g + lane] : most;
+        for (int lane = 0; lane < GroupSize; lane++) {
+            rowOf[GroupSize * g + lane] = GroupSize * rows + lane;
+            most = faceCount[GroupSize * g + lane] > most ? faceCount[GroupSize * g + lane] : most;
         }
         rows += most;
         _groupRows.append(rows);
     }
     _groupFaces.setRaw(true);
     _groupFaces.setCount(0);
-    for (int i = 0; i < 4 * rows; i++) {
+    for (int i = 0; i < GroupSize * rows; i++) {
         _groupFaces.append(zero);
     }
     for (int i = 0; i < triangles; i++) {
         const Triangle& t = _triangles[i];
         const int32_t slot = static_cast<int32_t>(4 * i * sizeof(float));
         _groupFaces[rowOf[t.a]] = slot;
-        rowOf[t.a] += 4;
+        rowOf[t.a] += GroupSize;
         _groupFaces[rowOf[t.b]] = slot;
-        rowOf[t.b] += 4;
+        rowOf[t.b] += GroupSize;
         _groupFaces[rowOf[t.c]] = slot;
-        rowOf[t.c] += 4;
+        rowOf[t.c] += GroupSize;
     }
     _indexedTriangles = triangles;
 }
@@ -413,68 +419,169 @@ ZT_PASS_INLINE void deformVertices(DeformableMesh::Vertex* vertices, int count, 
     }
 }
 
-// Face normals four at a time from the corner table into their slots.
-ZT_PASS_INLINE void faceNormalsOf(const char* positions, const int32_t* corners, int faceGroups, float* faceNormals) {
-    for (int g = 0; g < faceGroups; g++, corners += 12, faceNormals += 16) {
-        // The edges a→b and b→c of each face, then as columns.
-        Lanes b0 = corner(positions, corners[4]), b1 = corner(positions, corners[5]);
-        Lanes b2 = corner(positions, corners[6]), b3 = corner(positions, corners[7]);
-        Columns e1 = columns(_mm_sub_ps(b0, corner(positions, corners[0])), _mm_sub_ps(b1, corner(positions, corners[1])),
-                             _mm_sub_ps(b2, corner(positions, corners[2])), _mm_sub_ps(b3, corner(positions, corners[3])));
-        Columns e2 = columns(_mm_sub_ps(corner(positions, corners[8]), b0), _mm_sub_ps(corner(positions, corners[9]), b1),
-                             _mm_sub_ps(corner(positions, corners[10]), b2), _mm_sub_ps(corner(positions, corners[11]), b3));
-        Columns n{_mm_sub_ps(_mm_mul_ps(e1.y, e2.z), _mm_mul_ps(e1.z, e2.y)),
-                  _mm_sub_ps(_mm_mul_ps(e1.z, e2.x), _mm_mul_ps(e1.x, e2.z)),
-                  _mm_sub_ps(_mm_mul_ps(e1.x, e2.y), _mm_mul_ps(e1.y, e2.x))};
-        normalize(n);
-        Lanes out[4];
-        rows(n, _mm_setzero_ps(), out);
-        _mm_store_ps(faceNormals, out[0]);
-        _mm_store_ps(faceNormals + 4, out[1]);
-        _mm_store_ps(faceNormals + 8, out[2]);
-        _mm_store_ps(faceNormals + 12, out[3]);
+// Face normals of four faces of a group (the half at lane `half`) into their slots.
+ZT_PASS_INLINE void fourFaceNormals(const char* positions, const int32_t* corners, float* slots) {
+    // The edges a→b and b→c of each face, then as columns.
+    Lanes b0 = corner(positions, corners[8]), b1 = corner(positions, corners[9]);
+    Lanes b2 = corner(positions, corners[10]), b3 = corner(positions, corners[11]);
+    Columns e1 = columns(_mm_sub_ps(b0, corner(positions, corners[0])), _mm_sub_ps(b1, corner(positions, corners[1])),
+                         _mm_sub_ps(b2, corner(positions, corners[2])), _mm_sub_ps(b3, corner(positions, corners[3])));
+    Columns e2 = columns(_mm_sub_ps(corner(positions, corners[16]), b0), _mm_sub_ps(corner(positions, corners[17]), b1),
+                         _mm_sub_ps(corner(positions, corners[18]), b2), _mm_sub_ps(corner(positions, corners[19]), b3));
+    Columns n{_mm_sub_ps(_mm_mul_ps(e1.y, e2.z), _mm_mul_ps(e1.z, e2.y)),
+              _mm_sub_ps(_mm_mul_ps(e1.z, e2.x), _mm_mul_ps(e1.x, e2.z)),
+              _mm_sub_ps(_mm_mul_ps(e1.x, e2.y), _mm_mul_ps(e1.y, e2.x))};
+    normalize(n);
+    Lanes out[4];
+    rows(n, _mm_setzero_ps(), out);
+    _mm_store_ps(slots, out[0]);
+    _mm_store_ps(slots + 4, out[1]);
+    _mm_store_ps(slots + 8, out[2]);
+    _mm_store_ps(slots + 12, out[3]);
+}
+
+// Four vertices of a group (one half of its lanes) sum their rows of face normals, are normalised and lit; the
+// normal and the colour bytes go out in one store, a last group's spare lanes into the spare records.
+ZT_PASS_INLINE void fourVertexNormals(const char* normals, const int32_t* faces, const int32_t* end,
+                                      const Light& light, DeformableMesh::Vertex* group) {
+    Lanes s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
+    for (; faces < end; faces += GroupSize) {
+        s0 = _mm_add_ps(s0, faceNormal(normals, faces[0]));
+        s1 = _mm_add_ps(s1, faceNormal(normals, faces[1]));
+        s2 = _mm_add_ps(s2, faceNormal(normals, faces[2]));
+        s3 = _mm_add_ps(s3, faceNormal(normals, faces[3]));
+    }
+    Columns n = columns(s0, s1, s2, s3);
+    normalize(n);
+    Lanes out[4];
+    rows(n, _mm_castsi128_ps(light.colors(n.z)), out);
+    _mm_storeu_ps(&group[0]._normal.x, out[0]);
+    _mm_storeu_ps(&group[1]._normal.x, out[1]);
+    _mm_storeu_ps(&group[2]._normal.x, out[2]);
+    _mm_storeu_ps(&group[3]._normal.x, out[3]);
+}
+
+// The normal pass four lanes wide: each group in two halves.
+inline void normalsSse2(const char* positions, const int32_t* corners, int faceGroups, float* faceNormals,
+                        const int32_t* rowEnds, const int32_t* faces, int vertexGroups, const Light& light,
+                        DeformableMesh::Vertex* vertices) {
+    for (int g = 0; g < faceGroups; g++) {
+        const int32_t* groupCorners = corners + 3 * GroupSize * g;
+        float* slots = faceNormals + 4 * GroupSize * g;
+        fourFaceNormals(positions, groupCorners, slots);
+        fourFaceNormals(positions, groupCorners + 4, slots + 16);
+    }
+    const char* normals = reinterpret_cast<const char*>(faceNormals);
+    for (int g = 0; g < vertexGroups; g++) {
+        const int32_t* begin = faces + GroupSize * rowEnds[g - 1];
+        const int32_t* end = faces + GroupSize * rowEnds[g];
+        fourVertexNormals(normals, begin, end, light, vertices + GroupSize * g);
+        fourVertexNormals(normals, begin + 4, end + 4, light, vertices + GroupSize * g + 4);
     }
 }
 
-// Each group of four vertices sums its rows of face normals, is normalised and lit; the normal and the colour
-// bytes go out in one store, a last group's spare lanes into the spare records.
-ZT_PASS_INLINE void vertexNormalsOf(const char* normals, const int32_t* rowEnds, const int32_t* faces,
-                                    int vertexGroups, const Light& light, DeformableMesh::Vertex* group) {
-    const int32_t* rows0 = faces;
-    for (int g = 0; g < vertexGroups; g++, group += 4) {
-        Lanes s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
-        for (const int32_t* end = rows0 + 4 * rowEnds[g]; faces < end; faces += 4) {
-            s0 = _mm_add_ps(s0, faceNormal(normals, faces[0]));
-            s1 = _mm_add_ps(s1, faceNormal(normals, faces[1]));
-            s2 = _mm_add_ps(s2, faceNormal(normals, faces[2]));
-            s3 = _mm_add_ps(s3, faceNormal(normals, faces[3]));
+// Eight lanes: the low 128 bits hold lanes 0-3 of a group, the high ones lanes 4-7, and every step below works
+// on each half as its four-lane form does.
+typedef __m256 Lanes8;
+
+struct Columns8 {
+    Lanes8 x, y, z;
+};
+
+__attribute__((target("avx"))) ZT_PASS_INLINE Lanes8 pair(Lanes low, Lanes high) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+
+__attribute__((target("avx"))) ZT_PASS_INLINE Columns8 columns8(Lanes8 r0, Lanes8 r1, Lanes8 r2, Lanes8 r3) {
+    Lanes8 t0 = _mm256_unpacklo_ps(r0, r1); // x0 x1 y0 y1
+    Lanes8 t1 = _mm256_unpacklo_ps(r2, r3); // x2 x3 y2 y3
+    Lanes8 t2 = _mm256_unpackhi_ps(r0, r1); // z0 z1 .  .
+    Lanes8 t3 = _mm256_unpackhi_ps(r2, r3); // z2 z3 .  .
+    return Columns8{_mm256_shuffle_ps(t0, t1, 0x44), _mm256_shuffle_ps(t0, t1, 0xee), _mm256_shuffle_ps(t2, t3, 0x44)};
+}
+
+__attribute__((target("avx"))) ZT_PASS_INLINE void rows8(const Columns8& c, Lanes8 w, Lanes8 out[4]) {
+    Lanes8 t0 = _mm256_unpacklo_ps(c.x, c.y); // x0 y0 x1 y1
+    Lanes8 t1 = _mm256_unpacklo_ps(c.z, w);   // z0 w0 z1 w1
+    Lanes8 t2 = _mm256_unpackhi_ps(c.x, c.y); // x2 y2 x3 y3
+    Lanes8 t3 = _mm256_unpackhi_ps(c.z, w);   // z2 w2 z3 w3
+    out[0] = _mm256_shuffle_ps(t0, t1, 0x44);
+    out[1] = _mm256_shuffle_ps(t0, t1, 0xee);
+    out[2] = _mm256_shuffle_ps(t2, t3, 0x44);
+    out[3] = _mm256_shuffle_ps(t2, t3, 0xee);
+}
+
+__attribute__((target("avx"))) ZT_PASS_INLINE void normalize8(Columns8& v) {
+    Lanes8 s = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(v.x, v.x), _mm256_mul_ps(v.y, v.y)), _mm256_mul_ps(v.z, v.z));
+    Lanes8 keep = _mm256_cmp_ps(s, _mm256_set1_ps(NormalizeEpsilon), _CMP_GT_OQ);
+    Lanes8 length = _mm256_or_ps(_mm256_and_ps(keep, _mm256_sqrt_ps(s)), _mm256_andnot_ps(keep, _mm256_set1_ps(1.0f)));
+    v.x = _mm256_div_ps(v.x, length);
+    v.y = _mm256_div_ps(v.y, length);
+    v.z = _mm256_div_ps(v.z, length);
+}
+
+// The corner of lane j (low half) and lane 4 + j (high half).
+__attribute__((target("avx"))) ZT_PASS_INLINE Lanes8 corners8(const char* positions, const int32_t* corners, int j) {
+    return pair(corner(positions, corners[j]), corner(positions, corners[4 + j]));
+}
+
+// The normal pass eight lanes wide.
+__attribute__((target("avx"))) void normalsAvx(const char* positions, const int32_t* corners, int faceGroups,
+                                               float* faceNormals, const int32_t* rowEnds, const int32_t* faces,
+                                               int vertexGroups, const Light& light, DeformableMesh::Vertex* vertices) {
+    for (int g = 0; g < faceGroups; g++, corners += 3 * GroupSize, faceNormals += 4 * GroupSize) {
+        Lanes8 b[4], e1r[4], e2r[4];
+        for (int j = 0; j < 4; j++) {
+            b[j] = corners8(positions, corners + GroupSize, j);
+            e1r[j] = _mm256_sub_ps(b[j], corners8(positions, corners, j));
+            e2r[j] = _mm256_sub_ps(corners8(positions, corners + 2 * GroupSize, j), b[j]);
         }
-        Columns n = columns(s0, s1, s2, s3);
-        normalize(n);
-        Lanes out[4];
-        rows(n, _mm_castsi128_ps(light.colors(n.z)), out);
-        _mm_storeu_ps(&group[0]._normal.x, out[0]);
-        _mm_storeu_ps(&group[1]._normal.x, out[1]);
-        _mm_storeu_ps(&group[2]._normal.x, out[2]);
-        _mm_storeu_ps(&group[3]._normal.x, out[3]);
+        Columns8 e1 = columns8(e1r[0], e1r[1], e1r[2], e1r[3]);
+        Columns8 e2 = columns8(e2r[0], e2r[1], e2r[2], e2r[3]);
+        Columns8 n{_mm256_sub_ps(_mm256_mul_ps(e1.y, e2.z), _mm256_mul_ps(e1.z, e2.y)),
+                   _mm256_sub_ps(_mm256_mul_ps(e1.z, e2.x), _mm256_mul_ps(e1.x, e2.z)),
+                   _mm256_sub_ps(_mm256_mul_ps(e1.x, e2.y), _mm256_mul_ps(e1.y, e2.x))};
+        normalize8(n);
+        Lanes8 out[4];
+        rows8(n, _mm256_setzero_ps(), out);
+        for (int j = 0; j < 4; j++) {
+            _mm_store_ps(faceNormals + 4 * j, _mm256_castps256_ps128(out[j]));
+            _mm_store_ps(faceNormals + 16 + 4 * j, _mm256_extractf128_ps(out[j], 1));
+        }
+    }
+    faceNormals -= 4 * GroupSize * faceGroups;
+    const char* normals = reinterpret_cast<const char*>(faceNormals);
+    DeformableMesh::Vertex* group = vertices;
+    for (int g = 0; g < vertexGroups; g++, group += GroupSize) {
+        Lanes8 s[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+        for (const int32_t* end = faces + GroupSize * (rowEnds[g] - rowEnds[g - 1]); faces < end; faces += GroupSize) {
+            for (int j = 0; j < 4; j++) {
+                s[j] = _mm256_add_ps(s[j], pair(faceNormal(normals, faces[j]), faceNormal(normals, faces[4 + j])));
+            }
+        }
+        Columns8 n = columns8(s[0], s[1], s[2], s[3]);
+        normalize8(n);
+        __m128i low = light.colors(_mm256_castps256_ps128(n.z));
+        __m128i high = light.colors(_mm256_extractf128_ps(n.z, 1));
+        Lanes8 out[4];
+        rows8(n, pair(_mm_castsi128_ps(low), _mm_castsi128_ps(high)), out);
+        for (int j = 0; j < 4; j++) {
+            _mm_storeu_ps(&group[j]._normal.x, _mm256_castps256_ps128(out[j]));
+            _mm_storeu_ps(&group[4 + j]._normal.x, _mm256_extractf128_ps(out[j], 1));
+        }
     }
 }
 
-// The two copies of each pass.
-#define ZT_PASSES(suffix, target)                                                                                   \
-    target void deform##suffix(DeformableMesh::Vertex* vertices, int count, const int32_t* influences,              \
-                               const DeformableMesh::SkinInfluence* skin) {                                          \
-        deformVertices(vertices, count, influences, skin);                                                           \
-    }                                                                                                                \
-    target void normals##suffix(const char* positions, const int32_t* corners, int faceGroups, float* faceNormals,  \
-                                const int32_t* rowEnds, const int32_t* faces, int vertexGroups, const Light& light,   \
-                                DeformableMesh::Vertex* vertices) {                                                  \
-        faceNormalsOf(positions, corners, faceGroups, faceNormals);                                                  \
-        vertexNormalsOf(reinterpret_cast<const char*>(faceNormals), rowEnds, faces, vertexGroups, light, vertices);   \
-    }
+// The two copies of the deformation.
+__attribute__((target("avx"))) void deformAvx(DeformableMesh::Vertex* vertices, int count, const int32_t* influences,
+                                              const DeformableMesh::SkinInfluence* skin) {
+    deformVertices(vertices, count, influences, skin);
+}
 
-ZT_PASSES(Sse2, )
-ZT_PASSES(Avx, __attribute__((target("avx"))))
+void deformSse2(DeformableMesh::Vertex* vertices, int count, const int32_t* influences,
+                const DeformableMesh::SkinInfluence* skin) {
+    deformVertices(vertices, count, influences, skin);
+}
 
 bool hasAvx() {
     static const bool avx = __builtin_cpu_supports("avx");
@@ -503,8 +610,8 @@ void DeformableMesh::computeNormals() {
     }
     const Light light(_color, fadeAlpha);
     (hasAvx() ? normalsAvx : normalsSse2)(reinterpret_cast<const char*>(_vertices), _corners.getData(),
-                                          groupsOfFour(_triangles.getCount()), _alignedFaceNormals,
-                                          _groupRows.getData() + 1, _groupFaces.getData(), groupsOfFour(_vertexCount),
+                                          groupsOf(_triangles.getCount()), _alignedFaceNormals,
+                                          _groupRows.getData() + 1, _groupFaces.getData(), groupsOf(_vertexCount),
                                           light, _vertices);
 }
 
