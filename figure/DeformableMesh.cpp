@@ -619,6 +619,10 @@ void DeformableMesh::update() {
     if (_skeleton != nullptr) {
         _skeleton->updateTransforms();
     }
+    updateVertices();
+}
+
+void DeformableMesh::updateVertices() {
     deform();
     computeNormals();
 }

@@ -70,6 +70,8 @@ public:
     void normalizeWeights();
     // One frame: the bones posed, the vertices moved, fresh normals and lit colours.
     void update();
+    // The same for bones already posed this frame: the meshes of one figure share their skeleton.
+    void updateVertices();
     // The stages of update() after the bones are posed, callable alone for measuring them. computeNormals() lights
     // the vertices in the same pass; computeVertexColors() lights them again from the normals they have.
     void deform();

@@ -301,8 +301,12 @@ void PictureFrame::update(float t) {
     if (t > _nextChangeTime && _animationNames.getCount() > 0) {
         startNextClip(t);
     }
+    // The bones are posed once for all the meshes they carry.
+    if (_skeleton != nullptr) {
+        _skeleton->updateTransforms();
+    }
     for (int i = 0; i < _meshes.getCount(); ++i) {
-        _meshes[i]->update();
+        _meshes[i]->updateVertices();
     }
 }
 

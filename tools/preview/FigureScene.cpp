@@ -4,6 +4,7 @@
 
 #include "animation/Animation.h"
 #include "animation/AnimationSystem.h"
+#include "figure/Bone.h"
 #include "figure/DeformableMesh.h"
 #include "figure/PictureFrame.h"
 #include "foundation/GL.h"
@@ -48,9 +49,13 @@ void FigureScene::load(PictureFrameDescription* description) {
 }
 
 void FigureScene::updateMeshes() {
-    const Dar<DeformableMesh*>& meshes = _description->getPictureFrame()->getMeshes();
+    PictureFrame* frame = _description->getPictureFrame();
+    if (frame->getSkeleton() != nullptr) {
+        frame->getSkeleton()->updateTransforms();
+    }
+    const Dar<DeformableMesh*>& meshes = frame->getMeshes();
     for (int i = 0; i < meshes.getCount(); ++i) {
-        meshes[i]->update();
+        meshes[i]->updateVertices();
     }
 }
 
