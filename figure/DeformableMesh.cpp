@@ -5,10 +5,9 @@
 #include "foundation/GL.h"
 #include "render/GLTexture.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <emmintrin.h>
+#include <cstring>
 #include <immintrin.h>
 #include <vector>
 
@@ -28,6 +27,7 @@ const unsigned char DefaultColor[4] = {255, 127, 0, 255};
 // The normal pass works on whole groups of eight faces and eight vertices: the AVX copy takes a group at once,
 // the SSE2 copy in two halves of four.
 const int GroupSize = 8;
+static_assert(GroupSize % 4 == 0, "a group is whole halves of four lanes");
 
 int groupsOf(int count) {
     return (count + GroupSize - 1) / GroupSize;
@@ -204,8 +204,10 @@ ZT_PASS_INLINE void normalize(Columns& v) {
     v.z = _mm_div_ps(v.z, length);
 }
 
-// The lit colour bytes of four vertices from the z of their normals, as computeVertexColors() makes them one by
-// one: the light factor in fixed point (k = l · 256, at most 256) times a channel (at most 255) fits 16 bits.
+// The light shines from the model's +z side, which faces the camera: a third of the colour at least, the rest by
+// how much the vertex faces the screen; the bytes are scaled in fixed point with 256 as one (k = l · 256, exact in
+// float, at most 256, times a channel of at most 255 fits 16 bits). Four vertices' colours from the z of their
+// normals, the fade as their alpha.
 class Light {
 public:
     ZT_PASS_INLINE Light(const unsigned char color[4], int fade)
@@ -306,12 +308,12 @@ void DeformableMesh::cacheSkin() {
     }
 }
 
-// The tables of the normal pass, in groups of four lanes so that a frame needs no tail handling:
-// - each group of four faces has the byte offsets of its twelve corner positions in the vertex records (a last
-//   group repeats its first face in the lanes it lacks, into face normal slots nobody reads);
-// - each group of four vertices lists, row by row, the byte offsets of the face normals each lane adds up, in
-//   face order; a lane with fewer faces than the others adds the zero normal that follows the slots. The sums
-//   start at +0 and can never be -0, so adding +0 leaves them as they are.
+// The tables of the normal pass, in groups of GroupSize lanes so that a frame needs no tail handling:
+// - each group of faces has the byte offsets of its corner positions in the vertex records, all a corners, then
+//   all b and all c (a last group repeats its first face in the lanes it lacks, into face normal slots nobody reads);
+// - each group of vertices lists, row by row, the byte offsets of the face normals each lane adds up, in face
+//   order; a lane with fewer faces than the others adds the zero normal that follows the slots. The sums start at
+//   +0 and can never be -0, so adding +0 leaves them as they are.
 void DeformableMesh::indexFaces() {
     const int triangles = _triangles.getCount();
     const int faceGroups = groupsOf(triangles);
@@ -346,9 +348,9 @@ void DeformableMesh::indexFaces() {
     std::vector<int32_t> faceCount(GroupSize * vertexGroups + 1, 0);
     for (int i = 0; i < triangles; i++) {
         const Triangle& t = _triangles[i];
-        faceCount[t.a]++;
-        faceCount[t.b]++;
-        faceCount[t.c]++;
+        for (int32_t vertex : {t.a, t.b, t.c}) {
+            faceCount[vertex]++;
+        }
     }
     _groupRows.setRaw(true);
     _groupRows.setCount(0);
@@ -372,12 +374,10 @@ void DeformableMesh::indexFaces() {
     for (int i = 0; i < triangles; i++) {
         const Triangle& t = _triangles[i];
         const int32_t slot = static_cast<int32_t>(4 * i * sizeof(float));
-        _groupFaces[rowOf[t.a]] = slot;
-        rowOf[t.a] += GroupSize;
-        _groupFaces[rowOf[t.b]] = slot;
-        rowOf[t.b] += GroupSize;
-        _groupFaces[rowOf[t.c]] = slot;
-        rowOf[t.c] += GroupSize;
+        for (int32_t vertex : {t.a, t.b, t.c}) {
+            _groupFaces[rowOf[vertex]] = slot;
+            rowOf[vertex] += GroupSize;
+        }
     }
     _indexedTriangles = triangles;
 }
@@ -419,7 +419,7 @@ ZT_PASS_INLINE void deformVertices(DeformableMesh::Vertex* vertices, int count, 
     }
 }
 
-// Face normals of four faces of a group (the half at lane `half`) into their slots.
+// Face normals of four faces, one half of a group (its corner offsets a, b and c GroupSize apart), into their slots.
 ZT_PASS_INLINE void fourFaceNormals(const char* positions, const int32_t* corners, float* slots) {
     // The edges a→b and b→c of each face, then as columns.
     Lanes b0 = corner(positions, corners[8]), b1 = corner(positions, corners[9]);
@@ -601,9 +601,9 @@ void DeformableMesh::deform() {
     (hasAvx() ? deformAvx : deformSse2)(_vertices, _vertexCount, _skinCounts.getData(), _skin.getData());
 }
 
-// Face normals first, four faces at a time; then every vertex the normalised sum of the faces around it (added
-// in face order from zero, as handing each face's normal to its three corners would), four vertices at a time,
-// lit in the same pass.
+// Face normals first, a group of faces at a time; then every vertex the normalised sum of the faces around it
+// (added in face order from zero, as handing each face's normal to its three corners would), a group of vertices
+// at a time, lit in the same pass.
 void DeformableMesh::computeNormals() {
     if (_indexedTriangles != _triangles.getCount()) {
         indexFaces(); // faces added after loading: the only frame that allocates
@@ -635,27 +635,18 @@ Vector3f DeformableMesh::getFaceNormal(int index) const {
     return Vector3f(n[0], n[1], n[2]);
 }
 
-// The light shines from the model's +z side, which faces the camera: a third of the colour at least, the rest
-// by how much the vertex faces the screen; the bytes are scaled in fixed point with 256 as one. The material
-// colour is read into locals once, as the vertex writes could otherwise alias it.
+// The vertices lit again from the normals they have; the records come in whole groups, so every group of four
+// is whole too.
 void DeformableMesh::computeVertexColors() {
-    const unsigned char alpha = static_cast<unsigned char>(fadeAlpha & 0xff);
-    const int red = _color[0], green = _color[1], blue = _color[2];
-    Vertex* vertices = _vertices;
-    const int count = _vertexCount;
-    for (int i = 0; i < count; i++) {
-        Vertex& vertex = vertices[i];
-        float z = vertex._normal.z;
-        float l = 0.3f;
-        if (z > 0.0f) {
-            l = z * 0.7f + 0.3f;
-            l = l > 1.0f ? 1.0f : l;
+    const Light light(_color, fadeAlpha);
+    for (int i = 0; i < _vertexCount; i += 4) {
+        Vertex* v = _vertices + i;
+        uint32_t colors[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colors),
+                         light.colors(_mm_setr_ps(v[0]._normal.z, v[1]._normal.z, v[2]._normal.z, v[3]._normal.z)));
+        for (int lane = 0; lane < 4; lane++) {
+            std::memcpy(v[lane]._color, &colors[lane], 4);
         }
-        int k = static_cast<int>(l * 256.0f); // exact in float: a power of two
-        vertex._color[0] = static_cast<unsigned char>((red * k) >> 8);
-        vertex._color[1] = static_cast<unsigned char>((green * k) >> 8);
-        vertex._color[2] = static_cast<unsigned char>((blue * k) >> 8);
-        vertex._color[3] = alpha;
     }
 }
 
