@@ -2,6 +2,7 @@
 // the photograph, decode, the letterboxed texture, the cropper's display picture and its first cropped texture),
 // beside a plain libjpeg decode of the same file.
 #include "app/Library.h"
+#include "bench/BenchPhotos.h"
 #include "config_tool/ConfigurationTool.h"
 #include "config_tool/CropGeometry.h"
 #include "config_tool/CropPicture.h"
@@ -10,15 +11,11 @@
 #include "image/JPEG.h"
 
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 using kw::String;
 using kw::wv::ConfigurationTool;
@@ -28,54 +25,13 @@ using kw::wv::Library;
 
 namespace {
 
-const int PhotoWidth = 6000;
-const int PhotoHeight = 4000;
-
-// A camera-like picture: broad gradients under fine noise, so that the file is as dense as a real photograph's.
-const std::string& photoPath() {
-    static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / "zt_bench_24mp.jpg").string();
-        if (std::filesystem::exists(p)) return p;
-        Image image(PhotoWidth, PhotoHeight);
-        unsigned char* px = image.getPixels();
-        unsigned noise = 12345;
-        for (int y = 0; y < PhotoHeight; ++y) {
-            for (int x = 0; x < PhotoWidth; ++x, px += 4) {
-                noise = noise * 1103515245u + 12345u;
-                const int n = static_cast<int>((noise >> 16) & 31) - 16;
-                px[0] = static_cast<unsigned char>(std::min(255, std::max(0, x * 255 / PhotoWidth + n)));
-                px[1] = static_cast<unsigned char>(std::min(255, std::max(0, y * 255 / PhotoHeight + n)));
-                px[2] = static_cast<unsigned char>(std::min(255, std::max(0, ((x / 97 + y / 61) % 7) * 30 + n)));
-                px[3] = 255;
-            }
-        }
-        JPEG::save(image, p.c_str(), 92);
-        return p;
-    }();
-    return path;
-}
+// A camera's 24-megapixel photograph, saved at the quality a camera uses.
+const std::string& photoPath() { return kw::bench::photoPath(6000, 4000, 92); }
 
 void BM_PlainLibjpegDecode24MP(benchmark::State& state) {
     const std::string& path = photoPath();
-    std::vector<unsigned char> row;
     for (auto _ : state) {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        jpeg_decompress_struct info;
-        jpeg_error_mgr errors;
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_decompress(&info);
-        jpeg_stdio_src(&info, file);
-        jpeg_read_header(&info, TRUE);
-        jpeg_start_decompress(&info);
-        row.resize(static_cast<size_t>(info.output_width) * info.output_components);
-        JSAMPROW rows[1] = {row.data()};
-        while (info.output_scanline < info.output_height) {
-            jpeg_read_scanlines(&info, rows, 1);
-        }
-        jpeg_finish_decompress(&info);
-        jpeg_destroy_decompress(&info);
-        std::fclose(file);
-        benchmark::DoNotOptimize(row.data());
+        kw::bench::plainDecode(path.c_str());
     }
 }
 BENCHMARK(BM_PlainLibjpegDecode24MP)->Unit(benchmark::kMillisecond);
