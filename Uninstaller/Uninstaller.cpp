@@ -3,6 +3,7 @@
 #include "foundation/Dar.h"
 #include "foundation/Path.h"
 #include "foundation/Util.h"
+#include "library/Settings.h"
 
 namespace kw::wv {
 
@@ -41,7 +42,7 @@ struct KeyRemoval {
 // In the order of removal. The maker's key and the uninstall entry go only when nothing is left below them: other
 // programs of the maker, or entries that something else put below ours, keep them.
 const KeyRemoval removedKeys[] = {
-    {RegistryRoot::CurrentUser, "Software\\Orbenta\\Zintaro", true},
+    {RegistryRoot::CurrentUser, SettingsKey, true},
     {RegistryRoot::CurrentUser, "Software\\Orbenta", false},
     {RegistryRoot::ClassesRoot, "Applications\\Zintaro.scr", true},
     {RegistryRoot::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.pfa", true},

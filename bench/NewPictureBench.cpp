@@ -1,7 +1,7 @@
 // "New Picture" with a 24-megapixel camera photograph: the whole step the user waits for (the library's copy of
 // the photograph, decode, the letterboxed texture, the cropper's display picture and its first cropped texture),
 // beside a plain libjpeg decode of the same file.
-#include "app/Library.h"
+#include "library/Library.h"
 #include "bench/BenchPhotos.h"
 #include "config_tool/ConfigurationTool.h"
 #include "config_tool/CropGeometry.h"

@@ -1,6 +1,6 @@
 // The configuration dialog on the screen: the template's controls and their wrappers, the controls built around
-// them at run time (arrows, colour buttons, image cropper, live preview), and the dialog procedure that turns the
-// user's commands into the ConfigurationTool's calls.
+// them at run time (arrows, colour buttons, image cropper), the live preview's place, and the dialog procedure
+// that turns the user's commands into the ConfigurationTool's calls.
 #pragma once
 
 #include "config_tool/ComboBox.h"
@@ -8,8 +8,12 @@
 #include "config_tool/EditControl.h"
 #include "config_tool/Trackbar.h"
 #include "foundation/Dar.h"
+#include "mail/MailRequest.h"
 
 #include <windows.h>
+
+#include <functional>
+#include <memory>
 
 namespace kw::wv {
 
@@ -17,37 +21,80 @@ class BitmapButton;
 class ButtonListener;
 class ImageCropper;
 class ImageCropperListener;
+class PictureCropper;
 class SimpleButton;
+class SystemServices;
+struct Library;
 
-struct ConfigurationDialog {
-    ComboBox frameCombo{nullptr};
-    EditControl frameComment{nullptr};
-    EditControl pictureComment{nullptr};
-    Trackbar frequencyTrackbar{nullptr};
-    Trackbar playTimeTrackbar{nullptr};
-    ImageCropper* cropper = nullptr;
-    BitmapButton* previousFrameButton = nullptr;
-    BitmapButton* nextFrameButton = nullptr;
-    BitmapButton* previousPictureButton = nullptr;
-    BitmapButton* nextPictureButton = nullptr;
-    Dar<SimpleButton*> colorButtons;
-    // Control identifiers of the colour buttons' labels, parallel to colorButtons.
-    Dar<int> colorLabels;
-    ImageCropperListener* textureBuilder = nullptr;
-    ButtonListener* colorEditor = nullptr;
-    ButtonListener* pictureButtons = nullptr;
-    ButtonListener* pictureFrameButtons = nullptr;
-    // The decisions; it lives as long as the dialog.
-    ConfigurationTool* tool = nullptr;
+class ConfigurationDialog {
+public:
+    // The side length of the live preview inside its host item.
+    static const int PreviewSize = 257;
 
-    // The one dialog of the process.
-    static ConfigurationDialog& get();
+    // selectPictureFrame makes a picture frame current in the preview; quit is the run's flag that "Done" and the
+    // home page link set.
+    ConfigurationDialog(Library& library, SystemServices& system, HINSTANCE instance,
+                        std::function<void(int)> selectPictureFrame, bool& quit);
+    // Destroys the run-time controls, then the dialog; the preview inside it must be gone before.
+    ~ConfigurationDialog();
+    ConfigurationDialog(const ConfigurationDialog&) = delete;
+    ConfigurationDialog& operator=(const ConfigurationDialog&) = delete;
+
+    // Creates the modeless dialog without owner, shows it and builds its run-time controls (all but the preview).
+    void create();
+    // The item the live preview is to be a child of.
+    HWND getPreviewHost() const;
+    // Once the preview exists inside the host: the first selections, the controls' state and the help texts.
+    void attachPreview(PictureFrameStage& stage, HWND previewWindow);
+    // Presses "Email", as the -e command line asks.
+    void startEmail();
+
+    ConfigurationTool& getTool() { return *_tool; }
+    HWND getWindow() const { return _window; }
+    // The address to open once the program has ended, when the user left through the home page link.
+    const String& getExitAddress() const { return _exitAddress; }
+
+private:
+    class DialogView;
+    class CropperControl;
+    class PreviewControl;
+
+    static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL onCommand(int item, int code);
+    HWND item(int id) const { return GetDlgItem(_window, id); }
+    void addClassesToChooser();
+    void buildArrowsAndColorButtons();
+    void registerHelpTexts(HWND previewWindow);
+
+    Library& _library;
+    SystemServices& _system;
+    HINSTANCE _instance;
+    std::function<void(int)> _selectPictureFrame;
+    bool& _quit;
+    String _exitAddress;
+    HWND _window = nullptr;
+    // What the email dialog collected last, for the sending that follows it.
+    MailRequest _mailRequest;
+
+    ComboBox _frameCombo{nullptr};
+    EditControl _frameComment{nullptr};
+    EditControl _pictureComment{nullptr};
+    Trackbar _frequencyTrackbar{nullptr};
+    Trackbar _playTimeTrackbar{nullptr};
+    std::unique_ptr<DialogView> _view;
+    std::unique_ptr<ConfigurationTool> _tool;
+    std::unique_ptr<ImageCropper> _cropper;
+    std::unique_ptr<PictureCropper> _cropperControl;
+    std::unique_ptr<PreviewControl> _previewControl;
+    std::unique_ptr<ImageCropperListener> _textureBuilder;
+    std::unique_ptr<ButtonListener> _colorEditor;
+    std::unique_ptr<ButtonListener> _pictureButtons;
+    std::unique_ptr<ButtonListener> _pictureFrameButtons;
+    std::unique_ptr<BitmapButton> _previousFrameButton;
+    std::unique_ptr<BitmapButton> _nextFrameButton;
+    std::unique_ptr<BitmapButton> _previousPictureButton;
+    std::unique_ptr<BitmapButton> _nextPictureButton;
+    Dar<SimpleButton*> _colorButtons; // owned
 };
-
-// Creates the modeless dialog without owner, shows it and builds its run-time controls (all but the preview).
-void buildConfigurationDialog();
-// The preview inside control 1099, then the first selections, the controls' state and the help texts.
-void buildConfigurationPreview();
-INT_PTR CALLBACK configurationDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace kw::wv

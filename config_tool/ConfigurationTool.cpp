@@ -1,6 +1,6 @@
 #include "config_tool/ConfigurationTool.h"
 
-#include "app/Library.h"
+#include "library/Library.h"
 #include "config_tool/CropPicture.h"
 #include "config_tool/PictureFiles.h"
 #include "description/PictureFrameDescription.h"
@@ -9,7 +9,7 @@
 #include "foundation/Util.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
-#include "resources/ConfigurationDialog.h"
+#include "config_tool/ConfigurationControls.h"
 
 namespace kw::wv {
 

@@ -6,7 +6,7 @@
 
 #include "config_tool/ConfigurationView.h"
 #include "foundation/String.h"
-#include "render/PictureFrameSelection.h"
+#include "scene/PictureFrameSelection.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 
 #include "foundation/Color.h"
 #include "foundation/String.h"
-#include "render/PictureFrameSelection.h"
+#include "scene/PictureFrameSelection.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "config_tool/PictureFiles.h"
 
-#include "app/PictureFrameLibrary.h"
+#include "library/PictureFrameLibrary.h"
 #include "foundation/Path.h"
 #include "foundation/Util.h"
 #include "image/Image.h"

@@ -3,7 +3,7 @@
 
 #include "figure/Bone.h"
 #include "foundation/GL.h"
-#include "render/GLTexture.h"
+#include "figure/GLTexture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,6 @@ namespace kw {
 namespace wv {
 
 namespace {
-int fadeAlpha = 255;
 bool avxAllowed = true;
 
 const unsigned char DefaultColor[4] = {255, 127, 0, 255};
@@ -43,14 +42,6 @@ void copyColor(unsigned char* to, const unsigned char* from) {
 static_assert(sizeof(DeformableMesh::TexCoord) == 8, "texture coordinates are handed to OpenGL with stride 8");
 static_assert(offsetof(DeformableMesh::Vertex, _color) == offsetof(DeformableMesh::Vertex, _normal) + 12,
               "the colour bytes follow the three vectors without padding: the normal and the colour go out together");
-
-void DeformableMesh::setFadeAlpha(int alpha) {
-    fadeAlpha = alpha;
-}
-
-int DeformableMesh::getFadeAlpha() {
-    return fadeAlpha;
-}
 
 void DeformableMesh::allowAvx(bool allowed) {
     avxAllowed = allowed;
@@ -604,7 +595,7 @@ void DeformableMesh::deform() {
 // Face normals first, a group of faces at a time; then every vertex the normalised sum of the faces around it
 // (added in face order from zero, as handing each face's normal to its three corners would), a group of vertices
 // at a time, lit in the same pass.
-void DeformableMesh::computeNormals() {
+void DeformableMesh::computeNormals(int fadeAlpha) {
     if (_indexedTriangles != _triangles.getCount()) {
         indexFaces(); // faces added after loading: the only frame that allocates
     }
@@ -615,16 +606,16 @@ void DeformableMesh::computeNormals() {
                                           light, _vertices);
 }
 
-void DeformableMesh::update() {
+void DeformableMesh::update(int fadeAlpha) {
     if (_skeleton != nullptr) {
         _skeleton->updateTransforms();
     }
-    updateVertices();
+    updateVertices(fadeAlpha);
 }
 
-void DeformableMesh::updateVertices() {
+void DeformableMesh::updateVertices(int fadeAlpha) {
     deform();
-    computeNormals();
+    computeNormals(fadeAlpha);
 }
 
 Vector3f DeformableMesh::getFaceNormal(int index) const {
@@ -637,7 +628,7 @@ Vector3f DeformableMesh::getFaceNormal(int index) const {
 
 // The vertices lit again from the normals they have; the records come in whole groups, so every group of four
 // is whole too.
-void DeformableMesh::computeVertexColors() {
+void DeformableMesh::computeVertexColors(int fadeAlpha) {
     const Light light(_color, fadeAlpha);
     for (int i = 0; i < _vertexCount; i += 4) {
         Vertex* v = _vertices + i;
@@ -656,7 +647,7 @@ bool DeformableMesh::hasTextureCoordinates() const {
 }
 
 void DeformableMesh::render() {
-    // The vertex alpha scales the colour and the destination is overwritten: fadeAlpha fades towards black.
+    // The vertex alpha scales the colour and the destination is overwritten: the frame's opacity fades towards black.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
     glEnableClientState(GL_VERTEX_ARRAY);

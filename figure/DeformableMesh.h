@@ -68,15 +68,18 @@ public:
 
     void computeInfluences();
     void normalizeWeights();
-    // One frame: the bones posed, the vertices moved, fresh normals and lit colours.
-    void update();
+    // The opacity of a fully shown figure. A frame's opacity (0-255, low 8 bits used) becomes the alpha of every
+    // lit vertex colour; the screensaver's fade lowers it.
+    static constexpr int Opaque = 255;
+    // One frame: the bones posed, the vertices moved, fresh normals and lit colours of the given opacity.
+    void update(int fadeAlpha = Opaque);
     // The same for bones already posed this frame: the meshes of one figure share their skeleton.
-    void updateVertices();
+    void updateVertices(int fadeAlpha = Opaque);
     // The stages of update() after the bones are posed, callable alone for measuring them. computeNormals() lights
     // the vertices in the same pass; computeVertexColors() lights them again from the normals they have.
     void deform();
-    void computeNormals();
-    void computeVertexColors();
+    void computeNormals(int fadeAlpha = Opaque);
+    void computeVertexColors(int fadeAlpha = Opaque);
     void render();
 
     int getVertexCount() const { return _vertexCount; }
@@ -89,10 +92,6 @@ public:
     const unsigned char* getColor() const { return _color; }
     Bone* getSkeleton() const { return _skeleton; }
 
-    // The process-wide opacity of every figure (0-255, low 8 bits used), 255 until set. The screensaver's fade
-    // writes it once per frame before the figures are updated; it becomes the alpha of every lit vertex colour.
-    static void setFadeAlpha(int alpha);
-    static int getFadeAlpha();
     // The frame's passes run in an AVX encoding where the processor has it; tests switch that off to check the
     // SSE2 copy that other processors run.
     static void allowAvx(bool allowed);

@@ -13,7 +13,7 @@
 #include "foundation/Util.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
-#include "render/GLTexture.h"
+#include "figure/GLTexture.h"
 
 #include <cstdint>
 #include <fstream>
@@ -297,7 +297,7 @@ void PictureFrame::startNextClip(float t) {
     _animationSystem->update(start + 0.001f);
 }
 
-void PictureFrame::update(float t) {
+void PictureFrame::update(float t, int fadeAlpha) {
     if (t > _nextChangeTime && _animationNames.getCount() > 0) {
         startNextClip(t);
     }
@@ -306,7 +306,7 @@ void PictureFrame::update(float t) {
         _skeleton->updateTransforms();
     }
     for (int i = 0; i < _meshes.getCount(); ++i) {
-        _meshes[i]->updateVertices();
+        _meshes[i]->updateVertices(fadeAlpha);
     }
 }
 

@@ -3,6 +3,8 @@
 // and colours its meshes every frame, and lets the configuration tool change material colours and pictures.
 #pragma once
 
+#include "figure/DeformableMesh.h"
+
 #include "animation/AnimationListener.h"
 #include "description/LiveFigure.h"
 #include "foundation/Dar.h"
@@ -32,7 +34,8 @@ public:
     PictureFrame(const PictureFrame&) = delete;
     PictureFrame& operator=(const PictureFrame&) = delete;
 
-    void update(float t);
+    // The frame at time t, lit with the frame's opacity (the fade).
+    void update(float t, int fadeAlpha = DeformableMesh::Opaque);
     void render();
 
     PictureFrame* getPictureFrame() override { return this; }

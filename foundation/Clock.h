@@ -2,6 +2,8 @@
 // fades and clip choices deterministic.
 #pragma once
 
+#include <cstdint>
+
 namespace kw {
 
 class Clock {
@@ -13,6 +15,12 @@ public:
     static void setTestTime(unsigned milliseconds);
     static void advanceTestTime(unsigned milliseconds);
     static void clearTestTime();
+
+    // Comparisons of tick counts that stay right when the count passes the signed maximum (after 24.8 days up)
+    // or wraps: the difference is compared, not the counts. True when now is past deadline.
+    static bool tickPassed(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) > 0; }
+    // True when now has not reached limit yet.
+    static bool tickBefore(uint32_t now, uint32_t limit) { return static_cast<int32_t>(now - limit) < 0; }
 };
 
 } // namespace kw

@@ -1,9 +1,8 @@
 #include "mail/EmailDialog.h"
 
-#include "app/Registry.h"
-#include "app/Settings.h"
+#include "library/Settings.h"
+#include "mail/EmailControls.h"
 #include "mail/EmailForm.h"
-#include "resources/EmailDialog.h"
 
 namespace kw {
 namespace wv {
@@ -16,16 +15,22 @@ const int FieldBuffer = 128;
 
 int fieldId(int field) { return IDC_SENDER_NAME + field; }
 
-void onInitDialog(HWND dialog) {
+// What one run of the dialog works with; the dialog's user data while it is open.
+struct EmailDialogRun {
+    SystemServices& system;
+    MailRequest& request;
+};
+
+void onInitDialog(HWND dialog, EmailDialogRun& run) {
     for (int field = 0; field < EmailForm::FieldCount; ++field) {
         String value;
-        readRegistryString(HKEY_CURRENT_USER, SettingsKey, EmailForm::valueName(field), value);
+        readSettingText(run.system, String(EmailForm::valueName(field)), value);
         SetDlgItemTextA(dialog, fieldId(field), value.getText());
         SendDlgItemMessageA(dialog, fieldId(field), EM_LIMITTEXT, FieldLimit, 0);
     }
 }
 
-void onOk(HWND dialog) {
+void onOk(HWND dialog, EmailDialogRun& run) {
     EmailForm form;
     for (int field = 0; field < EmailForm::FieldCount; ++field) {
         char text[FieldBuffer];
@@ -33,31 +38,33 @@ void onOk(HWND dialog) {
         form.fields[field] = text;
     }
     String refusal;
-    if (!form.accept(MailRequest::get(), refusal)) {
+    if (!form.accept(run.request, refusal)) {
         MessageBoxA(dialog, refusal.getText(), "Invalid data!", MB_OK | MB_ICONERROR);
         return;
     }
     for (int i = 0; i < EmailForm::FieldCount; ++i) {
         int field = EmailForm::storeOrder(i);
-        writeRegistryString(HKEY_CURRENT_USER, SettingsKey, EmailForm::valueName(field), form.fields[field]);
+        writeSettingText(run.system, String(EmailForm::valueName(field)), form.fields[field]);
     }
     EndDialog(dialog, IDOK);
 }
 
-} // namespace
-
-INT_PTR CALLBACK emailDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
-    switch (message) {
-    case WM_INITDIALOG:
-        onInitDialog(dialog);
+INT_PTR CALLBACK emailDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        onInitDialog(dialog, *reinterpret_cast<EmailDialogRun*>(lParam));
         return 1;
+    }
+    EmailDialogRun* run = reinterpret_cast<EmailDialogRun*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (!run) return 0;
+    switch (message) {
     case WM_CLOSE:
         EndDialog(dialog, IDCANCEL);
         return 1;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
-            onOk(dialog);
+            onOk(dialog, *run);
             return 1;
         case IDCANCEL:
             EndDialog(dialog, IDCANCEL);
@@ -68,8 +75,12 @@ INT_PTR CALLBACK emailDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return 0;
 }
 
-INT_PTR runEmailDialog(HINSTANCE instance, HWND owner) {
-    return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_EMAIL), owner, emailDialogProc, 0);
+} // namespace
+
+bool runEmailDialog(HINSTANCE instance, HWND owner, SystemServices& system, MailRequest& request) {
+    EmailDialogRun run{system, request};
+    return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_EMAIL), owner, emailDialogProc,
+                           reinterpret_cast<LPARAM>(&run)) == IDOK;
 }
 
 } // namespace wv

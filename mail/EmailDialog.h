@@ -1,5 +1,5 @@
-// The email dialog (resource 171): the sender and up to three recipients, remembered in the registry. On an
-// accepted OK it leaves them in MailRequest and ends with IDOK; otherwise with IDCANCEL.
+// The email dialog (resource 171): the sender and up to three recipients, remembered in the product's settings.
+// An accepted OK hands over what was typed; Cancel or closing the dialog hands over nothing.
 #pragma once
 
 #include <windows.h>
@@ -7,9 +7,11 @@
 namespace kw {
 namespace wv {
 
-INT_PTR CALLBACK emailDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Runs the dialog modally over owner; IDOK or IDCANCEL.
-INT_PTR runEmailDialog(HINSTANCE instance, HWND owner);
+struct MailRequest;
+class SystemServices;
+
+// Runs the dialog modally over owner; true (with request filled) when the user pressed OK on valid fields.
+bool runEmailDialog(HINSTANCE instance, HWND owner, SystemServices& system, MailRequest& request);
 
 } // namespace wv
 } // namespace kw

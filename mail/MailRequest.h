@@ -1,4 +1,4 @@
-// Who sends a picture frame and to whom: filled by the email dialog when the user presses OK, read by the
+// Who sends a picture frame and to whom: what the email dialog collected when the user pressed OK, read by the
 // submission.
 #pragma once
 
@@ -14,9 +14,6 @@ struct MailRequest {
     // Parallel lists, in the order of the dialog's fields.
     Dar<String> recipientNames;
     Dar<String> recipientEmails;
-
-    // The one record of the process.
-    static MailRequest& get();
 };
 
 } // namespace wv

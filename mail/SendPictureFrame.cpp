@@ -7,10 +7,10 @@
 namespace kw {
 namespace wv {
 
-bool sendPictureFrame(const String& workingDirectory, const PictureFrameDescription& instance, String& errorMessage,
-                      int timeoutMilliseconds) {
+bool sendPictureFrame(const String& workingDirectory, const PictureFrameDescription& instance,
+                      const MailRequest& request, String& errorMessage, int timeoutMilliseconds) {
     WinsockSocket socket(timeoutMilliseconds);
-    PictureFrameSubmission submission(workingDirectory, instance, MailRequest::get());
+    PictureFrameSubmission submission(workingDirectory, instance, request);
     return submission.send(socket, submissionHost(), submissionPort(), errorMessage);
 }
 

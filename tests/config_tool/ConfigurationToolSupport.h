@@ -2,7 +2,7 @@
 // them, and a small library of classes, picture frames and pictures to run the tool on.
 #pragma once
 
-#include "app/Library.h"
+#include "library/Library.h"
 #include "config_tool/ConfigurationTool.h"
 #include "config_tool/CropPicture.h"
 #include "description/PictureFrameDescription.h"

@@ -5,7 +5,7 @@
 #include "foundation/Util.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
-#include "resources/ConfigurationDialog.h"
+#include "config_tool/ConfigurationControls.h"
 #include "tests/config_tool/ConfigurationToolSupport.h"
 #include "tests/support/ScratchTest.h"
 #include "tests/support/TestFile.h"

@@ -162,8 +162,7 @@ TEST(DeformableMeshFrameTest, FrameEqualsThePlainRulesToTheBit) {
         DeformableMesh::allowAvx(frame % 2 == 0); // both copies of the passes, where the processor has both
         SCOPED_TRACE(frame % 2 == 0 ? "AVX where there" : "SSE2");
         chain.pose(frame);
-        DeformableMesh::setFadeAlpha(fades[frame]);
-        mesh->update(); // lights the vertices in the same pass as their normals
+        mesh->update(fades[frame]); // lights the vertices in the same pass as their normals
         Expected e = plainFrame(*mesh, fades[frame]);
         int differing = 0;
         for (int i = 0; i < n; i++) {
@@ -173,7 +172,7 @@ TEST(DeformableMeshFrameTest, FrameEqualsThePlainRulesToTheBit) {
             differing += same ? 0 : 1;
             EXPECT_TRUE(same) << "frame " << frame << " vertex " << i;
         }
-        mesh->computeVertexColors(); // lighting again alone changes nothing
+        mesh->computeVertexColors(fades[frame]); // lighting again alone changes nothing
         for (int i = 0; i < n; i++) {
             EXPECT_EQ(0, std::memcmp(mesh->getVertex(i)._color, &e.colours[4 * i], 4)) << "relit vertex " << i;
         }
@@ -183,7 +182,6 @@ TEST(DeformableMeshFrameTest, FrameEqualsThePlainRulesToTheBit) {
         ASSERT_EQ(0, differing);
     }
     DeformableMesh::allowAvx(true);
-    DeformableMesh::setFadeAlpha(255);
 }
 
 TEST(DeformableMeshFrameTest, AFrameAllocatesNothing) {

@@ -4,7 +4,7 @@
 #include "figure/Bone.h"
 #include "foundation/GL.h"
 #include "image/Image.h"
-#include "render/GLTexture.h"
+#include "figure/GLTexture.h"
 #include "tests/support/OffscreenGL.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,6 @@ protected:
         _root.computeBindInverse();
     }
 
-    void TearDown() override { DeformableMesh::setFadeAlpha(255); }
 
     DeformableMesh* makeSquare(bool clockwise = false) {
         DeformableMesh* mesh = new DeformableMesh(&_root, 4);
@@ -62,9 +61,9 @@ protected:
         mesh->addTexCoord(0, 1);
     }
 
-    static void draw(DeformableMesh* mesh) {
-        mesh->update();
-        mesh->computeVertexColors();
+    static void draw(DeformableMesh* mesh, int fadeAlpha = DeformableMesh::Opaque) {
+        mesh->update(fadeAlpha);
+        mesh->computeVertexColors(fadeAlpha);
         mesh->render();
     }
 
@@ -119,13 +118,11 @@ TEST_F(DeformableMeshRenderTest, TheFadeScalesTheColourTowardsBlack) {
     DeformableMesh* mesh = makeSquare();
     const unsigned char colour[4] = {200, 100, 50, 255};
     mesh->setColor(colour);
-    DeformableMesh::setFadeAlpha(0);
-    draw(mesh);
+    draw(mesh, 0);
     expectPixel(32, 32, 0, 0, 0, "faded out");
     expectBackgroundAround();
 
-    DeformableMesh::setFadeAlpha(128);
-    draw(mesh);
+    draw(mesh, 128);
     expectPixel(32, 32, 100, 50, 25, "half faded");
     delete mesh;
 }

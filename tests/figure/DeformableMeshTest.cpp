@@ -60,7 +60,6 @@ DeformableMesh* makeMesh(Bone* skeleton, const Vector3f* positions, int count, c
 
 class DeformableMeshTest : public ::testing::Test {
 protected:
-    void TearDown() override { DeformableMesh::setFadeAlpha(255); }
 };
 
 } // namespace
@@ -227,8 +226,7 @@ TEST_F(DeformableMeshTest, VertexColoursAreLitFromThePlusZSideAndCarryTheFade) {
         {255, 6, {129, 64, 32, 255}},     // l = 0.65: k = 166
     };
     for (const Case& c : cases) {
-        DeformableMesh::setFadeAlpha(c.fade);
-        mesh->computeVertexColors();
+        mesh->computeVertexColors(c.fade);
         const unsigned char* got = mesh->getVertex(c.vertex)._color;
         for (int i = 0; i < 4; i++) {
             EXPECT_EQ(c.expected[i], got[i]) << "fade " << c.fade << " vertex " << c.vertex << " channel " << i;

@@ -13,7 +13,7 @@
 #include "foundation/GL.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
-#include "render/GLTexture.h"
+#include "figure/GLTexture.h"
 #include "tests/figure/PictureFrameTestSupport.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/OffscreenGL.h"
@@ -101,7 +101,6 @@ protected:
         ASSERT_TRUE(_gl->isReady());
         writeClassFiles();
         Clock::setTestTime(100000);
-        DeformableMesh::setFadeAlpha(255);
 
         _description.setClassName("Dancer");
         _description.setName("dancer1");

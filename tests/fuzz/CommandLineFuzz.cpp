@@ -1,6 +1,6 @@
 // The command line as the system (or anyone starting the program) passes it: any text must parse or be refused
 // without harm, and what parses must be a request the program can carry out.
-#include "app/CommandLineText.h"
+#include "library/CommandLineText.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,16 +7,13 @@
 #include "tools/preview/LibraryLoader.h"
 
 #include "description/PictureFrameDescription.h"
-#include "figure/DeformableMesh.h"
 #include "foundation/Clock.h"
 #include "foundation/GL.h"
 #include "foundation/Util.h"
-#include "image/JPEG.h"
-#include "render/GLTexture.h"
-#include "render/HelpBanner.h"
-#include "render/PictureFrameSelection.h"
-#include "render/PictureFrameSet.h"
-#include "render/Schedulers.h"
+#include "scene/FrameLoop.h"
+#include "scene/PictureFrameSelection.h"
+#include "scene/Schedulers.h"
+#include "scene/Stage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,27 +31,51 @@ namespace {
 // run from 10 to 60 s).
 const int DemoPlayTime = 4;
 
-// The picture frame window's part without a window: the scene of the current picture frame.
-class DemoStage : public PictureFrameStage {
+bool writePpm(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
+
+// The program's stage, telling what it shows and noticing a figure that fails to load.
+class DemoStage : public Stage {
 public:
-    DemoStage(float aspect, float start) : _aspect(aspect), _start(start) {}
-    void resetScene() override { _scene.reset(new PictureFrameSet(_aspect)); }
+    DemoStage(float aspect, float start) : Stage(aspect, screensaverCamera), _start(start) {}
     void addPictureFrame(PictureFrameDescription* d) override {
-        if (!_scene->add(d)) {
+        if (!addFigure(d)) {
             std::fprintf(stderr, "zt_demo: %s failed to load\n", d->getName().getText());
             _failed = true;
         }
         std::printf("%6.2f s  %s (%s): %s\n", Clock::getSeconds() - _start, d->getName().getText(),
                     d->getClassName().getText(), d->getComment().getText());
     }
-    PictureFrameSet* getScene() const { return _scene.get(); }
     bool hasFailed() const { return _failed; }
 
 private:
-    float _aspect;
     float _start;
     bool _failed = false;
-    std::unique_ptr<PictureFrameSet> _scene;
+};
+
+// The off-screen canvas as the frame loop's surface: no input, and every frame written out as a PPM.
+class DemoSurface : public FrameSurface {
+public:
+    DemoSurface(kw::test::OffscreenGL& canvas, std::string framesDir, int width, int height)
+        : _canvas(canvas), _framesDir(std::move(framesDir)), _width(width), _height(height) {}
+    void handleInput() override {}
+    void beginFrame() override { glViewport(0, 0, _width, _height); }
+    void presentFrame() override {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame%05d.ppm", _frame++);
+        if (!writePpm(_framesDir + name, _width, _height, readTopDownRgb(_canvas))) {
+            std::fprintf(stderr, "zt_demo: couldn't write %s%s\n", _framesDir.c_str(), name);
+            _failed = true;
+        }
+    }
+    bool hasFailed() const { return _failed; }
+
+private:
+    kw::test::OffscreenGL& _canvas;
+    std::string _framesDir;
+    int _width;
+    int _height;
+    int _frame = 0;
+    bool _failed = false;
 };
 
 bool writePpm(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
@@ -88,32 +109,19 @@ int main(int argc, char** argv) {
     library.currentIndex = 0;
     Util::seedRandom(3); // a sequence that shows every starter frame within the demo
 
-    std::unique_ptr<Image> bannerImage(JPEG::load("helpBanner.jpg"));
-    std::unique_ptr<GLTexture> banner(bannerImage ? new GLTexture(*bannerImage, "help") : nullptr);
-    HelpBanner helpBanner;
-
     const float start = 100.0f;
     DemoStage stage(float(width) / height, start);
+    stage.loadHelpBanner("helpBanner.jpg");
     PictureFrameSelector selector(library, stage, false);
     ScreensaverScheduler scheduler(selector);
+    DemoSurface surface(canvas, framesDir, width, height);
+    FrameLoop loop(stage, surface, library, &scheduler, true);
+    library.showHelp = true;
     const int count = static_cast<int>(seconds * fps);
     for (int k = 0; k < count; ++k) {
         Clock::setTestTime(static_cast<unsigned>((start + k / fps) * 1000.0f + 0.5f));
-        const float t = Clock::getSeconds();
-        scheduler.step(t);
-        if (stage.hasFailed()) return 1;
-        // The opacity goes in before the figures are posed and coloured for this frame, as in the program.
-        DeformableMesh::setFadeAlpha(scheduler.getFadeAlpha());
-        glViewport(0, 0, width, height);
-        stage.getScene()->update(t);
-        stage.getScene()->render();
-        if (banner) helpBanner.draw(banner->getId(), std::min(1.0f / fps, 0.1f));
-        char name[64];
-        std::snprintf(name, sizeof name, "/frame%05d.ppm", k);
-        if (!writePpm(framesDir + name, width, height, readTopDownRgb(canvas))) {
-            std::fprintf(stderr, "zt_demo: couldn't write %s%s\n", framesDir.c_str(), name);
-            return 1;
-        }
+        loop.runFrame();
+        if (stage.hasFailed() || surface.hasFailed()) return 1;
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 #include "tools/preview/LibraryLoader.h"
 
 #include "animation/Matrix4f.h"
-#include "app/PictureFrameLibrary.h"
+#include "scene/Camera.h"
+#include "library/PictureFrameLibrary.h"
 #include "foundation/GL.h"
 
 #include <algorithm>
@@ -45,11 +46,8 @@ std::vector<PictureFrameDescription*> LibraryLoader::getInstances() const {
 
 void LibraryLoader::loadCamera(CameraKind kind, float aspect) {
     // The screensaver's camera, and the configuration preview's closer one that frames the photo panel.
-    float distance = kind == Screensaver ? 4.0f : 1.75f;
-    float eyeHeight = kind == Screensaver ? 0.7f : 0.8f;
-    Matrix4f projection, view;
-    projection.setPerspective(0.31415927f, aspect, 1.0f, 100.0f);
-    view.setLookAt(Vector3f(0, eyeHeight, distance), Vector3f(0, eyeHeight, 0), Vector3f(0, 1, 0));
+    const Matrix4f projection = cameraProjection(aspect);
+    const Matrix4f view = cameraView(kind == Screensaver ? screensaverCamera : configurationCamera);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(projection.getData());
     glMatrixMode(GL_MODELVIEW);

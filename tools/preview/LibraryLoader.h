@@ -2,7 +2,7 @@
 // library record; plus the drawing of a loaded figure through one of the program's two cameras.
 #pragma once
 
-#include "app/Library.h"
+#include "library/Library.h"
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
 #include "foundation/HashTable.h"

@@ -98,7 +98,7 @@ protected:
         const char* port = std::getenv("ZT_SERVICE_PORT");
         _servicePort = port != nullptr ? std::atoi(port) : 0;
         usePort(_servicePort);
-        MailRequest& request = MailRequest::get();
+        MailRequest& request = _request;
         request.senderName = "Ann Lee";
         request.senderEmail = "ann@host.de";
         request.recipientNames.setCount(0);
@@ -121,7 +121,7 @@ protected:
         return String(p.substr(0, p.size() - 2).c_str());
     }
 
-    bool send(String& error) { return sendPictureFrame(folder(), _instance, error, ShortTimeout); }
+    bool send(String& error) { return sendPictureFrame(folder(), _instance, _request, error, ShortTimeout); }
 
     // The archive the service stored last.
     static std::string lastStored() {
@@ -144,6 +144,7 @@ protected:
     }
 
     PictureFrameDescription _instance;
+    MailRequest _request;
     std::string _picture;
     int _servicePort = 0;
 };

@@ -1,0 +1,373 @@
+#include "library/PictureFrameLibrary.h"
+
+#include "library/SystemServices.h"
+#include "archive/ArchiveReader.h"
+#include "archive/EncipheredFile.h"
+#include "description/ConfigurationParser.h"
+#include "description/PictureFrameDescription.h"
+#include "description/TextureDescription.h"
+#include "foundation/Dar.h"
+#include "foundation/Util.h"
+
+#include "BuildSettings.h"
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+namespace kw::wv {
+
+namespace {
+
+const int NameCount = 10000;
+const int ImageAttempts = 100;
+const int OrderedImageAttempts = 90;
+const int KeepAsideAttempts = 100;
+
+// Table keys are the descriptions' own name fields, which live exactly as long as the entries.
+Hashable* keyOf(const String& name) { return const_cast<String*>(&name); }
+
+template <typename T>
+std::vector<T*> valuesOf(const HashTable<T*>& table) {
+    std::vector<T*> values;
+    T* value = nullptr;
+    for (auto it = table.getIterator(); it.getValue(value); it.next()) {
+        values.push_back(value);
+    }
+    return values;
+}
+
+// Only a parse error stops loading; a file that cannot be read (no "instances.cfg" yet) is logged by the parser
+// and skipped.
+bool parseInto(ConfigurationParser& parser, const char* fileName, Library& library) {
+    if (parser.parse(fileName, &library.classes, &library.instances, &library.textures)) {
+        return true;
+    }
+    if (parser.getParseError().getLength() == 0) {
+        return true;
+    }
+    Util::printf("Couldn't parse configuration file \"%s\"\n", parser.getParseError().getText());
+    return false;
+}
+
+bool isClassFileName(const String& name) {
+    return name.endsWith(String(".cfg")) && name != "instances.cfg";
+}
+
+void enterWorkingDirectory(const Library& library) {
+    if (library.workingDirectory.getLength() > 0) {
+        std::error_code ignored;
+        std::filesystem::current_path(Path(library.workingDirectory).getText(), ignored);
+    }
+}
+
+// The kept name never ends in ".cfg", so the next start does not take the unreadable file for a class file.
+bool keepAside(const char* fileName) {
+    if (!Util::exists(Path(fileName))) {
+        return true;
+    }
+    for (int attempt = 1; attempt <= KeepAsideAttempts; ++attempt) {
+        String kept;
+        if (attempt == 1) {
+            kept.format("%s.unreadable", fileName);
+        } else {
+            kept.format("%s.unreadable%d", fileName, attempt);
+        }
+        if (Util::exists(Path(kept))) {
+            continue;
+        }
+        std::error_code error;
+        std::filesystem::rename(fileName, kept.getText(), error);
+        if (error) {
+            break;
+        }
+        Util::printf("Kept the unreadable \"%s\" as \"%s\"\n", fileName, kept.getText());
+        return true;
+    }
+    Util::printf("Couldn't keep the unreadable \"%s\"; it is not overwritten\n", fileName);
+    return false;
+}
+
+void saveFile(const char* fileName, const std::string& bytes, SystemServices& system) {
+    String temporary;
+    temporary.format("%s.tmp", fileName);
+    switch (system.writeFile(temporary, bytes)) {
+    case SystemServices::WriteResult::NotOpened:
+        Util::printf("Couldn't open %s\n", fileName);
+        return;
+    case SystemServices::WriteResult::Incomplete:
+        Util::printf("Couldn't write %s; the previous file is kept\n", fileName);
+        return;
+    case SystemServices::WriteResult::Written:
+        break;
+    }
+    if (!system.replaceFile(temporary, String(fileName))) {
+        Util::printf("Couldn't replace %s; the previous file is kept\n", fileName);
+        Util::deleteFile(Path(temporary));
+    }
+}
+
+// The first of prefix0000 ... prefix9999 that is not a key of the table; false when every one is taken.
+template <typename T>
+bool freeName(const HashTable<T*>& table, const char* format, String& name) {
+    for (int i = 0; i < NameCount; ++i) {
+        name.format(format, i);
+        if (!table.containsKey(&name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "None", or the first of "None 2", "None 3", ... that no picture of the library carries yet.
+String freeComment(const HashTable<TextureDescription*>& textures) {
+    const std::vector<TextureDescription*> all = valuesOf(textures);
+    auto taken = [&all](const String& comment) {
+        for (TextureDescription* texture : all) {
+            if (texture->getComment() == comment) {
+                return true;
+            }
+        }
+        return false;
+    };
+    String comment("None");
+    for (int n = 2; taken(comment); ++n) {
+        comment.format("%s %d", "None", n);
+    }
+    return comment;
+}
+
+// The first instance of the archive's file, which the library adopts; the local table lets go of every one.
+PictureFrameDescription* takeFirstInstance(HashTable<PictureFrameDescription*>& local) {
+    std::vector<PictureFrameDescription*> all = valuesOf(local);
+    local.clear();
+    if (all.empty()) {
+        return nullptr;
+    }
+    for (size_t i = 1; i < all.size(); ++i) {
+        delete all[i];
+    }
+    return all[0];
+}
+
+void offerDownload(const String& className, SystemServices& system) {
+    if (!system.askYesNo(String("You don't have the picture frame needed\nWould you like to go get it?"),
+                         String("Missing Picture Frame"))) {
+        return;
+    }
+    system.openInBrowser(downloadAddress(className));
+}
+
+// Extracts the two entries and parses the instance; null (logged) when any of it fails.
+PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& archive, const String& textureName,
+                                              String& imageFile) {
+    if (!archive.extractFile("texture", textureName.getText())) {
+        return nullptr;
+    }
+    if (!freeImageFile(library, imageFile)) {
+        return nullptr;
+    }
+    if (!archive.extractFile("texture", Path(imageFile).getText())) {
+        return nullptr;
+    }
+    ConfigurationParser parser;
+    HashTable<PictureFrameDescription*> local;
+    parser.setAllowMissingClass(true);
+    bool parsed = parser.parse("instance", &library.classes, &local, &library.textures);
+    parser.setAllowMissingClass(false);
+    Util::printf("instances.getCount() = %d\n", local.getCount());
+    PictureFrameDescription* instance = takeFirstInstance(local);
+    if (!parsed) {
+        Util::printf("parse error \"%s\"\n", parser.getParseError().getText());
+        delete instance;
+        return nullptr;
+    }
+    if (instance == nullptr) {
+        Util::printf("The archive holds no picture frame\n");
+    }
+    return instance;
+}
+
+// Enters the new picture and the renamed instance into the tables and lists; false (with nothing of either
+// left in them) when a name is taken after all.
+bool adopt(Library& library, PictureFrameDescription* instance, TextureDescription* texture,
+           const String& instanceName) {
+    if (!library.textures.put(keyOf(texture->getName()), texture)) {
+        Util::printf("Couldn't add texture \"%s\"\n", texture->getName().getText());
+        delete texture;
+        delete instance;
+        return false;
+    }
+    library.textureList.append(texture);
+    instance->setMaterialTexture(String("face"), texture->getName());
+    instance->setName(instanceName);
+    if (!library.instances.put(keyOf(instance->getName()), instance)) {
+        Util::printf("Couldn't add instance \"%s\"\n", instance->getName().getText());
+        library.textures.remove(&texture->getName());
+        library.textureList.removeValue(texture);
+        delete texture;
+        delete instance;
+        return false;
+    }
+    library.instanceList.append(instance);
+    return true;
+}
+
+} // namespace
+
+Library::~Library() {
+    deleteValues(instances);
+    deleteValues(classes);
+    deleteValues(textures);
+}
+
+bool loadPictureFrames(Library& library) {
+    Dar<Path*> entries;
+    Util::listDirectory(Path("."), entries);
+    ConfigurationParser parser;
+    bool complete = true;
+    for (int i = 0; i < entries.getCount(); ++i) {
+        const String& name = entries[i]->getString();
+        if (complete && isClassFileName(name)) {
+            complete = parseInto(parser, name.getText(), library);
+        }
+        delete entries[i];
+    }
+    if (complete) {
+        complete = parseInto(parser, "instances.cfg", library);
+    }
+    if (complete) {
+        for (TextureDescription* texture : valuesOf(library.textures)) {
+            library.textureList.append(texture);
+        }
+        for (PictureFrameDescription* instance : valuesOf(library.instances)) {
+            library.instanceList.append(instance);
+        }
+    }
+    library.keepAsideBeforeSave = library.keepAsideBeforeSave || !complete;
+    return complete;
+}
+
+std::string encipheredText(const std::function<void(std::ostream&)>& writeBlocks) {
+    std::ostringstream bytes(std::ios::out | std::ios::binary);
+    EncipheredFile::write(bytes, writeBlocks);
+    return bytes.str();
+}
+
+void saveDescriptions(Library& library, SystemServices& system) {
+    enterWorkingDirectory(library);
+    bool instancesKept = true;
+    bool texturesKept = true;
+    if (library.keepAsideBeforeSave) {
+        instancesKept = keepAside("instances.cfg");
+        texturesKept = keepAside("textures.cfg");
+        library.keepAsideBeforeSave = !(instancesKept && texturesKept);
+    }
+    if (instancesKept) {
+        saveFile("instances.cfg", encipheredText([&library](std::ostream& out) {
+                     for (int i = 0; i < library.instanceList.getCount(); ++i) {
+                         library.instanceList[i]->write(out);
+                     }
+                 }),
+                 system);
+    }
+    if (texturesKept) {
+        saveFile("textures.cfg", encipheredText([&library](std::ostream& out) {
+                     for (TextureDescription* texture : valuesOf(library.textures)) {
+                         texture->write(out);
+                     }
+                 }),
+                 system);
+    }
+}
+
+InstallResult installArchive(Library& library, const String& file, SystemServices& system) {
+    ArchiveReader archive(file.getText());
+    if (!archive.extractFile("instance")) {
+        return InstallResult::NotInstalled;
+    }
+    String textureName;
+    if (!freeName(library.textures, "tex%04d", textureName)) {
+        Util::printf("Couldn't find a free texture name\n");
+        return InstallResult::NotInstalled;
+    }
+    String imageFile;
+    PictureFrameDescription* instance = readReceivedInstance(library, archive, textureName, imageFile);
+    if (instance == nullptr) {
+        return InstallResult::NotInstalled;
+    }
+    if (!library.classes.containsKey(&instance->getClassName())) {
+        offerDownload(instance->getClassName(), system);
+        delete instance;
+        return InstallResult::ClassMissing;
+    }
+    String instanceName;
+    if (!freeName(library.instances, "inst%04d", instanceName)) {
+        Util::printf("Couldn't find a free instance name\n");
+        delete instance;
+        return InstallResult::NotInstalled;
+    }
+    auto* texture = new TextureDescription();
+    texture->setName(textureName);
+    texture->setComment(freeComment(library.textures));
+    texture->setSource(imageFile);
+    texture->setCrop(0, 0, 255, 255);
+    return adopt(library, instance, texture, instanceName) ? InstallResult::Installed : InstallResult::NotInstalled;
+}
+
+InstallResult runInstallation(Library& library, const String& file, SystemServices& system) {
+    InstallResult result = installArchive(library, file, system);
+    if (result == InstallResult::Installed) {
+        system.showInformation(String("Zintaro picture frame was successfully installed"), String("Zintaro"));
+        saveDescriptions(library, system);
+        library.currentIndex = library.instanceList.getCount() - 1;
+    } else if (result == InstallResult::NotInstalled) {
+        system.showInformation(String("Zintaro picture frame was not installed"), String("Zintaro"));
+    }
+    return result;
+}
+
+bool freeImageFile(const Library& library, String& imageFile) {
+    String imageDirectory;
+    imageDirectory.format("%s\\images", library.workingDirectory.getText());
+    if (!Util::makeDirectories(Path(imageDirectory), true)) {
+        Util::printf("Couldn't create image directory \"%s\"\n", imageDirectory.getText());
+    }
+    for (int attempt = 0; attempt < ImageAttempts; ++attempt) {
+        int number = attempt < OrderedImageAttempts ? attempt : Util::random(100, 2000000000);
+        imageFile.format("%s\\image%03d.jpg", imageDirectory.getText(), number);
+        if (!Util::exists(Path(imageFile))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+String downloadAddress(const String& className) {
+    static const char Hex[] = "0123456789ABCDEF";
+    String address(ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=");
+    for (int i = 0; i < className.getLength(); ++i) {
+        unsigned char c = static_cast<unsigned char>(className[i]);
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~';
+        if (c == ' ') {
+            address.append('_');
+        } else if (plain) {
+            address.append(static_cast<char>(c));
+        } else {
+            address.append('%');
+            address.append(Hex[c >> 4]);
+            address.append(Hex[c & 15]);
+        }
+    }
+    return address;
+}
+
+void releasePictureFrames(Library& library) {
+    library.instanceList.setCount(0);
+    deleteValues(library.instances);
+    deleteValues(library.classes);
+    library.currentInstance = nullptr;
+}
+
+} // namespace kw::wv

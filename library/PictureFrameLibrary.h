@@ -1,0 +1,52 @@
+// The user's picture frame library on disk: loading every class file, "instances.cfg" and "textures.cfg" into the
+// record's tables, writing the user's part back enciphered, and installing a received picture frame archive under
+// fresh names. The current directory is the library's working directory throughout.
+#pragma once
+
+#include "library/Library.h"
+#include "foundation/String.h"
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace kw::wv {
+
+class SystemServices;
+
+// False when a file failed to parse: loading stopped there and the lists stay empty.
+bool loadPictureFrames(Library& library);
+
+// Writes "instances.cfg" (the instance list) and "textures.cfg" (the texture table), each through a temporary file
+// that replaces the old one only when complete; a file that cannot be written leaves its old one and is logged.
+void saveDescriptions(Library& library, SystemServices& system);
+
+enum class InstallResult {
+    Installed,
+    NotInstalled,
+    // The received picture frame's class is not installed; the user was asked about the download page and the
+    // process ends without saving.
+    ClassMissing
+};
+InstallResult installArchive(Library& library, const String& file, SystemServices& system);
+
+// The installation run mode: installs, tells the user the outcome, and after success saves the library and makes
+// the new picture frame current (the configuration tool then opens on it).
+InstallResult runInstallation(Library& library, const String& file, SystemServices& system);
+
+// A name for a new source picture: the library's "images" folder is made when missing (logged when it cannot be),
+// then the first free "image%03d.jpg" in it is taken, numbers 0 to 89 in order and then ten random ones, the same
+// for received and for the user's own pictures. False when all hundred are taken.
+bool freeImageFile(const Library& library, String& imageFile);
+
+// The download page of a class: blanks become '_', and every other character that is not a plain letter, digit,
+// '-', '.', '_' or '~' is percent-encoded, since the name comes from a stranger's archive.
+String downloadAddress(const String& className);
+
+// The enciphered form of a description file, in memory, so that it reaches the disk whole or not at all.
+std::string encipheredText(const std::function<void(std::ostream&)>& writeBlocks);
+
+// Deletes the instance and class descriptions and forgets the current picture frame; the textures stay.
+void releasePictureFrames(Library& library);
+
+} // namespace kw::wv

@@ -1,0 +1,60 @@
+// The configuration tool's run mode: the dialog and its preview, one pass after another until the user leaves,
+// then what the user typed is stored and the library and the settings are saved.
+#include "config_tool/ConfigurationDialog.h"
+#include "library/PictureFrameLibrary.h"
+#include "library/Settings.h"
+#include "program/AppState.h"
+#include "program/CurrentPictureFrame.h"
+#include "program/RunModes.h"
+#include "scene/FrameLoop.h"
+
+namespace kw::wv {
+
+namespace {
+
+// The trackbars are read before the dialog's messages run.
+class ConfigurationSurface : public FrameSurface {
+public:
+    ConfigurationSurface(PictureFrameWindow& preview, ConfigurationTool& tool) : _preview(preview), _tool(tool) {}
+    void handleInput() override {
+        _tool.pollTrackbars();
+        _preview.handleInput();
+    }
+    void beginFrame() override { _preview.beginFrame(); }
+    void presentFrame() override { _preview.presentFrame(); }
+
+private:
+    PictureFrameWindow& _preview;
+    ConfigurationTool& _tool;
+};
+
+} // namespace
+
+int runConfigurationMode(AppState& app) {
+    app.configurationDialog.reset(new ConfigurationDialog(
+        app.library, app.services, app.instanceHandle, [&app](int index) { selectPictureFrame(app, index); },
+        app.quit));
+    ConfigurationDialog& dialog = *app.configurationDialog;
+    dialog.create();
+    app.selectionView = &dialog.getTool();
+    PictureFrameWindow& preview =
+        createPictureFrameWindow(app, dialog.getPreviewHost(), ConfigurationDialog::PreviewSize,
+                                 ConfigurationDialog::PreviewSize, configurationCamera);
+    dialog.attachPreview(preview.getStage(), preview.getWindow());
+    if (app.startEmail) dialog.startEmail();
+
+    ConfigurationTool& tool = dialog.getTool();
+    ConfigurationSurface surface(preview, tool);
+    FrameLoop loop(preview.getStage(), surface, app.library, nullptr, false);
+    while (!app.quit) loop.runFrame();
+    if (dialog.getExitAddress().getLength() > 0) {
+        app.openUrlAtExit = true;
+        app.exitUrl = dialog.getExitAddress();
+    }
+    tool.storeDescriptions();
+    saveDescriptions(app.library, app.services);
+    saveSettings(app.library, app.services);
+    return 0;
+}
+
+} // namespace kw::wv

@@ -1,0 +1,123 @@
+#include "program/Program.h"
+
+#include "program/AppState.h"
+#include "config_tool/ConfigurationDialog.h"
+#include "library/PictureFrameLibrary.h"
+#include "library/Settings.h"
+#include "program/RunModes.h"
+#include "win32/MessagePump.h"
+#include "win32/Registry.h"
+#include "win32/ScreensaverRegistration.h"
+#include "foundation/Util.h"
+
+#include <windows.h>
+
+namespace kw::wv {
+
+namespace {
+
+// A secure desktop (the logon screensaver) must not be left for the configuration tool or a web page.
+bool isDesktopSecure() {
+    String secure;
+    return readRegistryString(HKEY_CURRENT_USER, String("Control Panel\\Desktop"), String("ScreenSaverIsSecure"),
+                              secure) &&
+           secure == "1";
+}
+
+// Starts another copy of the program of the Windows directory and waits until it ends.
+void relaunch(const AppState& app, const char* option) {
+    String commandLine;
+    commandLine.format("\"%s\\Zintaro.scr\" %s", app.windowsDirectory.getText(), option);
+    char buffer[4096];
+    if (!commandLine.copyTo(buffer, sizeof buffer)) {
+        return;
+    }
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, buffer, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        return;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+// False when the process is to end at once, without the shutdown.
+bool runMode(AppState& app) {
+    switch (app.mode) {
+    case RunMode::InstallArchive:
+        switch (runInstallation(app.library, app.archiveFile, app.services)) {
+        case InstallResult::ClassMissing:
+            return false;
+        case InstallResult::NotInstalled:
+            return true;
+        case InstallResult::Installed:
+            app.mode = RunMode::Configure;
+            runConfigurationMode(app);
+            return true;
+        }
+        return true;
+    case RunMode::Configure:
+        runConfigurationMode(app);
+        return true;
+    case RunMode::Screensaver:
+        runScreensaverMode(app);
+        return true;
+    case RunMode::Preview:
+        runPreviewMode(app);
+        return true;
+    case RunMode::ChangePassword:
+        return true;
+    }
+    return true;
+}
+
+int shutDown(AppState& app) {
+    app.pictureFrameWindow.reset();
+    app.selectionView = nullptr;
+    app.configurationDialog.reset();
+    releasePictureFrames(app.library);
+    bool secure = isDesktopSecure();
+    dispatchQueuedMessages();
+    if (!secure) {
+        if (app.relaunchEmail || app.relaunchConfigure) {
+            relaunch(app, app.relaunchEmail ? "-e" : "-c");
+            return 0;
+        }
+        if (app.openUrlAtExit) {
+            app.services.openInBrowser(app.exitUrl);
+        }
+    }
+    registerAsScreensaver(app.windowsDirectory);
+    Util::printf("winMain exit\n");
+    return 0;
+}
+
+void prepareWorkingDirectory(AppState& app) {
+    char windows[511] = {};
+    GetWindowsDirectoryA(windows, sizeof windows);
+    app.windowsDirectory.setText(windows);
+    Library& library = app.library;
+    library.workingDirectory.setText(windows);
+    library.workingDirectory.append(String("\\Orbenta\\pictureFrames"));
+    Util::printf("__workingDirectory = \"%s\"\n", library.workingDirectory.getText());
+    SetCurrentDirectoryA(library.workingDirectory.getText()); // a missing directory simply leaves the library empty
+}
+
+} // namespace
+
+int runProgram(AppState& app) {
+    if (app.mode == RunMode::ChangePassword) {
+        return runChangePasswordMode(app);
+    }
+    prepareWorkingDirectory(app);
+    loadPictureFrames(app.library);
+    loadSettings(app.library, app.services);
+    if (!runMode(app)) {
+        return 0;
+    }
+    return shutDown(app);
+}
+
+} // namespace kw::wv

@@ -1,0 +1,52 @@
+// The one order of a frame, for every player of picture frames (the screensaver, its preview, the configuration
+// tool's preview, the native demo): the clock, the schedule, the input, the figures posed and drawn with the
+// schedule's fade, the help banner, the frame shown.
+#pragma once
+
+#include <cstdint>
+
+namespace kw::wv {
+
+struct Library;
+class Stage;
+
+// What a frame is drawn into: the platform's window and its drawing context.
+class FrameSurface {
+public:
+    virtual ~FrameSurface() = default;
+    // Runs the input that has arrived (a window's messages); it may end the run.
+    virtual void handleInput() = 0;
+    // Makes the drawing context current.
+    virtual void beginFrame() = 0;
+    // Shows the frame just drawn.
+    virtual void presentFrame() = 0;
+};
+
+// When the current picture frame changes by itself, and how far it is faded in.
+class FrameSchedule {
+public:
+    virtual ~FrameSchedule() = default;
+    // The pass's time on the tick count.
+    virtual void advance(uint32_t ticks) = 0;
+    // The figures' opacity for the pass after its input has run: 0 (black) … 255 (full).
+    virtual int getFadeAlpha() = 0;
+};
+
+class FrameLoop {
+public:
+    // schedule may be null (the configuration tool changes the picture frame itself). The banner shows only where
+    // it is allowed (the screensaver) and the library's showHelp is set.
+    FrameLoop(Stage& stage, FrameSurface& surface, const Library& library, FrameSchedule* schedule,
+              bool bannerAllowed);
+    // One pass. The scene is posed at the time after the input ran, which may have taken long (a password dialog).
+    void runFrame();
+
+private:
+    Stage& _stage;
+    FrameSurface& _surface;
+    const Library& _library;
+    FrameSchedule* _schedule;
+    bool _bannerAllowed;
+};
+
+} // namespace kw::wv

@@ -1,0 +1,44 @@
+// The scene of a picture frame window: the picture frames being shown (in practice one), the animation system
+// that drives them and the camera they are seen through. Plain OpenGL 1.1; the window that owns it is elsewhere.
+#pragma once
+
+#include "animation/Matrix4f.h"
+#include "foundation/Dar.h"
+#include "scene/Camera.h"
+
+namespace kw::wv {
+
+class AnimationSystem;
+class PictureFrameDescription;
+
+class PictureFrameSet {
+public:
+    explicit PictureFrameSet(float aspect);
+    // Unloads every item's figure before the animation system they are bound into goes.
+    ~PictureFrameSet();
+    PictureFrameSet(const PictureFrameSet&) = delete;
+    PictureFrameSet& operator=(const PictureFrameSet&) = delete;
+
+    // Loads the description's figure; a figure that fails to load is logged, unloaded and not added.
+    bool add(PictureFrameDescription* description);
+    // Absolute time in seconds (the tick count's); the figures' opacity of this frame, 0 (black) to 255.
+    void update(float time, int fadeAlpha);
+    // Clears to black and draws every figure through the camera; the matrices stay loaded for overlays.
+    void render();
+
+    void setCamera(const Camera& camera) { _camera = camera; }
+    const Camera& getCamera() const { return _camera; }
+    const Matrix4f& getView() const { return _view; }
+    const Matrix4f& getProjection() const { return _projection; }
+    int getCount() const { return _items.getCount(); }
+
+private:
+    Dar<PictureFrameDescription*> _items; // borrowed
+    AnimationSystem* _animationSystem;
+    Camera _camera = screensaverCamera;
+    float _aspect;
+    Matrix4f _view;
+    Matrix4f _projection;
+};
+
+} // namespace kw::wv

@@ -1,0 +1,41 @@
+#include "scene/Stage.h"
+
+#include "figure/GLTexture.h"
+#include "image/Image.h"
+#include "image/JPEG.h"
+#include "scene/PictureFrameSet.h"
+
+namespace kw::wv {
+
+namespace {
+const float LongestBannerStep = 0.1f;
+} // namespace
+
+Stage::Stage(float aspect, const Camera& camera) : _aspect(aspect), _camera(camera) { resetScene(); }
+
+Stage::~Stage() = default;
+
+void Stage::resetScene() {
+    // The figures of the old scene are unloaded before the new one exists.
+    _scene.reset();
+    _scene.reset(new PictureFrameSet(_aspect));
+    _scene->setCamera(_camera);
+}
+
+bool Stage::addFigure(PictureFrameDescription* description) { return _scene->add(description); }
+
+void Stage::loadHelpBanner(const char* file) {
+    std::unique_ptr<Image> image(JPEG::load(file));
+    _bannerTexture.reset(image ? new GLTexture(*image, "help") : nullptr);
+}
+
+void Stage::draw(float t, int fadeAlpha, bool showBanner) {
+    float dt = t - _lastTime;
+    if (dt > LongestBannerStep) dt = LongestBannerStep;
+    _lastTime = t;
+    _scene->update(t, fadeAlpha);
+    _scene->render();
+    if (showBanner && _bannerTexture) _banner.draw(_bannerTexture->getId(), dt);
+}
+
+} // namespace kw::wv

@@ -1,0 +1,47 @@
+// A picture frame window's part without a window: the scene of the current picture frame seen through one camera,
+// and the help banner over it. The program's windows and the native demo each hold one.
+#pragma once
+
+#include "scene/Camera.h"
+#include "scene/HelpBanner.h"
+#include "scene/PictureFrameSelection.h"
+
+#include <memory>
+
+namespace kw::wv {
+
+class GLTexture;
+class PictureFrameSet;
+
+class Stage : public PictureFrameStage {
+public:
+    Stage(float aspect, const Camera& camera);
+    ~Stage() override;
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    void resetScene() override;
+    void addPictureFrame(PictureFrameDescription* description) override { addFigure(description); }
+    // Loads the description's figure into the scene; false (logged) when it failed to load.
+    bool addFigure(PictureFrameDescription* description);
+    // Uploads the banner picture into the current context; without one no banner is drawn.
+    void loadHelpBanner(const char* file);
+
+    // One frame at t seconds: the figures posed and lit with the given opacity and drawn, the banner over them
+    // when asked, moved by the time since the last frame (at most a tenth of a second, so that a long pause does
+    // not make it jump).
+    void draw(float t, int fadeAlpha, bool showBanner);
+
+    PictureFrameSet* getScene() const { return _scene.get(); }
+    const HelpBanner& getBanner() const { return _banner; }
+
+private:
+    float _aspect;
+    Camera _camera;
+    std::unique_ptr<PictureFrameSet> _scene;
+    std::unique_ptr<GLTexture> _bannerTexture;
+    HelpBanner _banner;
+    float _lastTime = -200000.0f;
+};
+
+} // namespace kw::wv

@@ -1,0 +1,232 @@
+// Installing a received picture frame archive: fresh names, the picture's copies, the missing-class question and
+// every way an archive can be unusable.
+#include "library/PictureFrameLibrary.h"
+#include "foundation/Util.h"
+#include "tests/library/LibraryTestSupport.h"
+
+#include "BuildSettings.h"
+
+#include <filesystem>
+#include <string>
+
+using namespace kw;
+using namespace kw::wv;
+using kw::test::readFile;
+using kw::test::writeFile;
+
+namespace {
+
+const char* const Picture = "\xff\xd8 picture bytes \xff\xd9";
+
+class InstallArchiveTest : public kw::test::LibraryTest {
+protected:
+    // The recipient's library: the class, pictures tex0000 and tex0002, one picture frame.
+    void SetUp() override {
+        LibraryTest::SetUp();
+        writeFile("Gold Frame.cfg", kw::test::classText("Gold Frame"));
+        writeFile("textures.cfg", kw::test::textureText("tex0000", "Beach") + kw::test::textureText("tex0002", "Dog"));
+        writeFile("instances.cfg", kw::test::instanceText("Gold Frame", "inst0000"));
+        ASSERT_TRUE(loadPictureFrames(*library));
+        writeReceived("received.pfa", "Gold Frame");
+    }
+
+    // A sender's archive as the mail writes it: the instance enciphered, its face picture beside it.
+    void writeReceived(const char* name, const char* className) {
+        const std::string text = kw::test::instanceText(className, "inst0007", "from a friend");
+        writeArchive(name, {{"instance", encipheredText([&](std::ostream& out) { out << text; })},
+                            {"texture", Picture}});
+    }
+
+    InstallResult install(const char* name = "received.pfa") {
+        return installArchive(*library, String(path(name).c_str()), system);
+    }
+
+    std::string image(int number) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\images\\image%03d.jpg", number);
+        return library->workingDirectory.getText() + std::string(name);
+    }
+};
+
+TEST_F(InstallArchiveTest, AddsThePictureFrameUnderFreshNames) {
+    ASSERT_EQ(install(), InstallResult::Installed);
+
+    TextureDescription* picture = texture("tex0001");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getComment(), "None");
+    EXPECT_EQ(picture->getSource(), image(0).c_str());
+    EXPECT_EQ((std::vector<int>{picture->getX1(), picture->getY1(), picture->getX2(), picture->getY2()}),
+              (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(library->textureList[library->textureList.getCount() - 1], picture);
+    EXPECT_EQ(readFile("tex0001"), Picture);
+    EXPECT_EQ(readFile(Path(image(0).c_str()).getText()), Picture);
+
+    PictureFrameDescription* frame = instance("inst0001");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(instance("inst0007"), nullptr);
+    EXPECT_EQ(library->instanceList[library->instanceList.getCount() - 1], frame);
+    EXPECT_EQ(frame->getClassName(), "Gold Frame");
+    EXPECT_EQ(frame->getComment(), "from a friend");
+    String face;
+    EXPECT_TRUE(frame->getMaterialTexture(String("face"), face));
+    EXPECT_EQ(face, "tex0001");
+    Color body{};
+    EXPECT_TRUE(frame->getMaterialColor(String("body"), body));
+    EXPECT_EQ(body.r, 255);
+    EXPECT_TRUE(logged("instances.getCount() = 1\n"));
+    EXPECT_TRUE(system.questions.empty());
+}
+
+TEST_F(InstallArchiveTest, SecondInstallTakesTheNextNames) {
+    ASSERT_EQ(install(), InstallResult::Installed);
+    ASSERT_EQ(install(), InstallResult::Installed);
+    ASSERT_NE(texture("tex0003"), nullptr);
+    EXPECT_EQ(texture("tex0003")->getComment(), "None 2");
+    EXPECT_EQ(texture("tex0003")->getSource(), image(1).c_str());
+    EXPECT_NE(instance("inst0002"), nullptr);
+}
+
+TEST_F(InstallArchiveTest, TakenImageNamesLeadToTenRandomNumbers) {
+    std::filesystem::create_directories("images");
+    for (int n = 0; n < 90; ++n) {
+        writeFile(Path(image(n).c_str()).getText(), "taken");
+    }
+    int random[10];
+    Util::seedRandom(1234);
+    for (int& n : random) {
+        n = Util::random(100, 2000000000);
+    }
+    for (int i = 0; i < 9; ++i) {
+        writeFile(Path(image(random[i]).c_str()).getText(), "taken");
+    }
+
+    Util::seedRandom(1234);
+    ASSERT_EQ(install(), InstallResult::Installed);
+    EXPECT_EQ(texture("tex0001")->getSource(), image(random[9]).c_str());
+
+    writeFile(Path(image(random[9]).c_str()).getText(), "taken");
+    Util::seedRandom(1234);
+    EXPECT_EQ(install(), InstallResult::NotInstalled);
+    EXPECT_EQ(texture("tex0003"), nullptr);
+}
+
+TEST_F(InstallArchiveTest, MissingClassAsksAndOpensTheEncodedDownloadPage) {
+    struct Case {
+        const char* className; // as the instance file writes it
+        bool yes;
+        const char* encoded; // null: nothing opened
+    };
+    const Case cases[] = {
+        {"Silver Frame", true, "Silver_Frame"},
+        {"A&B \\\"x\\\" 5% a/b", true, "A%26B_%22x%22_5%25_a%2Fb"},
+        {"Silver Frame", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        system = kw::test::RecordingSystem();
+        system.answerYes = c.yes;
+        system.shellResult = 2;
+        clearLog();
+        writeReceived("stranger.pfa", c.className);
+
+        EXPECT_EQ(install("stranger.pfa"), InstallResult::ClassMissing);
+        EXPECT_EQ(system.questions, (std::vector<kw::test::RecordingSystem::Box>{
+                                        {"You don't have the picture frame needed\nWould you like to go get it?",
+                                         "Missing Picture Frame"}}));
+        if (c.encoded != nullptr) {
+            EXPECT_EQ(system.addresses,
+                      std::vector<std::string>{std::string(ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=") +
+                                               c.encoded});
+            EXPECT_TRUE(logged("ShellExecute reported an error (2); this might not be the case though\n"));
+        } else {
+            EXPECT_TRUE(system.addresses.empty());
+        }
+        EXPECT_EQ(library->instances.getCount(), 1);
+        EXPECT_EQ(library->textures.getCount(), 2);
+    }
+}
+
+TEST_F(InstallArchiveTest, DownloadAddressOfTheInstalledClasses) {
+    EXPECT_EQ(downloadAddress(String("Gold Frame")), ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=Gold_Frame");
+    EXPECT_EQ(downloadAddress(String("Jiglet")), ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=Jiglet");
+    EXPECT_EQ(downloadAddress(String("a\tb\xe9?#")),
+              ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=a%09b%E9%3F%23");
+}
+
+TEST_F(InstallArchiveTest, UnusableArchivesAreNotInstalled) {
+    const std::string instance = encipheredText([](std::ostream& out) {
+        out << kw::test::instanceText("Gold Frame", "inst0007");
+    });
+    writeArchive("noInstance.pfa", {{"texture", Picture}});
+    writeArchive("noTexture.pfa", {{"instance", instance}});
+    writeArchive("empty.pfa", {{"instance", "// nothing but a comment\n" + kw::test::textureText("tex0009")},
+                               {"texture", Picture}});
+    writeArchive("broken.pfa", {{"instance", "PictureFrameInstance \"Gold Frame\" {"}, {"texture", Picture}});
+    const std::string whole = readFile(path("received.pfa"));
+    writeFile(path("truncated.pfa"), whole.substr(0, whole.size() - 5));
+    writeFile(path("text.pfa"), "not an archive at all");
+
+    for (const char* name :
+         {"noInstance.pfa", "noTexture.pfa", "empty.pfa", "broken.pfa", "truncated.pfa", "text.pfa", "absent.pfa"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(install(name), InstallResult::NotInstalled);
+        EXPECT_EQ(library->instances.getCount(), 1);
+        EXPECT_EQ(library->instanceList.getCount(), 1);
+        EXPECT_EQ(library->textureList.getCount(), 2);
+    }
+    EXPECT_TRUE(logged("instances.getCount() = 0\n"));
+    EXPECT_TRUE(logged("parse error \""));
+    EXPECT_TRUE(system.questions.empty());
+}
+
+TEST_F(InstallArchiveTest, FullNameTablesFailTheInstallation) {
+    for (const char* table : {"textures", "instances"}) {
+        SCOPED_TRACE(table);
+        library = std::make_unique<Library>();
+        ASSERT_TRUE(loadPictureFrames(*library));
+        for (int i = 0; i < 10000; ++i) {
+            String name;
+            if (std::string(table) == "textures") {
+                name.format("tex%04d", i);
+                auto* t = new TextureDescription();
+                t->setName(name);
+                if (!library->textures.put(const_cast<String*>(&t->getName()), t)) {
+                    delete t;
+                }
+            } else {
+                name.format("inst%04d", i);
+                auto* d = new PictureFrameDescription();
+                d->setName(name);
+                if (!library->instances.put(const_cast<String*>(&d->getName()), d)) {
+                    delete d;
+                }
+            }
+        }
+        const int textures = library->textures.getCount();
+        EXPECT_EQ(install(), InstallResult::NotInstalled);
+        EXPECT_EQ(library->instances.getCount(), std::string(table) == "instances" ? 10000 : 1);
+        EXPECT_EQ(library->textures.getCount(), textures);
+    }
+}
+
+TEST_F(InstallArchiveTest, InstallationModeTellsTheUserSavesAndMakesTheNewFrameCurrent) {
+    ASSERT_EQ(runInstallation(*library, String(path("received.pfa").c_str()), system), InstallResult::Installed);
+    EXPECT_EQ(system.messages, (std::vector<kw::test::RecordingSystem::Box>{
+                                   {"Zintaro picture frame was successfully installed", "Zintaro"}}));
+    EXPECT_EQ(library->currentIndex, library->instanceList.getCount() - 1);
+    EXPECT_EQ(library->instanceList[library->currentIndex], instance("inst0001"));
+    EXPECT_EQ(readFile("instances.cfg").substr(0, 4), "kwcr");
+    Library reread;
+    ASSERT_TRUE(loadPictureFrames(reread));
+    EXPECT_EQ(reread.instances.getCount(), 2);
+    EXPECT_EQ(reread.textures.getCount(), 3);
+
+    system = kw::test::RecordingSystem();
+    const std::string saved = readFile("instances.cfg");
+    EXPECT_EQ(runInstallation(*library, String(path("absent.pfa").c_str()), system), InstallResult::NotInstalled);
+    EXPECT_EQ(system.messages, (std::vector<kw::test::RecordingSystem::Box>{
+                                   {"Zintaro picture frame was not installed", "Zintaro"}}));
+    EXPECT_EQ(readFile("instances.cfg"), saved);
+}
+
+} // namespace

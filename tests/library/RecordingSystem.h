@@ -1,0 +1,94 @@
+// Stands in for the user, the shell, the registry and the file system's replacing of files: records every question
+// and address, answers as told, keeps registry values in a map, and can fail writes or replacements on demand.
+#pragma once
+
+#include "library/SystemServices.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kw::test {
+
+class RecordingSystem : public wv::SystemServices {
+public:
+    struct Box {
+        std::string text;
+        std::string caption;
+        bool operator==(const Box& other) const { return text == other.text && caption == other.caption; }
+    };
+
+    bool askYesNo(const String& text, const String& caption) override {
+        questions.push_back({text.getText(), caption.getText()});
+        return answerYes;
+    }
+    void showInformation(const String& text, const String& caption) override {
+        messages.push_back({text.getText(), caption.getText()});
+    }
+    int openAddress(const String& address) override {
+        addresses.push_back(address.getText());
+        return shellResult;
+    }
+    bool readRegistryBool(const String& key, const String& name, bool& out) override {
+        uint32_t number;
+        if (!readRegistryDword(key, name, number)) {
+            return false;
+        }
+        out = number != 0;
+        return true;
+    }
+    bool readRegistryDword(const String& key, const String& name, uint32_t& out) override {
+        auto found = registry.find(valueName(key, name));
+        if (found == registry.end()) {
+            return false;
+        }
+        out = found->second;
+        return true;
+    }
+    bool writeRegistryDword(const String& key, const String& name, uint32_t value) override {
+        registry[valueName(key, name)] = value;
+        return true;
+    }
+    bool readRegistryString(const String& key, const String& name, String& out) override {
+        auto found = texts.find(valueName(key, name));
+        if (found == texts.end()) {
+            return false;
+        }
+        out = String(found->second.c_str());
+        return true;
+    }
+    bool writeRegistryString(const String& key, const String& name, const String& value) override {
+        texts[valueName(key, name)] = value.getText();
+        return true;
+    }
+    WriteResult writeFile(const String& name, const std::string& bytes) override {
+        if (diskFull) {
+            // What a full disk leaves: part of the bytes, then the failure (the real writer removes the rest).
+            SystemServices::writeFile(name, bytes.substr(0, bytes.size() / 2));
+            std::remove(name.getText());
+            return WriteResult::Incomplete;
+        }
+        return SystemServices::writeFile(name, bytes);
+    }
+    bool replaceFile(const String& from, const String& to) override {
+        return !refuseReplace && SystemServices::replaceFile(from, to);
+    }
+
+    // "key\name", as the test writes it.
+    static std::string valueName(const String& key, const String& name) {
+        return std::string(key.getText()) + "\\" + name.getText();
+    }
+
+    bool answerYes = false;
+    int shellResult = 42;
+    bool diskFull = false;
+    bool refuseReplace = false;
+    std::vector<Box> questions;
+    std::vector<Box> messages;
+    std::vector<std::string> addresses;
+    std::map<std::string, uint32_t> registry;
+    std::map<std::string, std::string> texts;
+};
+
+} // namespace kw::test

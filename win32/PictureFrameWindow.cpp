@@ -1,0 +1,153 @@
+#include "win32/PictureFrameWindow.h"
+
+#include "foundation/Clock.h"
+#include "foundation/GL.h"
+#include "foundation/Util.h"
+#include "win32/MessagePump.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace kw::wv {
+
+namespace {
+
+const UINT_PTR CursorTimer = 1;
+const UINT CursorTimerPeriod = 1000;
+
+LRESULT CALLBACK closingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* owner = reinterpret_cast<PictureFrameWindowOwner*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message == WM_DESTROY && owner) {
+        owner->onWindowClosed(window);
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+PictureFrameWindow::PictureFrameWindow(HWND parent, int width, int height, const Camera& camera,
+                                       PictureFrameWindowOwner& owner)
+    : GLWindow(parent, 0, 0, width, height), _owner(owner),
+      _stage(static_cast<float>(width) / static_cast<float>(height), camera) {
+    setName(String("pictureFrameWindow"));
+    SetWindowLongPtrA(_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
+    SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    _stage.loadHelpBanner("helpBanner.jpg");
+}
+
+PictureFrameWindow::~PictureFrameWindow() {
+#ifdef ZT_FRAME_CAPTURE
+    // The frame-rate harness reads this line.
+    const unsigned elapsed = Clock::getTickCount() - _firstFrame;
+    Util::printf("PictureFrameWindow: %d frames in %u ms, swap interval %s\n", _frames, elapsed,
+                 hasSwapInterval() ? "on" : "off");
+#endif
+    // The stage goes before the context and the window; the window's last messages (its destruction) reach only
+    // the owner, which outlives it.
+    SetWindowLongPtrA(_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(closingWindowProc));
+    SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&_owner));
+}
+
+void PictureFrameWindow::handleInput() { dispatchQueuedMessages(); }
+
+void PictureFrameWindow::presentFrame() {
+    captureFrame();
+    swapBuffers();
+}
+
+// Tests read the child window of the preview, which this Wine draws but does not show, through a copy of the
+// frame: ZINTARO_FRAME_CAPTURE names a PPM file that gets the back buffer about once a second. Only the test
+// build of the program has it.
+void PictureFrameWindow::captureFrame() {
+#ifdef ZT_FRAME_CAPTURE
+    const unsigned now = Clock::getTickCount();
+    if (_frames++ == 0) _firstFrame = now;
+    static const char* path = std::getenv("ZINTARO_FRAME_CAPTURE");
+    if (!path || (_lastCapture != 0 && now - _lastCapture < 1000)) return;
+    _lastCapture = now;
+    std::vector<unsigned char> rgb(static_cast<size_t>(_width) * _height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, _width, _height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    // Written beside the target and renamed over it, so that a reader never sees half a frame.
+    std::string partial = std::string(path) + ".part";
+    FILE* file = std::fopen(partial.c_str(), "wb");
+    if (!file) return;
+    std::fprintf(file, "P6\n%d %d\n255\n", _width, _height);
+    for (int y = _height - 1; y >= 0; --y) std::fwrite(&rgb[static_cast<size_t>(y) * _width * 3], 1, _width * 3, file);
+    std::fclose(file);
+    MoveFileExA(partial.c_str(), path, MOVEFILE_REPLACE_EXISTING);
+#endif
+}
+
+void PictureFrameWindow::apply(InputAction action) {
+    switch (action) {
+    case InputAction::None:
+        return;
+    case InputAction::HideCursor:
+        SetCursor(nullptr);
+        return;
+    case InputAction::ShowCursorAndExit:
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        break;
+    default:
+        break;
+    }
+    _owner.onInputAction(action, _window);
+}
+
+LRESULT PictureFrameWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!_timerStarted) {
+        SetTimer(_window, CursorTimer, CursorTimerPeriod, nullptr);
+        _timerStarted = true;
+    }
+    InputEvent event{InputEvent::Kind::Timer};
+    switch (message) {
+    case WM_DESTROY:
+        _owner.onWindowClosed(_window);
+        PostQuitMessage(0);
+        return 0;
+    case WM_CLOSE:
+        _owner.onWindowClosed(_window);
+        return 0;
+    case WM_SETCURSOR:
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        event.kind = InputEvent::Kind::Key;
+        event.key = LOWORD(wParam);
+        break;
+    case WM_TIMER:
+        break;
+    case WM_MOUSEMOVE:
+        event.kind = InputEvent::Kind::MouseMove;
+        event.x = LOWORD(lParam);
+        event.y = HIWORD(lParam);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        event.kind = InputEvent::Kind::MouseButton;
+        break;
+    default:
+        return DefWindowProcA(_window, message, wParam, lParam);
+    }
+    apply(screensaverInput(event, _owner.getInputContext(), _input));
+    return 0;
+}
+
+LRESULT CALLBACK PictureFrameWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<PictureFrameWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!self) {
+        Util::printf("pictureFrameWindowProc  got null window user data\n");
+        Util::printf("message = %d\n", static_cast<int>(message));
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    return self->onMessage(message, wParam, lParam);
+}
+
+} // namespace kw::wv

@@ -1,0 +1,43 @@
+#include "win32/Win32Services.h"
+
+#include "win32/Registry.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+namespace kw::wv {
+
+bool Win32Services::askYesNo(const String& text, const String& caption) {
+    return MessageBoxA(nullptr, text.getText(), caption.getText(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void Win32Services::showInformation(const String& text, const String& caption) {
+    MessageBoxA(nullptr, text.getText(), caption.getText(), MB_OK | MB_ICONINFORMATION);
+}
+
+int Win32Services::openAddress(const String& address) {
+    HINSTANCE result = ShellExecuteA(nullptr, "open", address.getText(), nullptr, nullptr, SW_SHOWNORMAL);
+    return static_cast<int>(reinterpret_cast<INT_PTR>(result));
+}
+
+bool Win32Services::readRegistryBool(const String& key, const String& name, bool& out) {
+    return kw::wv::readRegistryBool(HKEY_CURRENT_USER, key, name, out);
+}
+
+bool Win32Services::readRegistryDword(const String& key, const String& name, uint32_t& out) {
+    return kw::wv::readRegistryDword(HKEY_CURRENT_USER, key, name, out);
+}
+
+bool Win32Services::writeRegistryDword(const String& key, const String& name, uint32_t value) {
+    return kw::wv::writeRegistryDword(HKEY_CURRENT_USER, key, name, value);
+}
+
+bool Win32Services::readRegistryString(const String& key, const String& name, String& out) {
+    return kw::wv::readRegistryString(HKEY_CURRENT_USER, key, name, out);
+}
+
+bool Win32Services::writeRegistryString(const String& key, const String& name, const String& value) {
+    return kw::wv::writeRegistryString(HKEY_CURRENT_USER, key, name, value);
+}
+
+} // namespace kw::wv

@@ -1,0 +1,21 @@
+// The real answers to the library's and the settings' questions: message boxes, the shell, the current user's
+// registry.
+#pragma once
+
+#include "library/SystemServices.h"
+
+namespace kw::wv {
+
+class Win32Services : public SystemServices {
+public:
+    bool askYesNo(const String& text, const String& caption) override;
+    void showInformation(const String& text, const String& caption) override;
+    int openAddress(const String& address) override;
+    bool readRegistryBool(const String& key, const String& name, bool& out) override;
+    bool readRegistryDword(const String& key, const String& name, uint32_t& out) override;
+    bool writeRegistryDword(const String& key, const String& name, uint32_t value) override;
+    bool readRegistryString(const String& key, const String& name, String& out) override;
+    bool writeRegistryString(const String& key, const String& name, const String& value) override;
+};
+
+} // namespace kw::wv
