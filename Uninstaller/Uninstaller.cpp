@@ -89,7 +89,7 @@ bool deleteKeyIfEmpty(UninstallerSystem& system, RegistryRoot root, const String
     return system.deleteKey(root, path);
 }
 
-int winMain(UninstallerSystem& system) {
+int uninstall(UninstallerSystem& system) {
     if (!system.askYesNo("Are you sure you want to uninstall Zintaro?", "Are you sure?")) {
         return 0;
     }

@@ -36,7 +36,7 @@ bool deleteKeyTree(UninstallerSystem& system, RegistryRoot root, const String& p
 // Removes path only when it has no subkey.
 bool deleteKeyIfEmpty(UninstallerSystem& system, RegistryRoot root, const String& path);
 
-// The whole run; 0 in every case.
-int winMain(UninstallerSystem& system);
+// The whole removal: the question, the files, the keys, the last box; 0 in every case.
+int uninstall(UninstallerSystem& system);
 
 } // namespace kw::wv

@@ -72,5 +72,5 @@ private:
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Win32UninstallerSystem system;
-    return kw::wv::winMain(system);
+    return kw::wv::uninstall(system);
 }

@@ -15,8 +15,6 @@ namespace kw::wv {
 
 namespace {
 
-const int NameCount = 10000;
-const char* const Face = "face";
 const char* const DefaultClass = "Jiglet";
 const char* const ReadOnlyNotice = "You can't edit the picture because you don't have the original";
 
@@ -26,21 +24,10 @@ const int PictureFrameItems[] = {IDC_FRAME_CLASS,          IDC_FRAME_CLASS_LABEL
                                  IDC_FREQUENCY,            IDC_PLAY_OFTEN,        IDC_PLAY_SELDOM,
                                  IDC_PLAY_TIME,            IDC_SHORT_PLAYTIME,    IDC_LONG_PLAYTIME};
 
-// Positions are taken cyclically, however far off they are.
-int wrap(int index, int count) {
-    int r = index % count;
-    return r < 0 ? r + count : r;
-}
-
 template <typename T>
 String uniqueName(const HashTable<T*>& table, const char* format) {
     String name;
-    for (int i = 0; i < NameCount; ++i) {
-        name.format(format, i);
-        if (!table.containsKey(&name)) {
-            break;
-        }
-    }
+    freeName(table, format, name);
     return name;
 }
 
@@ -56,7 +43,7 @@ int positionOf(const Dar<T*>& list, const T* entry) {
 
 bool hasBareFace(const PictureFrameDescription& instance) {
     String texture;
-    return instance.getMaterialTexture(String(Face), texture) && texture.getLength() == 0;
+    return instance.getMaterialTexture(String(FaceMaterial), texture) && texture.getLength() == 0;
 }
 
 // What the user typed into a description field becomes the description's comment; an empty field keeps it.
@@ -69,10 +56,6 @@ void keepTyped(ConfigurationView& view, int field, T* description) {
     if (view.readFieldLine(field, comment)) {
         description->setComment(comment);
     }
-}
-
-Hashable* keyOf(const String& name) {
-    return const_cast<String*>(&name);
 }
 
 } // namespace
@@ -182,7 +165,7 @@ void ConfigurationTool::selectPicture(int index, CropPicture* decoded) {
     if (current) {
         keepChangedCrop();
     }
-    index = wrap(index, count);
+    index = PictureFrameSelector::normalise(index, count);
     _view.setItemText(IDC_PICTURE_COUNTER, counterText(index + 1, count));
     if (current && index == _currentTextureIndex) {
         return;
@@ -235,7 +218,7 @@ void ConfigurationTool::giveFaceToBareFrames(TextureDescription* texture) {
     }
     for (int i = 0; i < _library.instanceList.getCount(); ++i) {
         if (hasBareFace(*_library.instanceList[i])) {
-            _preview->setMaterialTexture(_library.instanceList[i], String(Face), texture->getName());
+            _preview->setMaterialTexture(_library.instanceList[i], String(FaceMaterial), texture->getName());
         }
     }
 }
@@ -277,14 +260,14 @@ void ConfigurationTool::newPicture() {
     const int w = photograph.getFullWidth();
     const int h = photograph.getFullHeight();
     texture->setCrop(w / 10, h / 10, 9 * w / 10, 9 * h / 10);
-    _library.textures.put(keyOf(texture->getName()), texture);
+    _library.textures.put(tableKey(texture->getName()), texture);
     _library.textureList.append(texture);
     Util::printf("Saving image \"%s\"\n", texture->getName().getText());
 
     // The whole photograph, letterboxed, until the first crop replaces it.
     JPEG::save(photograph.getShown(), libraryFile(texture->getName()).getText(), TEXTURE_QUALITY);
 
-    setFaceTexture(String(Face), texture);
+    setFaceTexture(String(FaceMaterial), texture);
     selectPicture(_library.textureList.getCount() - 1, &photograph);
     if (_library.currentTexture) {
         giveFaceToBareFrames(_library.currentTexture);
@@ -333,7 +316,7 @@ void ConfigurationTool::imageCropped(bool editable, Image* image) {
         Util::printf("Error! Can't save newly cropped texture \"%s\"\n", texture->getName().getText());
     }
     if (_library.currentInstance && _preview) {
-        _preview->setMaterialImage(_library.currentInstance, String(Face), texture->getName(), fitted);
+        _preview->setMaterialImage(_library.currentInstance, String(FaceMaterial), texture->getName(), fitted);
     }
     delete made;
 }
@@ -345,7 +328,7 @@ void ConfigurationTool::movePicture(int step) {
     selectPicture(_currentTextureIndex + step);
     if (_library.currentTexture) {
         Util::printf("********************  %s\n", _library.currentTexture->getName().getText());
-        setFaceTexture(String(Face), _library.currentTexture);
+        setFaceTexture(String(FaceMaterial), _library.currentTexture);
     }
 }
 
@@ -396,7 +379,7 @@ void ConfigurationTool::newPictureFrame() {
     frame->setName(makeUniqueInstanceName(_library));
     // With every name taken the one offered is in use: a second entry under it would make deleting either one
     // take the other out of the table.
-    if (!_library.instances.put(keyOf(frame->getName()), frame)) {
+    if (!_library.instances.put(tableKey(frame->getName()), frame)) {
         Util::printf("Couldn't add instance \"%s\"\n", frame->getName().getText());
         delete frame;
         return;
@@ -418,7 +401,7 @@ void ConfigurationTool::newPictureFrame() {
     }
     _selectPictureFrame(_library.instanceList.getCount() - 1);
     if (_library.currentTexture && _library.currentInstance && hasBareFace(*_library.currentInstance)) {
-        setFaceTexture(String(Face), _library.currentTexture);
+        setFaceTexture(String(FaceMaterial), _library.currentTexture);
     }
 }
 
@@ -461,20 +444,20 @@ void ConfigurationTool::changeClass(const String& className) {
     frame->setTime(current->getTime());
     frame->setPreview(current->isPreview());
     String face;
-    if (!current->getMaterialTexture(String(Face), face)) {
+    if (!current->getMaterialTexture(String(FaceMaterial), face)) {
         face = String("");
     }
     if (!_library.instances.remove(&current->getName())) {
         delete frame;
         return;
     }
-    _library.instances.put(keyOf(frame->getName()), frame);
+    _library.instances.put(tableKey(frame->getName()), frame);
     _library.instanceList[_library.currentIndex] = frame;
     _library.currentInstance = frame;
     // The old description is out of every table and list now, and its figure went with the scene.
     delete current;
     if (face.getLength() > 0 && _preview) {
-        _preview->setMaterialTexture(frame, String(Face), face);
+        _preview->setMaterialTexture(frame, String(FaceMaterial), face);
     }
     if (_preview) {
         _preview->addPictureFrame(frame);

@@ -5,7 +5,8 @@
 
 #include "foundation/Color.h"
 #include "foundation/String.h"
-#include "scene/PictureFrameSelection.h"
+#include "config_tool/PictureCropper.h"
+#include "config_tool/PicturePreview.h"
 
 #include <cstdint>
 
@@ -14,37 +15,6 @@ namespace kw::wv {
 class CropPicture;
 class Image;
 class PictureFrameDescription;
-
-// The image cropper as the tool uses it; crops are corners in the photograph's pixels.
-class PictureCropper {
-public:
-    virtual ~PictureCropper() = default;
-    virtual void load(const String& path) = 0;
-    // Shows the photograph at path from a decoding made for a control of the texture's size, taking it over, so
-    // that a photograph just read for its first texture is not read again.
-    virtual void show(const String& path, CropPicture& picture) = 0;
-    virtual void clear(const Color& color) = 0;
-    virtual void resetCrop() = 0;
-    virtual void setCrop(int x1, int y1, int x2, int y2) = 0;
-    virtual void getCrop(int& x1, int& y1, int& x2, int& y2) const = 0;
-    virtual bool isChanged() const = 0;
-    virtual void setChanged(bool changed) = 0;
-    virtual bool isEditable() const = 0;
-    virtual void setEditable(bool editable) = 0;
-    // Builds a pending cropped image now.
-    virtual void flush() = 0;
-};
-
-// The live preview of the current picture frame: the scene a selection fills, and the pictures on its figure.
-class PicturePreview : public PictureFrameStage {
-public:
-    // Binds the picture of that name to the description's material and shows it on the figure.
-    virtual void setMaterialTexture(PictureFrameDescription* description, const String& material,
-                                    const String& texture) = 0;
-    // Shows image on the figure's material without reading the picture's file again.
-    virtual void setMaterialImage(PictureFrameDescription* description, const String& material,
-                                  const String& texture, Image* image) = 0;
-};
 
 class ConfigurationView {
 public:

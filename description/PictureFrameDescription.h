@@ -16,6 +16,9 @@
 namespace kw {
 namespace wv {
 
+// The material that wears the picture frame's photograph.
+inline constexpr const char* FaceMaterial = "face";
+
 class PictureFrameDescription {
 public:
     struct MaterialColor {

@@ -19,13 +19,9 @@ namespace kw::wv {
 
 namespace {
 
-const int NameCount = 10000;
 const int ImageAttempts = 100;
 const int OrderedImageAttempts = 90;
 const int KeepAsideAttempts = 100;
-
-// Table keys are the descriptions' own name fields, which live exactly as long as the entries.
-Hashable* keyOf(const String& name) { return const_cast<String*>(&name); }
 
 template <typename T>
 std::vector<T*> valuesOf(const HashTable<T*>& table) {
@@ -107,18 +103,6 @@ void saveFile(const char* fileName, const std::string& bytes, SystemServices& sy
     }
 }
 
-// The first of prefix0000 ... prefix9999 that is not a key of the table; false when every one is taken.
-template <typename T>
-bool freeName(const HashTable<T*>& table, const char* format, String& name) {
-    for (int i = 0; i < NameCount; ++i) {
-        name.format(format, i);
-        if (!table.containsKey(&name)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // "None", or the first of "None 2", "None 3", ... that no picture of the library carries yet.
 String freeComment(const HashTable<TextureDescription*>& textures) {
     const std::vector<TextureDescription*> all = valuesOf(textures);
@@ -192,16 +176,16 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
 // left in them) when a name is taken after all.
 bool adopt(Library& library, PictureFrameDescription* instance, TextureDescription* texture,
            const String& instanceName) {
-    if (!library.textures.put(keyOf(texture->getName()), texture)) {
+    if (!library.textures.put(tableKey(texture->getName()), texture)) {
         Util::printf("Couldn't add texture \"%s\"\n", texture->getName().getText());
         delete texture;
         delete instance;
         return false;
     }
     library.textureList.append(texture);
-    instance->setMaterialTexture(String("face"), texture->getName());
+    instance->setMaterialTexture(String(FaceMaterial), texture->getName());
     instance->setName(instanceName);
-    if (!library.instances.put(keyOf(instance->getName()), instance)) {
+    if (!library.instances.put(tableKey(instance->getName()), instance)) {
         Util::printf("Couldn't add instance \"%s\"\n", instance->getName().getText());
         library.textures.remove(&texture->getName());
         library.textureList.removeValue(texture);

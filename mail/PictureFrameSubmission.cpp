@@ -74,7 +74,7 @@ bool PictureFrameSubmission::packArchive(String& errorMessage) {
     // A face material without a picture bound names no file: the archive then goes without a texture, as for
     // a class that has no face.
     String texture;
-    if (_instance.getMaterialTexture("face", texture) && texture.getLength() > 0) {
+    if (_instance.getMaterialTexture(FaceMaterial, texture) && texture.getLength() > 0) {
         Util::printf("textureName = \"%s\"\n", texture.getText());
         if (!builder.addFile("texture", inWorkingDirectory(texture.getText()).getText())) {
             Util::printf("Couldn't add texture to archive\n");

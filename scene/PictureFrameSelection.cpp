@@ -65,7 +65,7 @@ void PictureFrameSelector::select(int index) {
     view.showInstance(instance);
 
     String face;
-    if (!instance->getMaterialTexture(String("face"), face)) face = String("");
+    if (!instance->getMaterialTexture(String(FaceMaterial), face)) face = String("");
     TextureDescription* picture = nullptr;
     for (int i = 0; i < _library.textureList.getCount() && !picture; ++i) {
         if (_library.textureList[i]->getName() == face) picture = _library.textureList[i];

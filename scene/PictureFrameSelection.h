@@ -3,33 +3,12 @@
 // through two small interfaces, so that the decision is the same in the program, the demo and the tests.
 #pragma once
 
+#include "scene/PictureFrameStage.h"
+#include "scene/SelectionView.h"
+
 namespace kw::wv {
 
 struct Library;
-class PictureFrameDescription;
-class TextureDescription;
-
-// What holds the scene of the current picture frame (the picture frame window).
-class PictureFrameStage {
-public:
-    virtual ~PictureFrameStage() = default;
-    // Unloads the figure shown so far and starts an empty scene.
-    virtual void resetScene() = 0;
-    virtual void addPictureFrame(PictureFrameDescription* description) = 0;
-};
-
-// The configuration dialog's side of a selection; without a dialog every step does nothing.
-class SelectionView {
-public:
-    virtual ~SelectionView() = default;
-    // Before another picture frame becomes current: keep what the user typed for the current one.
-    virtual void storeDescription(PictureFrameDescription* /*current*/) {}
-    virtual void showCounter(int /*index*/, int /*count*/) {}
-    // The new current picture frame's play frequency, play time and description.
-    virtual void showInstance(PictureFrameDescription* /*instance*/) {}
-    virtual void selectPicture(TextureDescription* /*texture*/) {}
-    virtual void updateControls() {}
-};
 
 class PictureFrameSelector {
 public:

@@ -251,7 +251,7 @@ TEST_F(UninstallerTest, AnsweringNoTouchesNothing) {
     std::set<std::string> filesBefore = tree();
     std::set<std::string> keysBefore = system.keys;
 
-    EXPECT_EQ(kw::wv::winMain(system), 0);
+    EXPECT_EQ(kw::wv::uninstall(system), 0);
     EXPECT_EQ(system.messages,
               (std::vector<std::string>{"ask Are you sure?: Are you sure you want to uninstall Zintaro?"}));
     EXPECT_TRUE(system.calls.empty());
@@ -271,7 +271,7 @@ TEST_F(UninstallerTest, RemovesTheProductInStagesAndKeepsWhatOthersLeft) {
     system.add("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintaro\\Patch");
     system.add("HKCR\\.jpg");
 
-    EXPECT_EQ(kw::wv::winMain(system), 0);
+    EXPECT_EQ(kw::wv::uninstall(system), 0);
 
     // The program and every file of the library go; the folders holding someone else's files stay with them.
     EXPECT_EQ(tree(), (std::set<std::string>{"Other.scr", "Orbenta", "Orbenta/pictureFrames",
@@ -339,7 +339,7 @@ TEST_F(UninstallerTest, ACleanInstallationGoesWholeAndASecondRunStillReports) {
         system.add(key);
     }
     system.add("HKCU\\Software\\Other");
-    EXPECT_EQ(kw::wv::winMain(system), 0);
+    EXPECT_EQ(kw::wv::uninstall(system), 0);
     EXPECT_EQ(tree(), (std::set<std::string>{"Other.scr"}));
     EXPECT_EQ(system.keys.count("HKCU\\Software\\Orbenta"), 0u);
 
@@ -348,7 +348,7 @@ TEST_F(UninstallerTest, ACleanInstallationGoesWholeAndASecondRunStillReports) {
     std::set<std::string> keysBefore = system.keys;
     system.messages.clear();
     clearLog();
-    EXPECT_EQ(kw::wv::winMain(system), 0);
+    EXPECT_EQ(kw::wv::uninstall(system), 0);
     EXPECT_EQ(system.keys, keysBefore);
     EXPECT_EQ(tree(), (std::set<std::string>{"Other.scr"}));
     EXPECT_EQ(system.messages.back(), "inform Removal complete: Zintaro has been uninstalled");

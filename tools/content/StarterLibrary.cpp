@@ -133,7 +133,7 @@ bool StarterLibrary::write(const std::string& dir, const std::vector<SamplePhoto
         inst->setName(formatted("inst%04d", static_cast<int>(i)).c_str());
         inst->setComment(f.comment.c_str());
         for (const MaterialPlan& m : f.colours) inst->setMaterialColor(m.name.c_str(), colourOf(m));
-        inst->setMaterialTexture("face", textures[f.photoIndex]->getName());
+        inst->setMaterialTexture(FaceMaterial, textures[f.photoIndex]->getName());
         instances.push_back(std::move(inst));
     }
     ok = writeEnciphered(dir + "/instances.cfg", [&](std::ostream& out) {
