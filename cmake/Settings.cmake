@@ -2,7 +2,9 @@
 set(ZT_HOME_PAGE "http://www.orbenta.example/" CACHE STRING "The vendor's home page opened from the program")
 set(ZT_WEB_ADDRESS "www.orbenta.example" CACHE STRING "The vendor's web address shown in the dialog")
 set(ZT_DOWNLOAD_SERVER "http://www.orbenta.example/" CACHE STRING "Server of the download page for missing classes")
-set(ZT_SUBMISSION_HOST "mail.orbenta.example" CACHE STRING "Host that receives picture frame submissions")
+# No submission host by default: the program then mails through the user's own mail program, unless the user's
+# setting "submissionServer" names a service.
+set(ZT_SUBMISSION_HOST "" CACHE STRING "Host that receives picture frame submissions (empty: none)")
 set(ZT_SUBMISSION_PORT 80 CACHE STRING "TCP port of the submission host")
 if(NOT ZT_SUBMISSION_PORT MATCHES "^[0-9]+$" OR ZT_SUBMISSION_PORT LESS 1 OR ZT_SUBMISSION_PORT GREATER 65535)
   message(FATAL_ERROR "ZT_SUBMISSION_PORT must be a TCP port number (1 to 65535)")

@@ -212,8 +212,30 @@ public:
     bool runEmailDialog() override {
         return kw::wv::runEmailDialog(_d._instance, _d._window, _d._system, _d._mailRequest);
     }
-    bool sendPictureFrame(String& errorMessage) override {
-        return kw::wv::sendPictureFrame(_d._library.workingDirectory, *_d._library.currentInstance, _d._mailRequest,
+    MailOutcome mailPictureFrame(String& errorMessage) override {
+        return kw::wv::mailPictureFrame(_d._window, _d._system, _d._library.workingDirectory,
+                                        *_d._library.currentInstance, _d._mailRequest, errorMessage);
+    }
+    bool choosePictureFrameFile(const String& fileName, String& path) override {
+        std::vector<char> file(FileBufferSize, '\0');
+        fileName.copyTo(file.data(), FileBufferSize - 1);
+        OPENFILENAMEA dialog = {};
+        dialog.lStructSize = sizeof dialog;
+        dialog.hwndOwner = _d._window;
+        dialog.lpstrFilter = "Zintaro picture frame (*.pfa)\0*.pfa\0";
+        dialog.lpstrDefExt = "pfa";
+        dialog.lpstrFile = file.data();
+        dialog.nMaxFile = FileBufferSize - 1;
+        dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+        const bool chosen = GetSaveFileNameA(&dialog) != 0;
+        SetCurrentDirectoryA(_d._library.workingDirectory.getText());
+        if (chosen) {
+            path = String(file.data());
+        }
+        return chosen;
+    }
+    bool savePictureFrame(const String& path, String& errorMessage) override {
+        return kw::wv::savePictureFrame(_d._library.workingDirectory, *_d._library.currentInstance, path,
                                         errorMessage);
     }
 

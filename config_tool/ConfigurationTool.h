@@ -88,6 +88,7 @@ private:
     void showPicture(TextureDescription* texture, CropPicture* decoded);
     void enablePictureFrameControls(bool enabled);
     void hideColorButtons();
+    void offerToSave(const String& reason);
     String libraryFile(const String& name) const;
     PictureFrameDescription* templateForNewFrame();
 

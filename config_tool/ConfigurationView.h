@@ -7,6 +7,7 @@
 #include "foundation/String.h"
 #include "config_tool/PictureCropper.h"
 #include "config_tool/PicturePreview.h"
+#include "mail/MailWay.h"
 
 #include <cstdint>
 
@@ -55,7 +56,12 @@ public:
     virtual bool chooseColor(int button, Color& color, uint32_t customColors[16]) { return false; }
     // The email dialog; true when it ended with OK.
     virtual bool runEmailDialog() { return false; }
-    virtual bool sendPictureFrame(String& errorMessage) { return false; }
+    // Mails the current picture frame to whom the email dialog named; errorMessage says why it did not go.
+    virtual MailOutcome mailPictureFrame(String& errorMessage) { return MailOutcome::NoMailProgram; }
+    // The save-file dialog for a picture frame archive, starting with fileName; false when the user cancels.
+    virtual bool choosePictureFrameFile(const String& fileName, String& path) { return false; }
+    // Writes the current picture frame's archive to path; false with errorMessage set when it could not.
+    virtual bool savePictureFrame(const String& path, String& errorMessage) { return false; }
 
     // Where the user last picked a photograph ("pictureDirectory").
     virtual bool readPictureDirectory(String& directory) { return false; }

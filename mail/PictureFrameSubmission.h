@@ -1,5 +1,6 @@
 // Mails a picture frame through the submission server: packs its instance description (enciphered) and its face
 // picture into "email.pfa" in the working directory, and posts the archive with the sender and the recipients.
+// The same archive goes to the user's own mail program, or into a file the user names.
 // Every failure ends with the text the user is shown; the causes of archive failures go to the log.
 #pragma once
 
@@ -21,11 +22,13 @@ public:
     // True when the server answered "SUCCESS"; otherwise false with errorMessage set.
     bool send(SubmissionSocket& socket, const String& host, int port, String& errorMessage);
 
+    // Packs the archive alone; false with errorMessage set when it could not be written.
+    bool packArchive(String& errorMessage);
+
     // The archive's path, "email.pfa" in the working directory.
     const String& getArchivePath() const { return _archivePath; }
 
 private:
-    bool packArchive(String& errorMessage);
     bool writeInstance(const String& path);
     bool readArchive(Dar<char>& bytes, String& errorMessage);
     bool post(SubmissionSocket& socket, const String& host, int port, const String& data, String& errorMessage);

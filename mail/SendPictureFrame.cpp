@@ -1,5 +1,10 @@
 #include "mail/SendPictureFrame.h"
 
+#include "description/PictureFrameDescription.h"
+#include "foundation/Util.h"
+#include "library/Settings.h"
+#include "mail/MailMessage.h"
+#include "mail/MailProgram.h"
 #include "mail/PictureFrameSubmission.h"
 #include "mail/SubmissionHost.h"
 #include "mail/WinsockSocket.h"
@@ -7,11 +12,75 @@
 namespace kw {
 namespace wv {
 
+namespace {
+
+MailOutcome handToMailProgram(HWND owner, const String& workingDirectory, const PictureFrameDescription& instance,
+                              const MailRequest& request, String& errorMessage) {
+    PictureFrameSubmission archive(workingDirectory, instance, request);
+    if (!archive.packArchive(errorMessage)) {
+        return MailOutcome::SubmissionFailed;
+    }
+    MailMessage message;
+    MailMessage::build(request, instance.getComment(), message);
+    MailProgramAnswer answer = sendThroughMailProgram(owner, message, archive.getArchivePath(), errorMessage);
+    Util::deleteFile(Path(archive.getArchivePath().getText()));
+    switch (answer) {
+    case MailProgramAnswer::Sent:
+        return MailOutcome::Handed;
+    case MailProgramAnswer::Cancelled:
+        return MailOutcome::Cancelled;
+    default:
+        return MailOutcome::NoMailProgram;
+    }
+}
+
+} // namespace
+
 bool sendPictureFrame(const String& workingDirectory, const PictureFrameDescription& instance,
-                      const MailRequest& request, String& errorMessage, int timeoutMilliseconds) {
+                      const MailRequest& request, const String& host, int port, String& errorMessage,
+                      int timeoutMilliseconds) {
     WinsockSocket socket(timeoutMilliseconds);
     PictureFrameSubmission submission(workingDirectory, instance, request);
-    return submission.send(socket, submissionHost(), submissionPort(), errorMessage);
+    return submission.send(socket, host, port, errorMessage);
+}
+
+MailOutcome mailPictureFrame(HWND owner, SystemServices& system, const String& workingDirectory,
+                             const PictureFrameDescription& instance, const MailRequest& request,
+                             String& errorMessage) {
+    String setting;
+    readSettingText(system, String(SubmissionServerSetting), setting);
+    MailWay way = chooseMailWay(setting, submissionHost(), submissionPort());
+    switch (way.kind) {
+    case MailWay::BadSetting:
+        Util::printf("%s\n", way.errorMessage.getText());
+        errorMessage = way.errorMessage;
+        return MailOutcome::SubmissionFailed;
+    case MailWay::Submission:
+        Util::printf("Mailing through the submission server %s:%d\n", way.host.getText(), way.port);
+        return sendPictureFrame(workingDirectory, instance, request, way.host, way.port, errorMessage)
+                   ? MailOutcome::Submitted
+                   : MailOutcome::SubmissionFailed;
+    default:
+        Util::printf("Mailing through the mail program\n");
+        return handToMailProgram(owner, workingDirectory, instance, request, errorMessage);
+    }
+}
+
+bool savePictureFrame(const String& workingDirectory, const PictureFrameDescription& instance, const String& path,
+                      String& errorMessage) {
+    MailRequest nobody;
+    PictureFrameSubmission archive(workingDirectory, instance, nobody);
+    if (!archive.packArchive(errorMessage)) {
+        return false;
+    }
+    bool copied = CopyFileA(archive.getArchivePath().getText(), path.getText(), FALSE) != 0;
+    if (!copied) {
+        Util::printf("Couldn't copy %s to %s (%lu)\n", archive.getArchivePath().getText(), path.getText(),
+                     GetLastError());
+        errorMessage.format("Couldn't write %s", path.getText());
+    }
+    Util::deleteFile(Path(archive.getArchivePath().getText()));
+    return copied;
 }
 
 } // namespace wv

@@ -1,12 +1,16 @@
-// Mails a picture frame to the recipients the email dialog collected, through the submission server.
+// Mails a picture frame to the recipients the email dialog collected: through the submission service the user's
+// setting or the build names, otherwise through the user's own mail program. And the file a user attaches by hand.
 #pragma once
 
-#include "foundation/String.h"
+#include "mail/MailWay.h"
+
+#include <windows.h>
 
 namespace kw {
 namespace wv {
 
 class PictureFrameDescription;
+class SystemServices;
 struct MailRequest;
 
 // How long resolving, connecting, each send and each receive may take.
@@ -14,7 +18,19 @@ constexpr int SubmissionTimeout = 30000;
 
 // True when the server answered "SUCCESS"; otherwise false with the text to show the user.
 bool sendPictureFrame(const String& workingDirectory, const PictureFrameDescription& instance,
-                      const MailRequest& request, String& errorMessage, int timeoutMilliseconds = SubmissionTimeout);
+                      const MailRequest& request, const String& host, int port, String& errorMessage,
+                      int timeoutMilliseconds = SubmissionTimeout);
+
+// Picks the way (chooseMailWay with the "submissionServer" setting and the build's host) and mails the picture
+// frame. The archive for the mail program is packed in the working directory (the library's folder) and deleted
+// once the mail program has returned. errorMessage: why, for SubmissionFailed and NoMailProgram.
+MailOutcome mailPictureFrame(HWND owner, SystemServices& system, const String& workingDirectory,
+                             const PictureFrameDescription& instance, const MailRequest& request,
+                             String& errorMessage);
+
+// Packs the archive in the working directory and copies it to path; false with errorMessage set otherwise.
+bool savePictureFrame(const String& workingDirectory, const PictureFrameDescription& instance, const String& path,
+                      String& errorMessage);
 
 } // namespace wv
 } // namespace kw

@@ -48,7 +48,11 @@ public:
     bool colorChosen = false;
     Color chooserColor{0, 0, 0, 0};
     bool emailAccepted = false;
-    bool sendSucceeds = false;
+    kw::wv::MailOutcome mailOutcome = kw::wv::MailOutcome::SubmissionFailed;
+    // The save-file dialog's answer (empty for Cancel), the name it was offered and whether the save works.
+    std::string savePath;
+    std::string offeredFileName;
+    bool saveSucceeds = true;
     std::string pictureDirectory;
     bool hasPictureDirectory = false;
 
@@ -103,9 +107,20 @@ public:
         return true;
     }
     bool runEmailDialog() override { return emailAccepted; }
-    bool sendPictureFrame(String& errorMessage) override {
-        if (!sendSucceeds) errorMessage = String("The server could not be reached");
-        return sendSucceeds;
+    kw::wv::MailOutcome mailPictureFrame(String& errorMessage) override {
+        errorMessage = String("The server could not be reached");
+        return mailOutcome;
+    }
+    bool choosePictureFrameFile(const String& fileName, String& path) override {
+        offeredFileName = fileName.getText();
+        if (savePath.empty()) return false;
+        path = String(savePath.c_str());
+        return true;
+    }
+    bool savePictureFrame(const String& path, String& errorMessage) override {
+        boxes.push_back(std::string("saved: ") + path.getText());
+        if (!saveSucceeds) errorMessage = String("Couldn't write the file");
+        return saveSucceeds;
     }
     bool readPictureDirectory(String& directory) override {
         if (hasPictureDirectory) directory = String(pictureDirectory.c_str());

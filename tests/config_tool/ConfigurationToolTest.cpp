@@ -540,20 +540,65 @@ TEST_F(ConfigurationToolTest, EmailReportsTheOutcomeOnlyWhenSent) {
     tool->email();
     EXPECT_TRUE(view.boxes.empty());
 
-    addInstance(library, "Jiglet", "inst0000");
+    addInstance(library, "Jiglet", "inst0000")->setComment(String("Oma: Müller, Anna"));
     library.currentInstance = library.instanceList[0];
     view.emailAccepted = false;
     tool->email();
     EXPECT_TRUE(view.boxes.empty());
 
     view.emailAccepted = true;
+    view.mailOutcome = kw::wv::MailOutcome::SubmissionFailed;
     tool->email();
-    view.sendSucceeds = true;
+    view.mailOutcome = kw::wv::MailOutcome::Submitted;
     tool->email();
     EXPECT_EQ((std::vector<std::string>{
                   "error: The server could not be reached / Couldn't send picture frame!",
                   "information: Picture Frame was successfully mailed / Success!"}),
               view.boxes);
+}
+
+TEST_F(ConfigurationToolTest, EmailThroughTheMailProgramSpeaksOnlyWhenItCouldNotSend) {
+    open();
+    addInstance(library, "Jiglet", "inst0000")->setComment(String("Oma: Müller, Anna"));
+    library.currentInstance = library.instanceList[0];
+    view.emailAccepted = true;
+    const std::string offer = "question: The server could not be reached\n\nSave the picture frame as a file "
+                              "instead, to attach it to a message yourself? / Couldn't send picture frame!";
+    const std::string saved = "information: The picture frame is saved as Z:\\out\\Oma.pfa.\n\nAttach the file "
+                              "to a message. Once Zintaro is installed, a double click on the file installs the "
+                              "picture frame. / Picture frame saved";
+    const struct {
+        const char* what;
+        kw::wv::MailOutcome outcome;
+        std::deque<bool> answers;
+        std::string savePath;
+        bool saveSucceeds;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"sent in the mail program", kw::wv::MailOutcome::Handed, {}, "", true, {}},
+        {"cancelled in the mail program", kw::wv::MailOutcome::Cancelled, {}, "", true, {}},
+        {"no mail program, no file wanted", kw::wv::MailOutcome::NoMailProgram, {false}, "", true, {offer}},
+        {"no mail program, save dialog cancelled", kw::wv::MailOutcome::NoMailProgram, {true}, "", true, {offer}},
+        {"no mail program, saved", kw::wv::MailOutcome::NoMailProgram, {true}, "Z:\\out\\Oma.pfa", true,
+         {offer, "saved: Z:\\out\\Oma.pfa", saved}},
+        {"no mail program, the save fails", kw::wv::MailOutcome::NoMailProgram, {true}, "Z:\\out\\Oma.pfa", false,
+         {offer, "saved: Z:\\out\\Oma.pfa",
+          "error: Couldn't write the file / Couldn't save picture frame!"}},
+    };
+    for (const auto& c : cases) {
+        view.boxes.clear();
+        view.offeredFileName.clear();
+        view.mailOutcome = c.outcome;
+        view.answers = c.answers;
+        view.savePath = c.savePath;
+        view.saveSucceeds = c.saveSucceeds;
+        tool->email();
+        EXPECT_EQ(c.boxes, view.boxes) << c.what;
+        if (!c.answers.empty() && c.answers.front()) {
+            // The picture frame's description, made fit for a file name.
+            EXPECT_EQ("Oma_ Müller, Anna.pfa", view.offeredFileName) << c.what;
+        }
+    }
 }
 
 TEST_F(ConfigurationToolTest, DoneAndTheLoopKeepWhatTheUserChanged) {

@@ -3,6 +3,7 @@
 #include "description/PictureFrameDescription.h"
 #include "mail/MailRequest.h"
 #include "mail/SendPictureFrame.h"
+#include "mail/SubmissionHost.h"
 #include "tests/mail/MailedFrame.h"
 #include "tests/support/ScratchTest.h"
 #include "tests/support/TestFile.h"
@@ -121,7 +122,9 @@ protected:
         return String(p.substr(0, p.size() - 2).c_str());
     }
 
-    bool send(String& error) { return sendPictureFrame(folder(), _instance, _request, error, ShortTimeout); }
+    bool send(String& error) {
+        return sendPictureFrame(folder(), _instance, _request, submissionHost(), submissionPort(), error, ShortTimeout);
+    }
 
     // The archive the service stored last.
     static std::string lastStored() {
