@@ -49,6 +49,7 @@ public:
     Color chooserColor{0, 0, 0, 0};
     bool emailAccepted = false;
     kw::wv::MailOutcome mailOutcome = kw::wv::MailOutcome::SubmissionFailed;
+    std::string mailError = "The server could not be reached";
     // The save-file dialog's answer (empty for Cancel), the name it was offered and whether the save works.
     std::string savePath;
     std::string offeredFileName;
@@ -108,7 +109,7 @@ public:
     }
     bool runEmailDialog() override { return emailAccepted; }
     kw::wv::MailOutcome mailPictureFrame(String& errorMessage) override {
-        errorMessage = String("The server could not be reached");
+        errorMessage = String(mailError.c_str());
         return mailOutcome;
     }
     bool choosePictureFrameFile(const String& fileName, String& path) override {

@@ -562,7 +562,8 @@ TEST_F(ConfigurationToolTest, EmailThroughTheMailProgramSpeaksOnlyWhenItCouldNot
     addInstance(library, "Jiglet", "inst0000")->setComment(String("Oma: Müller, Anna"));
     library.currentInstance = library.instanceList[0];
     view.emailAccepted = true;
-    const std::string offer = "question: The server could not be reached\n\nSave the picture frame as a file "
+    view.mailError = "There is no mail program";
+    const std::string offer = "question: There is no mail program\n\nSave the picture frame as a file "
                               "instead, to attach it to a message yourself? / Couldn't send picture frame!";
     const std::string saved = "information: The picture frame is saved as Z:\\out\\Oma.pfa.\n\nAttach the file "
                               "to a message. Once Zintaro is installed, a double click on the file installs the "
