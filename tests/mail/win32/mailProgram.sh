@@ -174,11 +174,11 @@ check "nomail: the offer to save" bash -c "\"$run\" \"$wintool\" text '$box' | g
 click "$box" 6
 save=$(tool find "Save As" 20)
 check "nomail: the save dialog" test -n "$save"
-import -window root "$work/save.png"
 # The file name field: a combo box's edit in the dialog of this era, a plain edit in the older one.
 name_field=1148
 centre_of "$save" "$name_field" || { name_field=1152; centre_of "$save" "$name_field"; }
 same "nomail: the suggested name" "$frame.pfa" "$(tool item "$save" "$name_field")"
+import -window root "$work/save.png"
 xdotool mousemove "$x" "$y" click 1
 xdotool key End shift+Home BackSpace
 xdotool type --delay 10 -- "$(zt_winpath "$work/saved")\\$frame.pfa"
