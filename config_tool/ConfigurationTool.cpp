@@ -488,7 +488,7 @@ void ConfigurationTool::email() {
     case MailOutcome::Submitted:
         _view.showInformation(String("Picture Frame was successfully mailed"), String("Success!"));
         break;
-    case MailOutcome::SubmissionFailed:
+    case MailOutcome::Failed:
         _view.showError(errorMessage, String("Couldn't send picture frame!"));
         break;
     case MailOutcome::NoMailProgram:

@@ -32,7 +32,8 @@ MailWay chooseMailWay(const String& setting, const char* buildHost, int buildPor
 // What came of mailing, for the words the user is shown.
 enum class MailOutcome {
     Submitted,        // the service answered that it mailed the picture frame
-    SubmissionFailed, // the service could not be reached or refused; the error says why
+    Failed,           // the archive could not be packed, or the service could not be reached or refused it;
+                      // the error says why
     Handed,           // the user's mail program took the message and the user sent it
     Cancelled,        // the user closed the message in the mail program without sending it
     NoMailProgram,    // no mail program answered the call (none installed, or it failed)

@@ -18,7 +18,7 @@ MailOutcome handToMailProgram(HWND owner, const String& workingDirectory, const 
                               const MailRequest& request, String& errorMessage) {
     PictureFrameSubmission archive(workingDirectory, instance, request);
     if (!archive.packArchive(errorMessage)) {
-        return MailOutcome::SubmissionFailed;
+        return MailOutcome::Failed;
     }
     MailMessage message;
     MailMessage::build(request, instance.getComment(), message);
@@ -54,12 +54,12 @@ MailOutcome mailPictureFrame(HWND owner, SystemServices& system, const String& w
     case MailWay::BadSetting:
         Util::printf("%s\n", way.errorMessage.getText());
         errorMessage = way.errorMessage;
-        return MailOutcome::SubmissionFailed;
+        return MailOutcome::Failed;
     case MailWay::Submission:
         Util::printf("Mailing through the submission server %s:%d\n", way.host.getText(), way.port);
         return sendPictureFrame(workingDirectory, instance, request, way.host, way.port, errorMessage)
                    ? MailOutcome::Submitted
-                   : MailOutcome::SubmissionFailed;
+                   : MailOutcome::Failed;
     default:
         Util::printf("Mailing through the mail program\n");
         return handToMailProgram(owner, workingDirectory, instance, request, errorMessage);

@@ -23,7 +23,7 @@ bool sendPictureFrame(const String& workingDirectory, const PictureFrameDescript
 
 // Picks the way (chooseMailWay with the "submissionServer" setting and the build's host) and mails the picture
 // frame. The archive for the mail program is packed in the working directory (the library's folder) and deleted
-// once the mail program has returned. errorMessage: why, for SubmissionFailed and NoMailProgram.
+// once the mail program has returned. errorMessage: why, for Failed and NoMailProgram.
 MailOutcome mailPictureFrame(HWND owner, SystemServices& system, const String& workingDirectory,
                              const PictureFrameDescription& instance, const MailRequest& request,
                              String& errorMessage);

@@ -48,7 +48,7 @@ public:
     bool colorChosen = false;
     Color chooserColor{0, 0, 0, 0};
     bool emailAccepted = false;
-    kw::wv::MailOutcome mailOutcome = kw::wv::MailOutcome::SubmissionFailed;
+    kw::wv::MailOutcome mailOutcome = kw::wv::MailOutcome::Failed;
     std::string mailError = "The server could not be reached";
     // The save-file dialog's answer (empty for Cancel), the name it was offered and whether the save works.
     std::string savePath;

@@ -547,7 +547,7 @@ TEST_F(ConfigurationToolTest, EmailReportsTheOutcomeOnlyWhenSent) {
     EXPECT_TRUE(view.boxes.empty());
 
     view.emailAccepted = true;
-    view.mailOutcome = kw::wv::MailOutcome::SubmissionFailed;
+    view.mailOutcome = kw::wv::MailOutcome::Failed;
     tool->email();
     view.mailOutcome = kw::wv::MailOutcome::Submitted;
     tool->email();

@@ -16,6 +16,9 @@ run="$here/scripts/wine-run"
 source "$here/scripts/wine-env.sh"
 rm -rf "$work"
 mkdir -p "$work"
+# The tests after this one read the shipped library: it is laid out again when this one ends.
+service_pid=
+trap 'kill "$service_pid" 2>/dev/null; "$here/scripts/install-prefix" "$WINEPREFIX" "$work" "$build" >/dev/null' EXIT
 failures=0 passed=0
 check() { # <name> <condition...>
   local name=$1
@@ -276,7 +279,6 @@ mkdir -p "$work/store" "$work/mails"
 ZT_SENDMAIL_OUT="$work/mails" "$service" --store "$work/store" --port 0 --port-file "$work/port" --timeout 5 \
   --sendmail "$here/tests/submission-service/sendmail-stand-in -t -i" >"$work/service.log" 2>&1 &
 service_pid=$!
-trap 'kill "$service_pid" 2>/dev/null' EXIT
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 export ZT_TEST_SUBMISSION_PORT
 ZT_TEST_SUBMISSION_PORT=$(cat "$work/port" 2>/dev/null)
