@@ -2,6 +2,7 @@
 
 #include "mail/Base64.h"
 #include "mail/EmailForm.h"
+#include "mail/SubmissionProtocol.h"
 #include "mail/URL.h"
 
 #include <map>
@@ -11,7 +12,7 @@ namespace wv {
 
 namespace {
 
-const char* const FieldNames[] = {"senderName", "senderEmail", "recipientName", "recipientEmail", "data"};
+using SubmissionProtocol::FieldNames;
 const size_t MaxRecipients = 3;
 
 std::vector<std::string> split(const std::string& text, char separator) {

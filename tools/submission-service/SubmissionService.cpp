@@ -2,6 +2,7 @@
 
 #include "archive/Archive.h"
 #include "archive/ArchiveReader.h"
+#include "mail/SubmissionProtocol.h"
 #include "tools/submission-service/Sendmail.h"
 #include "tools/submission-service/SubmissionForm.h"
 #include "tools/submission-service/SubmissionMail.h"
@@ -21,7 +22,7 @@ namespace wv {
 namespace {
 
 const size_t MaxHead = 8192;
-const char ExpectedRequestLine[] = "POST /submitPictureFrame.php HTTP/1.1";
+const std::string ExpectedRequestLine = std::string("POST ") + SubmissionProtocol::Path + " HTTP/1.1";
 
 std::string lowerCase(std::string text) {
     for (char& c : text) {
@@ -37,7 +38,7 @@ std::string response(const std::string& status, const std::string& line) {
 
 std::string failure(const std::string& status, const std::string& reason, std::string& logLine) {
     logLine = "refused: " + reason;
-    return response(status, "FAILURE: " + reason + "\n");
+    return response(status, SubmissionProtocol::Failure + reason + "\n");
 }
 
 // The head's lines without their line ends; a CR before a line feed is dropped.
@@ -169,7 +170,7 @@ std::string SubmissionService::answer(const std::string& head, const std::string
         std::string value = colon == std::string::npos ? "" : lines[i].substr(colon + 1);
         value.erase(0, value.find_first_not_of(' '));
         if (name == "content-type") {
-            formType = lowerCase(value) == "application/x-www-form-urlencoded";
+            formType = lowerCase(value) == SubmissionProtocol::FormType;
         } else if (name == "content-length") {
             char* end = nullptr;
             errno = 0;
@@ -202,10 +203,10 @@ std::string SubmissionService::answer(const std::string& head, const std::string
     reason = mail(form);
     if (!reason.empty()) {
         logLine = "stored " + path + ", not mailed: " + reason;
-        return response("200 OK", "FAILURE: could not mail the picture frame\n");
+        return response("200 OK", std::string(SubmissionProtocol::Failure) + "could not mail the picture frame\n");
     }
     logLine = "stored " + path + ", mailed to " + std::to_string(form.recipientEmails.size()) + " recipient(s)";
-    return response("200 OK", "SUCCESS\n");
+    return response("200 OK", std::string(SubmissionProtocol::Success) + "\n");
 }
 
 // Keeps the archive under a name of the service's own, once it reads as a picture frame archive with an
