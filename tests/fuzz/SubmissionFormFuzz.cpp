@@ -1,6 +1,6 @@
 // A submission's form body as the submission service receives it from the network: whatever it holds, an accepted
 // form has a sender, one to three valid addresses and a bounded archive, and the mail made of it keeps every field
-// inside the header it belongs to.
+// inside the header it belongs to and every line within a mail's bound.
 #include "mail/EmailForm.h"
 #include "tools/submission-service/SubmissionForm.h"
 #include "tools/submission-service/SubmissionMail.h"
@@ -35,29 +35,31 @@ bool isValid(const std::string& address) {
     return kw::wv::isValidEmailAddress(copy) && copy == address.c_str();
 }
 
-// Every header line is one of the mail's own or the folded rest of the recipients.
-void checkHeaders(const std::string& mail) {
+// Every header line is one of the mail's own or the folded rest of one, and no line of the mail is longer than
+// a mail's line may be.
+void checkLines(const std::string& mail) {
     static const char* const names[] = {"From: ", "Reply-To: ", "To: ", "Subject: ", "Date: ", "MIME-Version: ",
                                         "Content-Type: "};
     size_t end = mail.find("\r\n\r\n");
-    bool inTo = false;
     for (size_t at = 0; at < end;) {
         size_t next = mail.find("\r\n", at);
         std::string line = mail.substr(at, next - at);
         if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos) {
             fail("a line end inside a header line");
         }
-        bool known = inTo && line[0] == ' ';
+        bool known = at > 0 && line[0] == ' ' && line.find_first_not_of(' ') != std::string::npos;
         for (const char* name : names) {
-            if (line.compare(0, std::char_traits<char>::length(name), name) == 0) {
-                known = true;
-                inTo = std::string(name) == "To: ";
-            }
+            known = known || line.compare(0, std::char_traits<char>::length(name), name) == 0;
         }
         if (!known) {
             fail("a header line the mail does not write");
         }
         at = next + 2;
+    }
+    for (size_t at = 0, next; (next = mail.find("\r\n", at)) != std::string::npos; at = next + 2) {
+        if (next - at > 998) {
+            fail("a line longer than 998 characters");
+        }
     }
 }
 
@@ -86,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (form.archive.empty() || form.archive.size() > MaxArchive) {
         fail("accepted an archive outside the bound");
     }
-    checkHeaders(kw::wv::composeSubmissionMail(form, "service@localhost", "=_b", "Mon, 21 Dec 2026 00:00:00 +0000"));
+    checkLines(kw::wv::composeSubmissionMail(form, "service@localhost", "=_b", "Mon, 21 Dec 2026 00:00:00 +0000"));
     return 0;
 }

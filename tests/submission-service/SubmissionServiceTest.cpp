@@ -3,17 +3,16 @@
 #include "mail/PictureFrameSubmission.h"
 #include "mail/SubmissionRequest.h"
 #include "mail/URL.h"
-#include "tools/submission-service/SubmissionService.h"
+#include "tests/submission-service/LoopbackClient.h"
+#include "tests/submission-service/RunningServer.h"
 #include "tests/support/ScratchTest.h"
 #include "tests/support/TestFile.h"
+#include "tools/submission-service/SubmissionService.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace kw {
 namespace wv {
@@ -22,28 +21,24 @@ namespace {
 using kw::test::readFile;
 using kw::test::writeFile;
 
-// The client end of a connected socket pair, for the product's own submission.
-class PairSocket : public SubmissionSocket {
-public:
-    explicit PairSocket(int end) : _end(end) {}
-    bool startUp() override { return true; }
-    bool createSocket() override { return true; }
-    bool resolve(const String&) override { return true; }
-    bool connect(int) override { return true; }
-    int send(const char* bytes, int count) override {
-        ssize_t n = ::send(_end, bytes, static_cast<size_t>(count), MSG_NOSIGNAL);
-        return n < 0 ? Failed : static_cast<int>(n);
+// A head as the service's HTTP server hands it over: the request line's three parts and the fields in order.
+RequestHead headOf(const std::string& text) {
+    RequestHead head;
+    size_t end = text.find('\n');
+    std::string line = text.substr(0, end);
+    size_t first = line.find(' ');
+    size_t second = line.find(' ', first + 1);
+    head.method = line.substr(0, first);
+    head.target = line.substr(first + 1, second - first - 1);
+    head.version = line.substr(second + 1);
+    for (size_t at = end + 1; at < text.size() && text[at] != '\n'; at = end + 1) {
+        end = text.find('\n', at);
+        line = text.substr(at, end - at);
+        size_t colon = line.find(':');
+        head.fields.emplace_back(line.substr(0, colon), line.substr(colon + 1));
     }
-    int receive(char* buffer, int size) override {
-        ssize_t n = recv(_end, buffer, static_cast<size_t>(size), 0);
-        return n < 0 ? -1 : static_cast<int>(n);
-    }
-    void closeSocket() override {}
-    void cleanUp() override {}
-
-private:
-    int _end;
-};
+    return head;
+}
 
 std::vector<std::filesystem::path> filesIn(const std::string& folder, const std::string& extension) {
     std::vector<std::filesystem::path> files;
@@ -116,26 +111,18 @@ protected:
         writeFile(path("frame/tex0001"), picture);
     }
 
-    // The product's submission against the service, over a connected pair of sockets.
+    // The product's submission against the service, over loopback.
     bool submit(String& error) {
-        int ends[2];
-        EXPECT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
-        SubmissionService service(_settings);
-        std::string logLine;
-        std::thread server([&] {
-            logLine = service.serve(ends[1]);
-            close(ends[1]);
-        });
-        PairSocket socket(ends[0]);
+        kw::test::RunningServer server(_settings);
+        kw::test::TcpSocket socket;
         PictureFrameSubmission submission(path("frame").c_str(), _instance, _request);
-        bool sent = submission.send(socket, "127.0.0.1", 80, error);
-        server.join();
-        close(ends[0]);
-        _logLine = logLine;
+        bool sent = submission.send(socket, "127.0.0.1", server.getPort(), error);
+        server.stop();
+        _logLine = server.lastLogLine();
         return sent;
     }
 
-    // A request as the product builds it around the given body.
+    // The answer line to a request as the product builds it around the given body.
     std::string answer(const std::string& body) {
         String pieces[SubmissionRequest::PieceCount];
         SubmissionRequest::buildPieces("127.0.0.1", String(body.c_str()), pieces);
@@ -144,7 +131,7 @@ protected:
             head += pieces[i].getText();
         }
         std::string logLine;
-        return SubmissionService(_settings).answer(head, body, logLine);
+        return SubmissionService(_settings).answer(headOf(head), body, logLine).line;
     }
 
     std::string body(const std::string& archive) {
@@ -230,8 +217,7 @@ TEST_F(SubmissionServiceTest, RefusesBadRequestsWithAReason) {
         {"bad escape", answer(good + "%2"), "malformed form field"},
     };
     for (const auto& c : cases) {
-        std::string line = c.reply.substr(c.reply.find("\r\n\r\n") + 4);
-        EXPECT_EQ("FAILURE: " + c.reason + "\n", line) << c.what;
+        EXPECT_EQ("FAILURE: " + c.reason + "\n", c.reply) << c.what;
     }
     std::string logLine;
     SubmissionService service(_settings);
@@ -251,8 +237,8 @@ TEST_F(SubmissionServiceTest, RefusesBadRequestsWithAReason) {
          "short", "body does not match its content length"},
     };
     for (const auto& c : heads) {
-        std::string reply = service.answer(c.head, c.body, logLine);
-        EXPECT_EQ("FAILURE: " + c.reason + "\n", reply.substr(reply.find("\r\n\r\n") + 4)) << c.head;
+        std::string reply = service.answer(headOf(c.head), c.body, logLine).line;
+        EXPECT_EQ("FAILURE: " + c.reason + "\n", reply) << c.head;
         EXPECT_EQ("refused: " + c.reason, logLine);
     }
     // Only the one good submission was kept and mailed.

@@ -1,0 +1,45 @@
+// The client side of the service's tests, harness and tools, on loopback: the program's socket seam over a POSIX
+// TCP connection, for the program's own submission, and raw connections for requests of the tests' making.
+#pragma once
+
+#include "mail/SubmissionSocket.h"
+
+#include <string>
+#include <vector>
+
+namespace kw {
+namespace test {
+
+// Every wait gives up after this many seconds.
+constexpr int LoopbackSeconds = 10;
+
+class TcpSocket : public wv::SubmissionSocket {
+public:
+    ~TcpSocket() override { closeSocket(); }
+    bool startUp() override { return true; }
+    bool createSocket() override;
+    bool resolve(const String& host) override;
+    bool connect(int port) override;
+    int send(const char* bytes, int count) override;
+    int receive(char* buffer, int size) override;
+    void closeSocket() override;
+    void cleanUp() override {}
+
+private:
+    int _socket = -1;
+    std::string _host;
+};
+
+// A connection to 127.0.0.1:port with the loopback time-outs, or -1.
+int connectTo(int port);
+bool sendAll(int connection, const std::string& bytes);
+// Everything the peer sends until it closes the connection (or the time-out passes).
+std::string receiveAll(int connection);
+// Sends request on a new connection and returns all that comes back until the service closes it; with
+// halfClose the client says it has sent everything.
+std::string exchange(int port, const std::string& request, bool halfClose = false);
+// The answer lines ("SUCCESS" or "FAILURE: ...", without the line feed) of the responses in received, in order.
+std::vector<std::string> answerLines(const std::string& received);
+
+} // namespace test
+} // namespace kw
