@@ -12,6 +12,14 @@ namespace test {
 
 namespace {
 
+// The service runs in the tests' own process, and its mail programs' ends interrupt a waiting receive there.
+template <class Call> ssize_t retried(Call call) {
+    ssize_t n;
+    while ((n = call()) < 0 && errno == EINTR) {
+    }
+    return n;
+}
+
 void setTimeouts(int connection) {
     timeval limit{LoopbackSeconds, 0};
     setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -43,7 +51,7 @@ bool TcpSocket::resolve(const String& host) {
 bool TcpSocket::connect(int port) { return connectSocket(_socket, _host, port); }
 
 int TcpSocket::send(const char* bytes, int count) {
-    ssize_t n = ::send(_socket, bytes, static_cast<size_t>(count), MSG_NOSIGNAL);
+    ssize_t n = retried([&] { return ::send(_socket, bytes, static_cast<size_t>(count), MSG_NOSIGNAL); });
     if (n < 0) {
         return errno == EAGAIN || errno == EWOULDBLOCK ? TimedOut : Failed;
     }
@@ -51,7 +59,7 @@ int TcpSocket::send(const char* bytes, int count) {
 }
 
 int TcpSocket::receive(char* buffer, int size) {
-    ssize_t n = recv(_socket, buffer, static_cast<size_t>(size), 0);
+    ssize_t n = retried([&] { return recv(_socket, buffer, static_cast<size_t>(size), 0); });
     return n < 0 ? -1 : static_cast<int>(n);
 }
 
@@ -62,10 +70,14 @@ void TcpSocket::closeSocket() {
     }
 }
 
-int connectTo(int port) {
+int connectTo(int port, const char* from) {
     int connection = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     setTimeouts(connection);
-    if (!connectSocket(connection, "127.0.0.1", port)) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &source.sin_addr);
+    if (bind(connection, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+        !connectSocket(connection, "127.0.0.1", port)) {
         close(connection);
         return -1;
     }
@@ -74,7 +86,8 @@ int connectTo(int port) {
 
 bool sendAll(int connection, const std::string& bytes) {
     for (size_t sent = 0; sent < bytes.size();) {
-        ssize_t n = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        ssize_t n =
+            retried([&] { return ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL); });
         if (n <= 0) {
             return false;
         }
@@ -83,17 +96,21 @@ bool sendAll(int connection, const std::string& bytes) {
     return true;
 }
 
-std::string receiveAll(int connection) {
+std::string receiveAnswers(int connection, size_t answers) {
     std::string received;
     char block[4096];
-    for (ssize_t n; (n = recv(connection, block, sizeof block, 0)) > 0;) {
+    while (answers == 0 || answerLines(received).size() < answers) {
+        ssize_t n = retried([&] { return recv(connection, block, sizeof block, 0); });
+        if (n <= 0) {
+            break;
+        }
         received.append(block, static_cast<size_t>(n));
     }
     return received;
 }
 
-std::string exchange(int port, const std::string& request, bool halfClose) {
-    int connection = connectTo(port);
+std::string exchange(int port, const std::string& request, size_t answers, bool halfClose, const char* from) {
+    int connection = connectTo(port, from);
     if (connection < 0) {
         return "";
     }
@@ -101,7 +118,7 @@ std::string exchange(int port, const std::string& request, bool halfClose) {
     if (halfClose) {
         shutdown(connection, SHUT_WR);
     }
-    std::string received = receiveAll(connection);
+    std::string received = receiveAnswers(connection, answers);
     close(connection);
     return received;
 }
@@ -115,6 +132,9 @@ std::vector<std::string> answerLines(const std::string& received) {
             break;
         }
         size_t count = std::strtoul(received.c_str() + length + 16, nullptr, 10);
+        if (head + 4 + count > received.size()) {
+            break;
+        }
         std::string body = received.substr(head + 4, count);
         lines.push_back(body.substr(0, body.find('\n')));
         at = head + 4 + count;

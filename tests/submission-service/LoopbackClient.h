@@ -30,14 +30,17 @@ private:
     std::string _host;
 };
 
-// A connection to 127.0.0.1:port with the loopback time-outs, or -1.
-int connectTo(int port);
+// A connection to 127.0.0.1:port from the loopback address from (another one stands for another client), with
+// the loopback time-outs; -1 when it cannot be made.
+int connectTo(int port, const char* from = "127.0.0.1");
 bool sendAll(int connection, const std::string& bytes);
-// Everything the peer sends until it closes the connection (or the time-out passes).
-std::string receiveAll(int connection);
-// Sends request on a new connection and returns all that comes back until the service closes it; with
-// halfClose the client says it has sent everything.
-std::string exchange(int port, const std::string& request, bool halfClose = false);
+// What the peer sends until it has given that many whole answers, or closes the connection, or the time-out
+// passes.
+std::string receiveAnswers(int connection, size_t answers);
+// Sends request on a new connection and returns what comes back until that many answers have come or the service
+// closes the connection; with halfClose the client says it has sent everything.
+std::string exchange(int port, const std::string& request, size_t answers, bool halfClose = false,
+                     const char* from = "127.0.0.1");
 // The answer lines ("SUCCESS" or "FAILURE: ...", without the line feed) of the responses in received, in order.
 std::vector<std::string> answerLines(const std::string& received);
 

@@ -205,16 +205,19 @@ bool SubmissionServer::start(std::string& error) {
     }
     _port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&at)->sin6_port
                                      : reinterpret_cast<sockaddr_in*>(&at)->sin_port);
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG |
+    // poll rather than epoll: with epoll the library misses a client's end that comes in the same packet as the
+    // last of its data, and such a connection would wait for the idle time-out.
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG |
                      (family == AF_INET6 ? MHD_USE_IPv6 : 0);
     unsigned perAddress = _settings.proxy.empty() ? _settings.perAddress : 0;
     _daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &onAccess, this, MHD_OPTION_LISTEN_SOCKET, listener,
+        flags, 0, nullptr, nullptr, &onAccess, this, MHD_OPTION_EXTERNAL_LOGGER, &onLibraryMessage, this,
+        MHD_OPTION_LISTEN_SOCKET, listener,
         MHD_OPTION_THREAD_POOL_SIZE, _settings.threads, MHD_OPTION_CONNECTION_LIMIT, _settings.connections,
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, perAddress, MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemory,
         MHD_OPTION_CONNECTION_TIMEOUT, _settings.idleSeconds, MHD_OPTION_URI_LOG_CALLBACK, &onUri, this,
         MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, this,
-        MHD_OPTION_EXTERNAL_LOGGER, &onLibraryMessage, this, MHD_OPTION_END);
+        MHD_OPTION_END);
     if (_daemon == nullptr) {
         error = "the HTTP server did not start" + (lastLibraryMessage.empty() ? "" : ": " + lastLibraryMessage);
         close(listener);
@@ -381,7 +384,7 @@ void SubmissionServer::endRequest(Request* request, int termination) {
         if (code != std::string::npos) {
             status = lastLibraryMessage.substr(code + 17, 3);
             why = std::string("refused by the HTTP server: ") + MHD_get_reason_phrase_for(std::atoi(status.c_str()));
-        } else if (!lastLibraryMessage.empty()) {
+        } else if (!lastLibraryMessage.empty() && termination == MHD_REQUEST_TERMINATED_WITH_ERROR) {
             why += " (" + lastLibraryMessage + ")";
         }
         lastLibraryMessage.clear();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -169,12 +170,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zt_submission_service: %s\n%s", wrong.c_str(), Usage);
         return 2;
     }
-    // The mail program's input and output are put on 0, 1 and 2; those must not be the service's own files.
+    // The mail program's input and output are put on 0, 1 and 2; those must not be the service's own files. Files
+    // the service was started with go no further than the service.
     while (fcntl(STDERR_FILENO, F_GETFD) < 0 || fcntl(STDOUT_FILENO, F_GETFD) < 0 || fcntl(STDIN_FILENO, F_GETFD) < 0) {
         if (open("/dev/null", O_RDWR) < 0) {
             return 1;
         }
     }
+    close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
     // The signals that end the service are taken by the main thread alone; every thread started below inherits
     // the mask.
     sigset_t ending;
