@@ -11,6 +11,7 @@
 #include "image/Image.h"
 #include "image/JPEG.h"
 #include "mail/Base64.h"
+#include "mail/PictureFrameSubmission.h"
 #include "mail/SubmissionRequest.h"
 
 #include <cstdio>
@@ -366,6 +367,58 @@ void writeSubmissionFormSeeds() {
     writeBytes(dir + "three", body.getText());
 }
 
+// Takes what the program sends and answers as a service that accepted it.
+class RecordingSocket : public SubmissionSocket {
+public:
+    bool startUp() override { return true; }
+    bool createSocket() override { return true; }
+    bool resolve(const String&) override { return true; }
+    bool connect(int) override { return true; }
+    int send(const char* bytes, int count) override {
+        sent.append(bytes, static_cast<size_t>(count));
+        return count;
+    }
+    int receive(char* buffer, int size) override {
+        std::memcpy(buffer, "SUCCESS\n", std::min(size, 8));
+        return std::min(size, 8);
+    }
+    void closeSocket() override {}
+    void cleanUp() override {}
+    std::string sent;
+};
+
+// Whole requests to the submission service: the program's own (a real picture frame archive, lines ending in a
+// line feed alone), with a stray line end, twice on one connection, and the same body chunked.
+void writeSubmissionServiceSeeds() {
+    std::string dir = folder("SubmissionService");
+    std::string work = std::filesystem::temp_directory_path() / "zt-seeds-submission";
+    std::filesystem::create_directories(work);
+    PictureFrameDescription instance;
+    instance.setClassName("Jiglet");
+    instance.setName("Sunny");
+    instance.appendMaterialTexture("face", "face0001");
+    writeBytes(work + "/face0001", std::string(300, 'p'));
+    MailRequest request;
+    request.senderName = "Ann Lee";
+    request.senderEmail = "ann@host.de";
+    request.recipientNames.append("Bob");
+    request.recipientEmails.append("bob@host.de");
+    RecordingSocket socket;
+    String error;
+    PictureFrameSubmission(work.c_str(), instance, request).send(socket, "127.0.0.1", 80, error);
+    std::filesystem::remove_all(work);
+    const std::string& program = socket.sent;
+    writeBytes(dir + "program", program);
+    writeBytes(dir + "stray-line-end", program + "\r\n");
+    writeBytes(dir + "twice", program + program);
+    size_t bodyAt = program.find("\n\n") + 2;
+    std::string head = program.substr(0, program.find("Content-length:"));
+    std::string body = program.substr(bodyAt);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    writeBytes(dir + "chunked", head + "Transfer-Encoding: chunked\r\n\r\n" + size + "\r\n" + body + "\r\n0\r\n\r\n");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: zt_fuzz_seeds <corpus folder>\n");
@@ -382,5 +435,6 @@ int main(int argc, char** argv) {
     writePictureFrameSeeds();
     writeSubmissionAnswerSeeds();
     writeSubmissionFormSeeds();
+    writeSubmissionServiceSeeds();
     return 0;
 }

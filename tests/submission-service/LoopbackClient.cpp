@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,7 +13,8 @@ namespace test {
 
 namespace {
 
-// The service runs in the tests' own process, and its mail programs' ends interrupt a waiting receive there.
+// The service runs in the tests' own process, and the end of a mail program it started interrupts a call that
+// waits with a time-out in another thread.
 template <class Call> ssize_t retried(Call call) {
     ssize_t n;
     while ((n = call()) < 0 && errno == EINTR) {
@@ -30,8 +32,18 @@ bool connectSocket(int connection, const std::string& host, int port) {
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(static_cast<uint16_t>(port));
-    return inet_pton(AF_INET, host.c_str(), &at.sin_addr) == 1 &&
-           ::connect(connection, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    if (inet_pton(AF_INET, host.c_str(), &at.sin_addr) != 1) {
+        return false;
+    }
+    if (::connect(connection, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
+        return true;
+    }
+    // Interrupted, the connection still goes ahead: its outcome is known once the socket can be written.
+    pollfd writable{connection, POLLOUT, 0};
+    int error = 0;
+    socklen_t size = sizeof error;
+    return errno == EINTR && retried([&] { return poll(&writable, 1, LoopbackSeconds * 1000); }) == 1 &&
+           getsockopt(connection, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
 }
 
 } // namespace
