@@ -4,11 +4,11 @@
 // connection once the client has said all, every answer of its own is one "SUCCESS" or "FAILURE: <reason>" line
 // of plain text, and it goes on serving.
 #include "tests/fuzz/FuzzScratch.h"
+#include "tests/submission-service/LoopbackClient.h"
 #include "tools/submission-service/SubmissionServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,12 +92,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!server->start(error)) {
         fail("the service did not start", error);
     }
-    // The end of each mail program would interrupt this thread's calls that wait with a time-out; the service's
-    // threads, started before, still take the signal.
-    sigset_t child;
-    sigemptyset(&child);
-    sigaddset(&child, SIGCHLD);
-    pthread_sigmask(SIG_BLOCK, &child, nullptr);
     return 0;
 }
 
@@ -106,27 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the loopback network's addresses so that thousands a second find a free pair.
     static unsigned clients = 0;
     ++clients;
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(0x7f000000u | (1 + clients % 0xfffe));
-    int connection = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bind(connection, reinterpret_cast<sockaddr*>(&from), sizeof from);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(static_cast<uint16_t>(server->getPort()));
-    inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
-    timeval limit{8, 0};
-    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    if (connect(connection, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    char from[INET_ADDRSTRLEN];
+    std::snprintf(from, sizeof from, "127.0.%u.%u", clients / 254 % 255, 1 + clients % 254);
+    int connection = kw::test::connectTo(server->getPort(), from);
+    if (connection < 0) {
         fail("the service takes no more connections", std::strerror(errno));
     }
-    for (size_t sent = 0; sent < size;) {
-        ssize_t n = send(connection, data + sent, size - sent, MSG_NOSIGNAL);
-        if (n <= 0) {
-            break; // the service may refuse before the client is done
-        }
-        sent += static_cast<size_t>(n);
-    }
+    // The service may refuse before the client is done; what it took is what counts.
+    kw::test::sendAll(connection, std::string(reinterpret_cast<const char*>(data), size));
     shutdown(connection, SHUT_WR);
     std::string received;
     char block[4096];

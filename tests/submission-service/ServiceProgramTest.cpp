@@ -167,10 +167,8 @@ TEST_F(ServiceProgramTest, SigtermAnswersTheSubmissionInFlightKeepsItsArchiveAnd
     _client = std::thread([this, port] { _answer = submit(port); });
     ASSERT_TRUE(waitFor([&] { return !filesIn(path("mails"), ".pid").empty(); }));
     pid_t mailer = std::atoi(readFile(filesIn(path("mails"), ".pid")[0]).c_str());
-    Clock::time_point signalled = Clock::now();
     kill(_service, SIGTERM);
     EXPECT_EQ(0, exitStatus());
-    long long stopping = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled).count();
     _client.join();
     EXPECT_EQ(" could not mail the picture frame\n", _answer);
     EXPECT_EQ(1u, filesIn(path("store"), ".pfa").size());
@@ -188,7 +186,6 @@ TEST_F(ServiceProgramTest, SigtermAnswersTheSubmissionInFlightKeepsItsArchiveAnd
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     EXPECT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at)) << std::strerror(errno);
     close(listener);
-    RecordProperty("stopMilliseconds", std::to_string(stopping));
 }
 
 TEST_F(ServiceProgramTest, TellsItsOptionsAndRefusesWrongOnes) {

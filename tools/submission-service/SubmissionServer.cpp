@@ -129,13 +129,16 @@ void onConnection(void* server, MHD_Connection* connection, void** context, MHD_
     }
 }
 
+// A message may quote the request; it goes into a log line only as one line of printable text.
 void onLibraryMessage(void*, const char* format, va_list arguments) {
     char text[256];
     std::vsnprintf(text, sizeof text, format, arguments);
-    lastLibraryMessage = trimmed(text);
-    while (!lastLibraryMessage.empty() && lastLibraryMessage.back() == '\n') {
-        lastLibraryMessage.pop_back();
+    for (char* c = text; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) < 32 || *c == 127) {
+            *c = ' ';
+        }
     }
+    lastLibraryMessage = trimmed(text);
 }
 
 } // namespace
@@ -377,6 +380,7 @@ void SubmissionServer::endRequest(Request* request, int termination) {
         {
             std::lock_guard<std::mutex> lock(_linksMutex);
             why = request->link->cut ? "the request took longer than " + std::to_string(_settings.requestSeconds) + " s"
+                  : _stopping        ? "the service stopped"
                                      : terminationText(termination);
         }
         // The HTTP library answers a head it cannot take by itself, and says so in its message.
