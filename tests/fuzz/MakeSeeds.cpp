@@ -13,6 +13,7 @@
 #include "mail/Base64.h"
 #include "mail/PictureFrameSubmission.h"
 #include "mail/SubmissionRequest.h"
+#include "tests/submission-service/LoopbackClient.h"
 
 #include <cstdio>
 #include <cstring>
@@ -367,26 +368,6 @@ void writeSubmissionFormSeeds() {
     writeBytes(dir + "three", body.getText());
 }
 
-// Takes what the program sends and answers as a service that accepted it.
-class RecordingSocket : public SubmissionSocket {
-public:
-    bool startUp() override { return true; }
-    bool createSocket() override { return true; }
-    bool resolve(const String&) override { return true; }
-    bool connect(int) override { return true; }
-    int send(const char* bytes, int count) override {
-        sent.append(bytes, static_cast<size_t>(count));
-        return count;
-    }
-    int receive(char* buffer, int size) override {
-        std::memcpy(buffer, "SUCCESS\n", std::min(size, 8));
-        return std::min(size, 8);
-    }
-    void closeSocket() override {}
-    void cleanUp() override {}
-    std::string sent;
-};
-
 // Whole requests to the submission service: the program's own (a real picture frame archive, lines ending in a
 // line feed alone), with a stray line end, twice on one connection, and the same body chunked.
 void writeSubmissionServiceSeeds() {
@@ -403,11 +384,11 @@ void writeSubmissionServiceSeeds() {
     request.senderEmail = "ann@host.de";
     request.recipientNames.append("Bob");
     request.recipientEmails.append("bob@host.de");
-    RecordingSocket socket;
+    kw::test::RecordingSocket socket;
     String error;
     PictureFrameSubmission(work.c_str(), instance, request).send(socket, "127.0.0.1", 80, error);
     std::filesystem::remove_all(work);
-    const std::string& program = socket.sent;
+    const std::string& program = socket.getSent();
     writeBytes(dir + "program", program);
     writeBytes(dir + "stray-line-end", program + "\r\n");
     writeBytes(dir + "twice", program + program);

@@ -1,8 +1,10 @@
 #include "tests/submission-service/LoopbackClient.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -80,6 +82,18 @@ void TcpSocket::closeSocket() {
         close(_socket);
         _socket = -1;
     }
+}
+
+int RecordingSocket::send(const char* bytes, int count) {
+    _sent.append(bytes, static_cast<size_t>(count));
+    return count;
+}
+
+int RecordingSocket::receive(char* buffer, int size) {
+    static const char answer[] = "SUCCESS\n";
+    int n = std::min(size, static_cast<int>(sizeof answer - 1));
+    std::memcpy(buffer, answer, static_cast<size_t>(n));
+    return n;
 }
 
 int connectTo(int port, const char* from) {

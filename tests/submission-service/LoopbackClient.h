@@ -1,5 +1,6 @@
 // The client side of the service's tests, harness and tools, on loopback: the program's socket seam over a POSIX
-// TCP connection, for the program's own submission, and raw connections for requests of the tests' making.
+// TCP connection, for the program's own submission, one that only records it, and raw connections for requests of
+// the tests' making.
 #pragma once
 
 #include "mail/SubmissionSocket.h"
@@ -28,6 +29,24 @@ public:
 private:
     int _socket = -1;
     std::string _host;
+};
+
+// Takes what the program sends, and answers as a service that accepted it: for the request's bytes alone.
+class RecordingSocket : public wv::SubmissionSocket {
+public:
+    bool startUp() override { return true; }
+    bool createSocket() override { return true; }
+    bool resolve(const String&) override { return true; }
+    bool connect(int) override { return true; }
+    int send(const char* bytes, int count) override;
+    int receive(char* buffer, int size) override;
+    void closeSocket() override {}
+    void cleanUp() override {}
+
+    const std::string& getSent() const { return _sent; }
+
+private:
+    std::string _sent;
 };
 
 // A connection to 127.0.0.1:port from the loopback address from (another one stands for another client), with

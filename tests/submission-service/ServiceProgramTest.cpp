@@ -1,9 +1,7 @@
 // zt_submission_service as a process, as it runs on a machine: what its mail program is handed, how SIGTERM ends
 // it with a submission in flight, and its command line.
-#include "description/PictureFrameDescription.h"
-#include "mail/PictureFrameSubmission.h"
 #include "tests/submission-service/LoopbackClient.h"
-#include "tests/support/ScratchTest.h"
+#include "tests/submission-service/SubmissionFixture.h"
 #include "tests/support/TestFile.h"
 
 #include <gtest/gtest.h>
@@ -34,16 +32,6 @@ namespace {
 using kw::test::readFile;
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> filesIn(const std::string& folder, const std::string& extension) {
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == extension) {
-            files.push_back(entry.path().string());
-        }
-    }
-    return files;
-}
-
 // Waits (polling, at most ten seconds) until ready() holds.
 template <class Ready> bool waitFor(Ready ready) {
     for (Clock::time_point end = Clock::now() + std::chrono::seconds(10); Clock::now() < end;) {
@@ -55,25 +43,9 @@ template <class Ready> bool waitFor(Ready ready) {
     return ready();
 }
 
-class ServiceProgramTest : public kw::test::ScratchTest {
+class ServiceProgramTest : public kw::test::SubmissionFixture {
 protected:
-    ServiceProgramTest() : ScratchTest("zt-program") {}
-
-    void SetUp() override {
-        ScratchTest::SetUp();
-        for (const char* folder : {"store", "mails", "frame"}) {
-            std::filesystem::create_directories(path(folder));
-        }
-        setenv("ZT_SENDMAIL_OUT", path("mails").c_str(), 1);
-        _request.senderName = "Ann Lee";
-        _request.senderEmail = "ann@host.de";
-        _request.recipientNames.append("Bob");
-        _request.recipientEmails.append("bob@host.de");
-        _instance.setClassName("Jiglet");
-        _instance.setName("Sunny");
-        _instance.appendMaterialTexture("face", "tex0001");
-        kw::test::writeFile(path("frame/tex0001"), std::string(5000, 'p'));
-    }
+    ServiceProgramTest() : SubmissionFixture("zt-program", 5000) {}
 
     void TearDown() override {
         if (_service > 0) {
@@ -83,8 +55,14 @@ protected:
         if (_client.joinable()) {
             _client.join(); // once the service is gone, whatever the test's end
         }
-        unsetenv("ZT_SENDMAIL_HANG");
-        ScratchTest::TearDown();
+        SubmissionFixture::TearDown();
+    }
+
+    // The first file of the kind in the folder, waited for.
+    std::string firstFile(const char* folder, const std::string& extension) {
+        EXPECT_TRUE(waitFor([&] { return !filesIn(path(folder), extension).empty(); }));
+        auto files = filesIn(path(folder), extension);
+        return files.empty() ? "" : files[0].string();
     }
 
     // Starts the service with the stand-in for sendmail and the given options; its log goes to "service.log".
@@ -120,18 +98,9 @@ protected:
         return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string submit(int port) {
-        kw::test::TcpSocket socket;
-        PictureFrameSubmission submission(path("frame").c_str(), _instance, _request);
-        String error;
-        return submission.send(socket, "127.0.0.1", port, error) ? "" : error.getText();
-    }
-
     pid_t _service = 0;
     std::thread _client;
     std::string _answer = "none";
-    MailRequest _request;
-    PictureFrameDescription _instance;
 };
 
 TEST_F(ServiceProgramTest, TheMailProgramGetsItsInputAndOutputAndNothingElseOfTheService) {
@@ -139,8 +108,7 @@ TEST_F(ServiceProgramTest, TheMailProgramGetsItsInputAndOutputAndNothingElseOfTh
     int port = start({"--mail-time", "60"});
     int idle = kw::test::connectTo(port); // a client the service holds open meanwhile
     _client = std::thread([this, port] { submit(port); });
-    ASSERT_TRUE(waitFor([&] { return !filesIn(path("mails"), ".pid").empty(); }));
-    std::string mailer = "/proc/" + std::to_string(std::atoi(readFile(filesIn(path("mails"), ".pid")[0]).c_str()));
+    std::string mailer = "/proc/" + std::to_string(std::atoi(readFile(firstFile("mails", ".pid")).c_str()));
     std::vector<std::string> open;
     for (const auto& entry : std::filesystem::directory_iterator(mailer + "/fd")) {
         open.push_back(entry.path().filename().string() + " " + std::filesystem::read_symlink(entry.path()).string());
@@ -165,8 +133,8 @@ TEST_F(ServiceProgramTest, SigtermAnswersTheSubmissionInFlightKeepsItsArchiveAnd
     setenv("ZT_SENDMAIL_HANG", "1", 1);
     int port = start({"--mail-time", "60"});
     _client = std::thread([this, port] { _answer = submit(port); });
-    ASSERT_TRUE(waitFor([&] { return !filesIn(path("mails"), ".pid").empty(); }));
-    pid_t mailer = std::atoi(readFile(filesIn(path("mails"), ".pid")[0]).c_str());
+    pid_t mailer = std::atoi(readFile(firstFile("mails", ".pid")).c_str());
+    ASSERT_GT(mailer, 0);
     kill(_service, SIGTERM);
     EXPECT_EQ(0, exitStatus());
     _client.join();

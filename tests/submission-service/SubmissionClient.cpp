@@ -21,29 +21,6 @@ const char Usage[] =
     "usage: zt_submission_client --folder FOLDER --sender NAME ADDRESS --recipient NAME ADDRESS [--recipient ...]\n"
     "         [--port PORT] [--picture-bytes N] [--write-request FILE]\n";
 
-// Takes what the program sends and answers as a service that accepted it.
-class RecordingSocket : public SubmissionSocket {
-public:
-    bool startUp() override { return true; }
-    bool createSocket() override { return true; }
-    bool resolve(const String&) override { return true; }
-    bool connect(int) override { return true; }
-    int send(const char* bytes, int count) override {
-        sent.append(bytes, static_cast<size_t>(count));
-        return count;
-    }
-    int receive(char* buffer, int size) override {
-        std::string answer = "SUCCESS\n";
-        int n = std::min(size, static_cast<int>(answer.size()));
-        std::memcpy(buffer, answer.data(), static_cast<size_t>(n));
-        return n;
-    }
-    void closeSocket() override {}
-    void cleanUp() override {}
-
-    std::string sent;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,10 +73,10 @@ int main(int argc, char** argv) {
     PictureFrameSubmission submission(folder.c_str(), instance, request);
     String error;
     if (!requestFile.empty()) {
-        RecordingSocket socket;
+        kw::test::RecordingSocket socket;
         submission.send(socket, "127.0.0.1", port, error);
-        std::ofstream(requestFile, std::ios::binary) << socket.sent;
-        return socket.sent.empty() ? 1 : 0;
+        std::ofstream(requestFile, std::ios::binary) << socket.getSent();
+        return socket.getSent().empty() ? 1 : 0;
     }
     kw::test::TcpSocket socket;
     if (!submission.send(socket, "127.0.0.1", port, error)) {

@@ -1,12 +1,10 @@
 // The service over HTTP on loopback, as clients meet it: the program's own submission beside slow clients,
 // misshapen requests, the limits, and mail programs that fail or hang.
-#include "description/PictureFrameDescription.h"
 #include "mail/Base64.h"
-#include "mail/PictureFrameSubmission.h"
 #include "mail/SubmissionRequest.h"
 #include "tests/submission-service/LoopbackClient.h"
 #include "tests/submission-service/RunningServer.h"
-#include "tests/support/ScratchTest.h"
+#include "tests/submission-service/SubmissionFixture.h"
 #include "tests/support/TestFile.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +25,6 @@ namespace {
 using kw::test::answerLines;
 using kw::test::exchange;
 using kw::test::readFile;
-using kw::test::writeFile;
-
-size_t countFiles(const std::string& folder, const std::string& extension) {
-    size_t n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        n += entry.path().extension() == extension;
-    }
-    return n;
-}
 
 bool contains(const std::vector<std::string>& lines, const std::string& piece) {
     for (const std::string& line : lines) {
@@ -46,45 +35,12 @@ bool contains(const std::vector<std::string>& lines, const std::string& piece) {
     return false;
 }
 
-class SubmissionServerTest : public kw::test::ScratchTest {
+class SubmissionServerTest : public kw::test::SubmissionFixture {
 protected:
-    SubmissionServerTest() : ScratchTest("zt-server") {}
+    SubmissionServerTest() : SubmissionFixture("zt-server", 20000) {}
 
-    void SetUp() override {
-        ScratchTest::SetUp();
-        for (const char* folder : {"store", "mails", "frame"}) {
-            std::filesystem::create_directories(path(folder));
-        }
-        setenv("ZT_SENDMAIL_OUT", path("mails").c_str(), 1);
-        unsetenv("ZT_SENDMAIL_HANG");
-        _settings.storeFolder = path("store");
-        _settings.sendmail = {ZT_SENDMAIL_STAND_IN, "-t", "-i"};
-        _settings.from = "service@localhost";
-        _request.senderName = "Ann Lee";
-        _request.senderEmail = "ann@host.de";
-        _request.recipientNames.append("Bob");
-        _request.recipientEmails.append("bob@host.de");
-        _instance.setClassName("Jiglet");
-        _instance.setName("Sunny");
-        _instance.appendMaterialTexture("face", "tex0001");
-        std::string picture;
-        for (int i = 0; i < 20000; ++i) {
-            picture.push_back(static_cast<char>(i * 7 + (i >> 8)));
-        }
-        writeFile(path("frame/tex0001"), picture);
-    }
-
-    void TearDown() override {
-        unsetenv("ZT_SENDMAIL_HANG");
-        ScratchTest::TearDown();
-    }
-
-    // The program's own submission; "" when it succeeded, otherwise the text the user would be shown.
-    std::string submit(int port) {
-        kw::test::TcpSocket socket;
-        PictureFrameSubmission submission(path("frame").c_str(), _instance, _request);
-        String error;
-        return submission.send(socket, "127.0.0.1", port, error) ? "" : error.getText();
+    size_t countFiles(const char* folder, const std::string& extension) {
+        return filesIn(path(folder), extension).size();
     }
 
     // The bytes of the program's request, with the archive its last submission packed.
@@ -103,10 +59,6 @@ protected:
         }
         return request;
     }
-
-    ServiceSettings _settings;
-    MailRequest _request;
-    PictureFrameDescription _instance;
 };
 
 TEST_F(SubmissionServerTest, ASubmissionIsAnsweredWhileSlowClientsStayConnected) {
@@ -137,7 +89,7 @@ TEST_F(SubmissionServerTest, ASubmissionIsAnsweredWhileSlowClientsStayConnected)
         EXPECT_EQ(EAGAIN, errno);
         close(connection);
     }
-    EXPECT_EQ(2u, countFiles(path("mails"), ".eml"));
+    EXPECT_EQ(2u, countFiles("mails", ".eml"));
 }
 
 TEST_F(SubmissionServerTest, MisshapenRequestsGetAClearAnswerOrAClosedConnectionAndTheNextOneSucceeds) {
@@ -181,7 +133,7 @@ TEST_F(SubmissionServerTest, MisshapenRequestsGetAClearAnswerOrAClosedConnection
         EXPECT_TRUE(contains(server.getLog(), c.logged)) << c.what << ": " << server.lastLogLine();
         EXPECT_EQ("", submit(server.getPort())) << "after " << c.what;
     }
-    EXPECT_EQ(1u + std::size(cases), countFiles(path("mails"), ".eml"));
+    EXPECT_EQ(1u + std::size(cases), countFiles("mails", ".eml"));
 }
 
 TEST_F(SubmissionServerTest, AStrayLineEndOrASecondRequestOnTheConnectionIsServedToo) {
@@ -191,7 +143,7 @@ TEST_F(SubmissionServerTest, AStrayLineEndOrASecondRequestOnTheConnectionIsServe
     EXPECT_EQ(std::vector<std::string>{"SUCCESS"}, answerLines(exchange(server.getPort(), request + "\r\n", 1)));
     EXPECT_EQ((std::vector<std::string>{"SUCCESS", "SUCCESS"}),
               answerLines(exchange(server.getPort(), request + request, 2)));
-    EXPECT_EQ(4u, countFiles(path("mails"), ".eml"));
+    EXPECT_EQ(4u, countFiles("mails", ".eml"));
 }
 
 TEST_F(SubmissionServerTest, TheLimitsRefuseTheClientPastItsNumberAndEveryonePastTheHourlyCap) {
@@ -214,7 +166,7 @@ TEST_F(SubmissionServerTest, TheLimitsRefuseTheClientPastItsNumberAndEveryonePas
                   answerLines(exchange(server.getPort(), request, 1, false, step.from)))
             << step.from;
     }
-    EXPECT_EQ(5u, countFiles(path("mails"), ".eml"));
+    EXPECT_EQ(5u, countFiles("mails", ".eml"));
     EXPECT_TRUE(contains(server.getLog(), "127.0.0.1 429 "));
     EXPECT_TRUE(contains(server.getLog(), "127.0.0.4 503 "));
 }
@@ -243,7 +195,7 @@ TEST_F(SubmissionServerTest, AFailingOrHangingMailProgramGivesFailureAndTheArchi
         _settings.mailSeconds = 1;
         kw::test::RunningServer server(_settings);
         EXPECT_EQ(" could not mail the picture frame\n", submit(server.getPort())) << c.what;
-        EXPECT_EQ(1u, countFiles(path("store"), ".pfa")) << c.what;
+        EXPECT_EQ(1u, countFiles("store", ".pfa")) << c.what;
         EXPECT_TRUE(contains(server.getLog(), c.logged)) << c.what << ": " << server.lastLogLine();
         for (const auto& entry : std::filesystem::directory_iterator(path("mails"))) {
             if (entry.path().extension() == ".pid") {

@@ -1,11 +1,7 @@
-#include "description/PictureFrameDescription.h"
 #include "mail/Base64.h"
-#include "mail/PictureFrameSubmission.h"
 #include "mail/SubmissionRequest.h"
-#include "mail/URL.h"
-#include "tests/submission-service/LoopbackClient.h"
 #include "tests/submission-service/RunningServer.h"
-#include "tests/support/ScratchTest.h"
+#include "tests/submission-service/SubmissionFixture.h"
 #include "tests/support/TestFile.h"
 #include "tools/submission-service/FormReader.h"
 #include "tools/submission-service/MailboxAddress.h"
@@ -24,7 +20,6 @@ namespace wv {
 namespace {
 
 using kw::test::readFile;
-using kw::test::writeFile;
 
 // A head as the service's HTTP server hands it over: the request line's three parts and the fields in order.
 RequestHead headOf(const std::string& text) {
@@ -43,16 +38,6 @@ RequestHead headOf(const std::string& text) {
         head.fields.emplace_back(line.substr(0, colon), line.substr(colon + 1));
     }
     return head;
-}
-
-std::vector<std::filesystem::path> filesIn(const std::string& folder, const std::string& extension) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == extension) {
-            files.push_back(entry.path());
-        }
-    }
-    return files;
 }
 
 std::string header(const std::string& mailText, const std::string& name) {
@@ -87,44 +72,24 @@ std::string attachment(const std::string& mail) {
     return std::string(bytes.getText(), static_cast<size_t>(bytes.getLength()));
 }
 
-class SubmissionServiceTest : public kw::test::ScratchTest {
+class SubmissionServiceTest : public kw::test::SubmissionFixture {
 protected:
-    SubmissionServiceTest() : ScratchTest("zt-service") {}
+    SubmissionServiceTest() : SubmissionFixture("zt-service", 50000) {}
 
     void SetUp() override {
-        ScratchTest::SetUp();
-        std::filesystem::create_directories(path("store"));
-        std::filesystem::create_directories(path("mails"));
-        std::filesystem::create_directories(path("frame"));
-        setenv("ZT_SENDMAIL_OUT", path("mails").c_str(), 1);
-        _settings.storeFolder = path("store");
-        _settings.sendmail = {ZT_SENDMAIL_STAND_IN, "-t", "-i"};
-        _settings.from = "service@localhost";
-        _request.senderName = "Ann Lee";
-        _request.senderEmail = "ann@host.de";
-        _request.recipientNames.append("Bob");
-        _request.recipientEmails.append("bob@host.de");
+        SubmissionFixture::SetUp();
         _request.recipientNames.append("Carl \"C\" Jung");
         _request.recipientEmails.append("carl@host.com");
-        _instance.setClassName("Jiglet");
-        _instance.setName("Sunny");
-        _instance.appendMaterialTexture("face", "tex0001");
-        std::string picture;
-        for (int i = 0; i < 50000; ++i) {
-            picture.push_back(static_cast<char>(i * 13 + (i >> 9)));
-        }
-        writeFile(path("frame/tex0001"), picture);
     }
 
     // The product's submission against the service, over loopback.
     bool submit(String& error) {
         kw::test::RunningServer server(_settings);
-        kw::test::TcpSocket socket;
-        PictureFrameSubmission submission(path("frame").c_str(), _instance, _request);
-        bool sent = submission.send(socket, "127.0.0.1", server.getPort(), error);
+        std::string message = SubmissionFixture::submit(server.getPort());
         server.stop();
         _logLine = server.lastLogLine();
-        return sent;
+        error = message.c_str();
+        return message.empty();
     }
 
     // The answer line to a request as the product builds it around the given body.
@@ -147,9 +112,6 @@ protected:
         return text.getText();
     }
 
-    ServiceSettings _settings;
-    MailRequest _request;
-    PictureFrameDescription _instance;
     std::string _logLine;
 };
 

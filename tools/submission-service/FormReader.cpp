@@ -3,6 +3,7 @@
 #include "mail/Base64.h"
 #include "mail/EmailForm.h"
 #include "mail/SubmissionProtocol.h"
+#include "mail/URL.h"
 #include "tools/submission-service/MailboxAddress.h"
 
 namespace kw {
@@ -18,19 +19,8 @@ const size_t MaxRecipients = 3;
 const size_t MaxShownName = 64;
 // A multiple of four, so that every block but the last is whole groups.
 const size_t DataBlock = 3072;
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
+// The form-encoded text gathered before it is decoded.
+const size_t FormRun = 1024;
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -75,31 +65,25 @@ std::string shownName(const std::string& name) {
 
 } // namespace
 
-bool FormReader::PercentDecoder::take(char c, char& out) {
-    if (bad) {
-        return false;
+void FormReader::FormDecoder::take(char c, std::string& out, size_t limit) {
+    run += c;
+    if (run.size() >= FormRun) {
+        // An escape's "%" among the last two characters waits for its digits.
+        size_t whole = run.size() - (run.back() == '%' ? 1 : run[run.size() - 2] == '%' ? 2 : 0);
+        decode(whole, out, limit);
     }
-    if (pending == 0) {
-        if (c == '%') {
-            pending = 1;
-            return false;
-        }
-        out = c == '+' ? ' ' : c;
-        return true;
+}
+
+void FormReader::FormDecoder::finish(std::string& out, size_t limit) { decode(run.size(), out, limit); }
+
+void FormReader::FormDecoder::decode(size_t count, std::string& out, size_t limit) {
+    if (!bad && count > 0) {
+        String text;
+        bad = !URL::decode(String(run.data(), 0, static_cast<int>(count)), text);
+        size_t room = limit - std::min(limit, out.size());
+        out.append(text.getText(), std::min(room, static_cast<size_t>(text.getLength())));
     }
-    int value = hexValue(c);
-    if (value < 0) {
-        bad = true;
-        return false;
-    }
-    if (pending == 1) {
-        high = value;
-        pending = 2;
-        return false;
-    }
-    pending = 0;
-    out = static_cast<char>(high * 16 + value);
-    return true;
+    run.erase(0, count);
 }
 
 void FormReader::DataDecoder::take(char c, size_t maxArchive, std::string& archive) {
@@ -145,26 +129,21 @@ bool FormReader::take(const char* bytes, size_t count) {
 void FormReader::takeCharacter(char c) {
     if (c == '&') {
         endPair();
-        return;
-    }
-    if (c == '=' && !_inValue) {
+    } else if (c == '=' && !_inValue) {
         startValue();
-        return;
-    }
-    char byte;
-    if (!_decoder.take(c, byte)) {
-        return;
-    }
-    if (_inValue) {
-        takeValueByte(byte);
-    } else if (_name.size() <= MaxShownName) {
-        _name += byte;
+    } else if (!_inValue) {
+        _decoder.take(c, _name, MaxShownName + 1);
+    } else {
+        _decoder.take(c, _decoded, std::string::npos);
+        takeValue(_decoded);
+        _decoded.clear();
     }
 }
 
 void FormReader::startValue() {
-    _nameBad = _decoder.bad || _decoder.pending != 0;
-    _decoder = PercentDecoder();
+    _decoder.finish(_name, MaxShownName + 1);
+    _nameBad = _decoder.bad;
+    _decoder = FormDecoder();
     _inValue = true;
     for (int i = 0; i < FieldCount; ++i) {
         if (_name == FieldNames[i]) {
@@ -174,21 +153,28 @@ void FormReader::startValue() {
     _duplicate = _field >= 0 && _seen[_field];
 }
 
-void FormReader::takeValueByte(char c) {
+void FormReader::takeValue(const std::string& bytes) {
     if (_field < 0 || _duplicate || _nameBad) {
         return;
     }
-    if (_field == Data) {
-        _data.take(c, _maxArchive, _form.archive);
-    } else if (_values[_field].size() < MaxFieldLength) {
-        _values[_field] += c;
-    } else {
-        _tooLong = true;
+    for (char c : bytes) {
+        if (_field == Data) {
+            _data.take(c, _maxArchive, _form.archive);
+        } else if (_values[_field].size() < MaxFieldLength) {
+            _values[_field] += c;
+        } else {
+            _tooLong = true;
+        }
     }
 }
 
 void FormReader::endPair() {
-    bool valueBad = _decoder.bad || _decoder.pending != 0;
+    if (_inValue) {
+        _decoder.finish(_decoded, std::string::npos);
+        takeValue(_decoded);
+        _decoded.clear();
+    }
+    bool valueBad = _inValue && _decoder.bad;
     if (!_inValue || _nameBad || valueBad) {
         _reason = "malformed form field";
     } else if (_field < 0) {
@@ -206,7 +192,7 @@ void FormReader::endPair() {
     _field = -1;
     _duplicate = false;
     _tooLong = false;
-    _decoder = PercentDecoder();
+    _decoder = FormDecoder();
 }
 
 std::string FormReader::finish() {

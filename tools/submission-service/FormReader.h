@@ -24,13 +24,16 @@ public:
     std::string finish();
 
 private:
-    // Form decoding of one name or value: "+" is a blank, "%" and two hex digits a byte.
-    struct PercentDecoder {
-        int pending = 0; // characters of an escape seen so far
-        int high = 0;
+    // Form decoding of one name or value as it comes: the text is gathered and decoded a run at a time by the
+    // program's own decoder, a run never ending inside an escape.
+    struct FormDecoder {
+        std::string run;
         bool bad = false;
-        // True when c completes a byte, which is then in out.
-        bool take(char c, char& out);
+        // Gathers c; decoded bytes go to out, at most limit of them in all.
+        void take(char c, std::string& out, size_t limit);
+        // Decodes what is left; an escape cut short makes the text bad.
+        void finish(std::string& out, size_t limit);
+        void decode(size_t count, std::string& out, size_t limit);
     };
     // Base64 text decoded a block at a time; a block is decoded only once more text follows, as padding may close
     // only the last one.
@@ -45,7 +48,7 @@ private:
 
     void takeCharacter(char c);
     void startValue();
-    void takeValueByte(char c);
+    void takeValue(const std::string& bytes);
     void endPair();
     std::string checkFields();
     std::string checkArchive();
@@ -63,7 +66,8 @@ private:
     int _field; // index into the field names; -1 while unknown
     bool _duplicate;
     bool _tooLong;
-    PercentDecoder _decoder;
+    FormDecoder _decoder;
+    std::string _decoded;
 };
 
 } // namespace wv
