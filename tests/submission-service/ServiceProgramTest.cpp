@@ -109,6 +109,8 @@ TEST_F(ServiceProgramTest, TheMailProgramGetsItsInputAndOutputAndNothingElseOfTh
     int idle = kw::test::connectTo(port); // a client the service holds open meanwhile
     _client = std::thread([this, port] { submit(port); });
     std::string mailer = "/proc/" + std::to_string(std::atoi(readFile(firstFile("mails", ".pid")).c_str()));
+    // The stand-in's shell writes its id and then becomes the hanging program, with what it was given.
+    ASSERT_TRUE(waitFor([&] { return readFile(mailer + "/comm") == "sleep\n"; }));
     std::vector<std::string> open;
     for (const auto& entry : std::filesystem::directory_iterator(mailer + "/fd")) {
         open.push_back(entry.path().filename().string() + " " + std::filesystem::read_symlink(entry.path()).string());

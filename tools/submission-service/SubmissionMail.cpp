@@ -162,10 +162,13 @@ std::string composeSubmissionMail(const SubmissionForm& form, const std::string&
     mail += "Content-Type: application/octet-stream; name=\"pictureFrame.pfa\"\r\n";
     mail += "Content-Transfer-Encoding: base64\r\n";
     mail += "Content-Disposition: attachment; filename=\"pictureFrame.pfa\"\r\n\r\n";
-    std::string data = base64(form.archive);
-    mail.reserve(mail.size() + data.size() / MimeLineLength * (MimeLineLength + 2) + 64);
-    for (size_t at = 0; at < data.size(); at += MimeLineLength) {
-        mail.append(data, at, MimeLineLength).append("\r\n");
+    // The archive's text goes into the mail straight from the encoder: the largest part, held once.
+    String data;
+    Base64::encode(form.archive.data(), static_cast<int>(form.archive.size()), data);
+    size_t length = static_cast<size_t>(data.getLength());
+    mail.reserve(mail.size() + length / MimeLineLength * (MimeLineLength + 2) + 128);
+    for (size_t at = 0; at < length; at += MimeLineLength) {
+        mail.append(data.getText() + at, std::min(MimeLineLength, length - at)).append("\r\n");
     }
     mail += "--" + boundary + "--\r\n";
     return mail;

@@ -315,11 +315,12 @@ int SubmissionServer::takeHead(Request& request, const char* method, const char*
         refusal = SubmissionService::refusal(503, "the service is shutting down, try again later", request.logLine);
     } else if (_service.admit(head, request.length, refusal, request.logLine) &&
                _service.allow(limitKey(request.client), SubmissionService::secondsNow(), refusal, request.logLine)) {
-        // The body, its archive and its mail together take about twice the body's length.
-        if (!reserve(2 * request.length)) {
+        // The archive read from the body, its mail and what the encoders hold meanwhile take up to about three
+        // times the body's length (measured with the load harness).
+        if (!reserve(3 * request.length)) {
             refusal = SubmissionService::refusal(503, "the service is busy, try again later", request.logLine);
         } else {
-            request.reserved = 2 * request.length;
+            request.reserved = 3 * request.length;
             request.reader.reset(new FormReader(request.form, _service.getSettings().maxArchive));
             request.stage = Request::Body;
             return 1;
