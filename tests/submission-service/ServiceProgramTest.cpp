@@ -48,9 +48,13 @@ protected:
     ServiceProgramTest() : SubmissionFixture("zt-program", 5000) {}
 
     void TearDown() override {
+        // After a failed check the service may still run, with a mail program hanging: SIGTERM ends both.
         if (_service > 0) {
-            kill(_service, SIGKILL);
-            waitpid(_service, nullptr, 0);
+            kill(_service, SIGTERM);
+            if (exitStatus() < 0 && _service > 0) {
+                kill(_service, SIGKILL);
+                waitpid(_service, nullptr, 0);
+            }
         }
         if (_client.joinable()) {
             _client.join(); // once the service is gone, whatever the test's end
