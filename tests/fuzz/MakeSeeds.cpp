@@ -11,7 +11,9 @@
 #include "image/Image.h"
 #include "image/JPEG.h"
 #include "mail/Base64.h"
+#include "mail/PictureFrameSubmission.h"
 #include "mail/SubmissionRequest.h"
+#include "tests/submission-service/LoopbackClient.h"
 
 #include <cstdio>
 #include <cstring>
@@ -366,6 +368,38 @@ void writeSubmissionFormSeeds() {
     writeBytes(dir + "three", body.getText());
 }
 
+// Whole requests to the submission service: the program's own (a real picture frame archive, lines ending in a
+// line feed alone), with a stray line end, twice on one connection, and the same body chunked.
+void writeSubmissionServiceSeeds() {
+    std::string dir = folder("SubmissionService");
+    std::string work = std::filesystem::temp_directory_path() / "zt-seeds-submission";
+    std::filesystem::create_directories(work);
+    PictureFrameDescription instance;
+    instance.setClassName("Jiglet");
+    instance.setName("Sunny");
+    instance.appendMaterialTexture("face", "face0001");
+    writeBytes(work + "/face0001", std::string(300, 'p'));
+    MailRequest request;
+    request.senderName = "Ann Lee";
+    request.senderEmail = "ann@host.de";
+    request.recipientNames.append("Bob");
+    request.recipientEmails.append("bob@host.de");
+    kw::test::RecordingSocket socket;
+    String error;
+    PictureFrameSubmission(work.c_str(), instance, request).send(socket, "127.0.0.1", 80, error);
+    std::filesystem::remove_all(work);
+    const std::string& program = socket.getSent();
+    writeBytes(dir + "program", program);
+    writeBytes(dir + "stray-line-end", program + "\r\n");
+    writeBytes(dir + "twice", program + program);
+    size_t bodyAt = program.find("\n\n") + 2;
+    std::string head = program.substr(0, program.find("Content-length:"));
+    std::string body = program.substr(bodyAt);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    writeBytes(dir + "chunked", head + "Transfer-Encoding: chunked\r\n\r\n" + size + "\r\n" + body + "\r\n0\r\n\r\n");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: zt_fuzz_seeds <corpus folder>\n");
@@ -382,5 +416,6 @@ int main(int argc, char** argv) {
     writePictureFrameSeeds();
     writeSubmissionAnswerSeeds();
     writeSubmissionFormSeeds();
+    writeSubmissionServiceSeeds();
     return 0;
 }
