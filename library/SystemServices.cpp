@@ -76,6 +76,8 @@ bool SystemServices::copyFile(const String& from, const String& to) {
         fs::remove(target.getText(), ignored);
         return false;
     }
+    // The copy is the user's to change, even where the original was read-only (as installed files are).
+    fs::permissions(target.getText(), fs::perms::owner_write, fs::perm_options::add, error);
     // Without the time the copy still serves; it is only taken for changed and copied again at the next start.
     fs::file_time_type time = fs::last_write_time(source.getText(), error);
     if (!error) {

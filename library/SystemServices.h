@@ -48,7 +48,8 @@ public:
     };
     // The entries directly in folder; false (entries empty) when it is no folder that can be read.
     virtual bool listFolder(const String& folder, std::vector<FolderEntry>& entries);
-    // Copies the file over any old to and gives the copy the modification time of from; false leaves no partial to.
+    // Copies the file over any old to and gives the copy the modification time of from, writable even where from
+    // is read-only; false leaves no partial to.
     virtual bool copyFile(const String& from, const String& to);
     // Makes the folder and any missing parents; true when it exists afterwards.
     virtual bool makeFolder(const String& folder);

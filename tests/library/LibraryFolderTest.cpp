@@ -115,14 +115,25 @@ TEST_F(LibraryFolderTest, CarriesOverFromEachOldPlaceBothOrNeitherIntoANewFolder
         SCOPED_TRACE(c.what);
         fs::remove_all(path("AppData"));
         fs::remove_all(path("Local"));
+        for (const auto& entry : fs::recursive_directory_iterator(path("windows"))) {
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+        }
         fs::remove_all(path("windows"));
         install();
         put(places.installFolder, c.windows);
         put(virtualStore(), c.store);
+        // The shared places are read-only to the user, their copies must not be.
+        for (const auto& entry : fs::recursive_directory_iterator(places.installFolder.getText())) {
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);
+        }
         clearLog();
 
         ASSERT_TRUE(prepareLibraryFolder(places, system));
         EXPECT_EQ(contents(places.userFolder), c.expected);
+        for (const auto& entry : fs::recursive_directory_iterator(places.userFolder.getText())) {
+            EXPECT_NE(fs::status(entry.path()).permissions() & fs::perms::owner_write, fs::perms::none)
+                << entry.path();
+        }
         for (const std::string& line : c.lines) {
             EXPECT_TRUE(logged(line)) << log();
         }
