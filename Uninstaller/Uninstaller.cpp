@@ -25,7 +25,9 @@ using Left = Dar<String>;
 
 void removeFile(const Path& file, Left& left) {
     if (!Util::deleteFile(file) && Util::exists(file) && !Util::isDirectory(file)) {
-        left.append(String(file.getText()));
+        String name(file.getText());
+        name.replace('/', '\\'); // as the user knows the path
+        left.append(name);
     }
 }
 

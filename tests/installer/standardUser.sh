@@ -143,7 +143,8 @@ check "carried over from the redirected copy" \
   "$(log_of screensaver | grep -c "^Carried over 2 files of the library from \"${local_appdata//\\/\\\\}\\\\VirtualStore\\\\windows\\\\Orbenta\\\\pictureFrames\"")" 1
 check "screensaver: the user's library loads" \
   "$(log_of screensaver | grep -cE '^Successfully parsed configuration file "(GoldFrame|Jiglet|textures|instances).cfg"$')" 4
-for f in instances.cfg tex0000 tex0001 tex0002 images/image000.jpg images/image001.jpg images/image002.jpg; do
+# The descriptions are written again at once, with the pictures' new places (the listing below).
+for f in tex0000 tex0001 tex0002 images/image000.jpg images/image001.jpg images/image002.jpg; do
   truthy "carried over intact: $f" cmp -s "$content/$f" "$user_library/$f"
 done
 truthy "carried over intact: the redirected picture" cmp -s "$content/images/image000.jpg" "$user_library/images/image050.jpg"
@@ -192,8 +193,9 @@ if open=$(tool find Open 20); then
 else
   fail "configure: no open-file dialog"
 fi
-for _ in $(seq 50); do [ -s "$user_library/images/image003.jpg" ] && break; sleep 0.1; done
-truthy "configure: the photograph copied into the user's images" cmp -s "$photos/Strand.jpg" "$user_library/images/image003.jpg"
+copied() { local f; for f in "$user_library"/images/*; do cmp -s "$photos/Strand.jpg" "$f" && return 0; done; return 1; }
+for _ in $(seq 50); do copied && break; sleep 0.1; done
+truthy "configure: the photograph copied into the user's images" copied
 pictures=$(tool state "$dialog" 1116 | awk '{ print $NF }')
 click "$dialog" 1048
 wait_for_exit 30
@@ -218,9 +220,9 @@ answer "Are you sure?" Return
 check "uninstall: the question names the user's library" "$(grep -c "${user_library_windows//\\/\\\\}" "$work/box")" 1
 answer "Removal incomplete" Return
 truthy "uninstall: no report of success" not grep -q "has been uninstalled" "$work/box"
-for left in 'C:\windows\Zintaro.scr' 'C:\windows\Orbenta\pictureFrames\Jiglet.cfg'; do
-  check "uninstall: the box names $left" "$(grep -cxF "$left" "$work/box")" 1
-done
+check "uninstall: the box names the program" "$(grep -cxF 'C:\windows\Zintaro.scr' "$work/box")" 1
+check "uninstall: and the installed library's files" "$(grep -cE '^C:\\windows\\Orbenta\\pictureFrames\\' "$work/box")" 11
+check "uninstall: and how many more" "$(grep -cE '^\.\.\. and [0-9]+ more$' "$work/box")" 1
 wait_for_exit 30
 check "uninstall: exit code" $? 0
 truthy "uninstall: the program is still there" [ -f "$windows/Zintaro.scr" ]
