@@ -115,7 +115,7 @@ as_user cp "$content/images/image000.jpg" "$redirected/images/image050.jpg"
 as_user cp "$content/tex0000" "$redirected/tex0050"
 chown -R root:root "$windows/Zintaro.scr" "$windows/Uninstaller.exe" "$windows/Orbenta"
 chmod -R a-w "$windows/Zintaro.scr" "$windows/Uninstaller.exe" "$windows/Orbenta"
-truthy "the user cannot write the product's folder" not as_user touch "$windows/Orbenta/pictureFrames/probe"
+truthy "the user cannot write the product's folder" not as_user touch "$windows/Orbenta/pictureFrames/probe" 2>/dev/null
 old_frames=$(frames 'C:\windows\Orbenta\pictureFrames')
 check "the old library holds the starter's three frames" "$(wc -l <<<"$old_frames")" 3
 windows_state "$work/windows.start"
