@@ -70,9 +70,14 @@ bool SystemServices::copyFile(const String& from, const String& to) {
     std::error_code error;
     Path source(from);
     Path target(to);
-    fs::copy_file(source.getText(), target.getText(), fs::copy_options::overwrite_existing, error);
+    std::error_code ignored;
+    // The Windows runtime's copy does not replace a file, and Windows deletes no read-only one.
+    if (fs::exists(target.getText(), ignored)) {
+        fs::permissions(target.getText(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        fs::remove(target.getText(), ignored);
+    }
+    fs::copy_file(source.getText(), target.getText(), error);
     if (error) {
-        std::error_code ignored;
         fs::remove(target.getText(), ignored);
         return false;
     }

@@ -117,7 +117,7 @@ LibraryPlaces libraryPlaces(const String& windows) {
     return places;
 }
 
-LibraryPlaces prepareWorkingDirectory(AppState& app) {
+LibraryPlaces prepareWorkingDirectory(AppState& app, bool& entered) {
     char windows[511] = {};
     GetWindowsDirectoryA(windows, sizeof windows);
     app.windowsDirectory.setText(windows);
@@ -134,7 +134,11 @@ LibraryPlaces prepareWorkingDirectory(AppState& app) {
         }
     }
     Util::printf("__workingDirectory = \"%s\"\n", library.workingDirectory.getText());
-    SetCurrentDirectoryA(library.workingDirectory.getText()); // a missing directory simply leaves the library empty
+    // A folder that cannot be entered leaves the library empty, rather than reading whatever folder is current.
+    entered = SetCurrentDirectoryA(library.workingDirectory.getText()) != FALSE;
+    if (!entered) {
+        Util::printf("The library folder cannot be entered; the library stays empty\n");
+    }
     return places;
 }
 
@@ -144,8 +148,9 @@ int runProgram(AppState& app) {
     if (app.mode == RunMode::ChangePassword) {
         return runChangePasswordMode(app);
     }
-    LibraryPlaces places = prepareWorkingDirectory(app);
-    if (loadPictureFrames(app.library) && places.userFolder.getLength() > 0 &&
+    bool entered = false;
+    LibraryPlaces places = prepareWorkingDirectory(app, entered);
+    if (entered && loadPictureFrames(app.library) && places.userFolder.getLength() > 0 &&
         relocateSources(app.library, places, app.services) > 0) {
         saveDescriptions(app.library, app.services);
     }

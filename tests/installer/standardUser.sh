@@ -102,7 +102,7 @@ wintool="$work/wintool.exe"
 cp "$dist/Zintaro.scr" "$dist/Uninstaller.exe" "$windows/"
 "$here/scripts/library-layout" "$content" "$windows/Orbenta/pictureFrames"
 # The library an earlier version kept in the Windows directory (the generated library as it lay there), and the copy
-# an older system redirected the user's writes to: a picture and its texture of the user's own.
+# an older system redirected the user's writes to: a picture and a texture of the user's own.
 cp -R "$content"/instances.cfg "$content"/textures.cfg "$content"/tex[0-9]* "$content"/images \
   "$windows/Orbenta/pictureFrames/"
 appdata=$(wine_ cmd /c 'echo %APPDATA%' | tr -d '\r')
@@ -113,6 +113,8 @@ user_library=$(as_user winepath -u "$user_library_windows" 2>/dev/null)
 as_user mkdir -p "$redirected/images"
 as_user cp "$content/images/image000.jpg" "$redirected/images/image050.jpg"
 as_user cp "$content/tex0000" "$redirected/tex0050"
+# And a texture the user changed there, which wins over the Windows directory's.
+as_user cp "$content/tex0001" "$redirected/tex0000"
 chown -R root:root "$windows/Zintaro.scr" "$windows/Uninstaller.exe" "$windows/Orbenta"
 chmod -R a-w "$windows/Zintaro.scr" "$windows/Uninstaller.exe" "$windows/Orbenta"
 truthy "the user cannot write the product's folder" not as_user touch "$windows/Orbenta/pictureFrames/probe" 2>/dev/null
@@ -140,15 +142,16 @@ check "screensaver: the user's working directory" "$(log_of screensaver | grep '
 check "carried over from the Windows directory" \
   "$(log_of screensaver | grep -c "^Carried over [0-9]* files of the library from \"C:\\\\windows\\\\Orbenta\\\\pictureFrames\" to \"${user_library_windows//\\/\\\\}\"$")" 1
 check "carried over from the redirected copy" \
-  "$(log_of screensaver | grep -c "^Carried over 2 files of the library from \"${local_appdata//\\/\\\\}\\\\VirtualStore\\\\windows\\\\Orbenta\\\\pictureFrames\"")" 1
+  "$(log_of screensaver | grep -c "^Carried over 3 files of the library from \"${local_appdata//\\/\\\\}\\\\VirtualStore\\\\windows\\\\Orbenta\\\\pictureFrames\"")" 1
 check "screensaver: the user's library loads" \
   "$(log_of screensaver | grep -cE '^Successfully parsed configuration file "(GoldFrame|Jiglet|textures|instances).cfg"$')" 4
 # The descriptions are written again at once, with the pictures' new places (the listing below).
-for f in tex0000 tex0001 tex0002 images/image000.jpg images/image001.jpg images/image002.jpg; do
+for f in tex0001 tex0002 images/image000.jpg images/image001.jpg images/image002.jpg; do
   truthy "carried over intact: $f" cmp -s "$content/$f" "$user_library/$f"
 done
 truthy "carried over intact: the redirected picture" cmp -s "$content/images/image000.jpg" "$user_library/images/image050.jpg"
 truthy "carried over intact: the redirected texture" cmp -s "$content/tex0000" "$user_library/tex0050"
+truthy "carried over: the redirected copy wins" cmp -s "$content/tex0001" "$user_library/tex0000"
 new_frames=$(frames "$user_library_windows")
 check "every picture frame carried over, its picture now the user's copy" "$new_frames" \
   "$(sed "s|C:\\\\windows\\\\Orbenta\\\\pictureFrames|${user_library_windows//\\/\\\\}|" <<<"$old_frames")"

@@ -8,6 +8,7 @@
 #include "tests/support/TestFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -181,6 +182,9 @@ TEST_F(LibraryFolderTest, InstalledClassesAreCopiedWhenNewOrChangedAndTheUsersFi
     put(places.installFolder, {{"instances.cfg", "old instances"}, {"textures.cfg", "old"}, {"tex0000", "old"},
                                {"email.pfa", "old"}, {"instances.cfg.tmp", "old"}, {"textures.cfg.unreadable", "old"}});
     put(places.userFolder, {{"instances.cfg", "the user's"}, {"Jiglet.msh", "mesh"}});
+    // A copy of an earlier installation's mesh: as long, but older.
+    fs::path mesh = fs::path(places.userFolder.getText()) / "Jiglet.msh";
+    fs::last_write_time(mesh, fs::last_write_time(mesh) - std::chrono::hours(24));
 
     EXPECT_EQ(keepClassesInStep(places, system), 3) << "Jiglet.msh has the same size but not the same time";
     EXPECT_EQ(contents(places.userFolder), with(InstalledClasses, {{"instances.cfg", "the user's"}}));
