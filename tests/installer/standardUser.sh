@@ -84,6 +84,7 @@ answer() {
   local box
   box=$(tool find "$1" 60) || { fail "no box \"$1\""; return 1; }
   tool text "$box" >"$work/box"
+  import -window root "$work/box-${1//[^A-Za-z]/_}.png" 2>/dev/null
   key_until_closed "$box" "$2" || fail "box \"$1\" did not take $2"
 }
 # Every name under the Windows directory with its size and time.
