@@ -9,6 +9,9 @@ keep_product_until_exit "$work"
 setup="$dist/ZintaroSetup.exe"
 run="$here/scripts/wine-run"
 command='"C:\windows\Zintaro.scr" -f "%1"'
+layout="$work/layout"
+"$here/scripts/library-layout" "$content" "$layout"
+user_windows="$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta\pictureFrames"
 
 # install <name> [/S]: runs the installer and checks that it ends well.
 install() {
@@ -25,8 +28,9 @@ install fresh /S
 for p in Zintaro.scr Uninstaller.exe; do
   if cmp -s "$dist/$p" "$windows/$p"; then pass; else fail "fresh: $p is not the built one"; fi
 done
-# Exactly the generated library, as scripts/install-prefix lays it out for the other tests.
-if diff -r "$content" "$library" >"$work/library.diff"; then pass; else fail "fresh: library differs:"; cat "$work/library.diff"; fi
+# Exactly the generated library, as scripts/install-prefix lays it out for the other tests; no user's library yet.
+check "fresh: no user's library" "$(ls -A "$user_maker" 2>/dev/null)" ""
+if diff -r "$layout" "$library" >"$work/library.diff"; then pass; else fail "fresh: library differs:"; cat "$work/library.diff"; fi
 check "fresh: .pfa" "$(value 'HKCR\.pfa' '')" pfa_auto_file
 check "fresh: MIME type of .pfa" "$(value 'HKCR\.pfa' 'Content Type')" application/x-ztr-pfa
 check "fresh: open command" "$(value 'HKCR\pfa_auto_file\shell\open\command' '')" "$command"
@@ -52,8 +56,10 @@ done
 wait_for_exit $pid 10
 check "screensaver: exit code" $? 0
 xdotool mousemove "$X" "$Y" # back where it was, for the tests after this one
-check "screensaver: its working directory" "$(tr -d '\r' <"$log" | sed -n 2p)" \
-  '__workingDirectory = "C:\windows\Orbenta\pictureFrames"'
+check "screensaver: its working directory" "$(tr -d '\r' <"$log" | grep '^__workingDirectory')" \
+  "__workingDirectory = \"$user_windows\""
+check "screensaver: the starter library copied for the user" \
+  "$(tr -d '\r' <"$log" | grep -c '^Copied the starter library (8 files) from "C:\\windows\\Orbenta\\pictureFrames\\starter"')" 1
 check "screensaver: the installed library loads" \
   "$(tr -d '\r' <"$log" | grep -cE '^Successfully parsed configuration file "(GoldFrame|Jiglet|textures|instances).cfg"$')" 4
 
@@ -61,9 +67,9 @@ check "screensaver: the installed library loads" \
 # into the library.
 mail="$WINEPREFIX/drive_c/zt-installer-mail"
 mkdir -p "$mail"
-"$run" "$archivetool" make 'C:\windows\Orbenta\pictureFrames' inst0001 'C:\zt-installer-mail\Sent Frame.pfa' \
+"$run" "$archivetool" make "$user_windows" inst0001 'C:\zt-installer-mail\Sent Frame.pfa' \
   || fail "open: archivetool make"
-"$run" "$archivetool" list 'C:\windows\Orbenta\pictureFrames' | tr -d '\r' | cut -d' ' -f1 >"$work/frames.before"
+"$run" "$archivetool" list "$user_windows" | tr -d '\r' | cut -d' ' -f1 >"$work/frames.before"
 log="$work/open.log"
 KELPWIRE_LOG=$(zt_winpath "$log") wine start /wait 'C:\zt-installer-mail\Sent Frame.pfa' </dev/null >/dev/null 2>&1 &
 pid=$!
@@ -85,23 +91,28 @@ fi
 wait_for_exit $pid 60
 check "open: exit code" $? 0
 check "open: command line" "$(tr -d '\r' <"$log" | head -n 1)" 'commandLine = "-f "C:\zt-installer-mail\Sent Frame.pfa""'
-"$run" "$archivetool" list 'C:\windows\Orbenta\pictureFrames' | tr -d '\r' | cut -d' ' -f1 >"$work/frames.after"
+"$run" "$archivetool" list "$user_windows" | tr -d '\r' | cut -d' ' -f1 >"$work/frames.after"
 check "open: one picture frame more" "$(comm -13 "$work/frames.before" "$work/frames.after" | wc -l)" 1
 rm -rf "$mail"
 
-# --- Over an installation whose library the user has changed: the user's files stay as they are, a starter
-# picture the user deleted does not come back, and the program's own files are renewed.
+# --- Over an installation of an earlier version, whose library the user changed where it then lived: the user's
+# files stay as they are (the program carries them over), a starter picture the user deleted does not come back,
+# the program's own files are renewed, and the user's own library is not touched.
+mkdir -p "$library/images"
 echo "my frames" >"$library/instances.cfg"
 echo "my pictures" >"$library/textures.cfg"
 echo "my face" >"$library/tex0000"
 echo "my new face" >"$library/tex0003"
-rm "$library/tex0001"
+rm -f "$library/tex0001"
 echo "my photo" >"$library/images/image003.jpg"
 echo "broken" >"$library/Jiglet.cfg"
 rm "$library/helpBanner.jpg"
 file_state "$work/user.before"
+(cd "$user_library" && find . -type f | LC_ALL=C sort | xargs md5sum) >"$work/own.before"
 install over /S
 file_state "$work/user.after"
+(cd "$user_library" && find . -type f | LC_ALL=C sort | xargs md5sum) >"$work/own.after"
+check_same "over: the user's own library" "$work/own.before" "$work/own.after"
 grep -v -E 'Jiglet.cfg|helpBanner.jpg' "$work/user.before" >"$work/user.before.mine"
 grep -v -E 'Jiglet.cfg|helpBanner.jpg' "$work/user.after" >"$work/user.after.mine"
 check_same "over: the user's library" "$work/user.before.mine" "$work/user.after.mine"
@@ -111,7 +122,7 @@ done
 
 # --- The zip holds the same files for those who install by hand, and the text on how, with Windows line ends.
 unzip -q "$dist/Zintaro.zip" -d "$work/zip"
-if diff -r "$content" "$work/zip/Zintaro/Orbenta/pictureFrames" >/dev/null; then pass; else fail "zip: library differs"; fi
+if diff -r "$layout" "$work/zip/Zintaro/Orbenta/pictureFrames" >/dev/null; then pass; else fail "zip: library differs"; fi
 for p in Zintaro.scr Uninstaller.exe INSTALL.txt; do
   if cmp -s "$dist/$p" "$work/zip/Zintaro/$p"; then pass; else fail "zip: $p is not the built one"; fi
 done
@@ -128,6 +139,6 @@ check "window: the installer's completed page" $? 0
 press "$page" Return
 wait_for_exit $pid 30
 check "window: exit code" $? 0
-if diff -r "$content" "$library" >/dev/null; then pass; else fail "window: library differs"; fi
+if diff -r "$layout" "$library" >/dev/null; then pass; else fail "window: library differs"; fi
 
 finish

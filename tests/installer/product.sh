@@ -7,6 +7,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$here/scripts/wine-env.sh"
 windows="$WINEPREFIX/drive_c/windows"
 library="$windows/Orbenta/pictureFrames"
+# The user's own library (the user's folder of the maker), which the program makes at its first start.
+user_maker=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta" 2>/dev/null)
+user_library="$user_maker/pictureFrames"
 failures=0 passed=0
 
 # Everything the product and its installer own; the uninstaller's keys plus the screensaver registration.
@@ -69,6 +72,7 @@ save_product() {
   local dir=$1 i
   rm -rf "$dir" && mkdir -p "$dir/files"
   (cd "$windows" && for f in "${product_files[@]}"; do [ -e "$f" ] && cp -a "$f" "$dir/files/"; done; true)
+  if [ -d "$user_maker" ]; then cp -a "$user_maker" "$dir/user"; fi
   for i in "${!product_keys[@]}"; do
     if has_key "${product_keys[$i]}"; then reg_ export "${product_keys[$i]}" "$(zt_winpath "$dir/key$i.reg")" /y; fi
   done
@@ -78,6 +82,7 @@ save_product() {
 clear_product() {
   local key
   (cd "$windows" && rm -rf Zintaro.scr Uninstaller.exe Orbenta)
+  rm -rf "$user_maker"
   for key in "${product_keys[@]}"; do reg_ delete "$key" /f; done
   reg_ delete "$desktop" /v SCRNSAVE.EXE /f
   true
@@ -87,6 +92,7 @@ restore_product() {
   local dir=$1 i
   clear_product
   (cd "$windows" && rm -f system.ini && cp -a "$dir/files/." .)
+  if [ -d "$dir/user" ]; then cp -a "$dir/user" "$user_maker"; fi
   for i in "${!product_keys[@]}"; do
     if [ -f "$dir/key$i.reg" ]; then reg_ import "$(zt_winpath "$dir/key$i.reg")"; fi
   done

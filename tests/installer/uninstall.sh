@@ -20,6 +20,9 @@ reg_ add 'HKCU\Software\Orbenta\Other Program' /v kept /d yes /f
 reg_ add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Zintaro\Patch' /v kept /d yes /f
 mkdir -p "$library/Backup"
 echo "not the product's" >"$library/Backup/keep.txt"
+# The user's own library, as the program's first start makes it.
+mkdir -p "$user_library"
+cp -R "$library/starter/." "$library/Jiglet.cfg" "$user_library/"
 
 # answer <name> <key for the question> [<key for the final message>]: runs the uninstaller, answers its boxes and
 # checks that it ends with 0. A box that does not come fails the check and the run is ended.
@@ -29,6 +32,7 @@ answer() {
   local pid=$!
   local box
   if box=$("$run" "$wintool" find "Are you sure?" 30 | tr -d '\r'); then pass; else fail "$name: no question box"; fi
+  "$run" "$wintool" text "$box" | tr -d '\r' >"$work/$name.question"
   [ "$name" = yes ] && [ -n "${ZT_UNINSTALLER_SHOT:-}" ] && import -window root "$ZT_UNINSTALLER_SHOT"
   press "$box" "$question"
   if [ -n "$final" ]; then
@@ -49,6 +53,7 @@ registry_state "$work/keys.after-no"
 check_same "no: files" "$work/files.before" "$work/files.after-no"
 check_same "no: keys" "$work/keys.before" "$work/keys.after-no"
 check "no: log" "$(cat "$work/no.log" 2>/dev/null)" ""
+check "no: the user's own library" "$(ls "$user_library" | wc -l)" 7
 
 # --- Yes: the program and the library go; the other program's key, the folder with someone else's file (and so
 # the folders above it) and the uninstall entry that holds a key of someone else's stay.
@@ -62,6 +67,8 @@ for key in 'HKCU\Software\Orbenta\Zintaro' 'HKCR\Applications\Zintaro.scr' 'HKCR
   'HKCR\MIME\Database\Content Type\application/x-ztr-pfa'; do
   if has_key "$key"; then fail "yes: $key is still there"; else pass; fi
 done
+check "yes: the question named it" "$(grep -c 'AppData\\Roaming\\Orbenta\\pictureFrames" are removed as well' "$work/yes.question")" 1
+check "yes: the user's own library is gone" "$([ -e "$user_maker" ] && echo there)" ""
 check "yes: the other program's key" "$(value 'HKCU\Software\Orbenta\Other Program' kept)" yes
 check "yes: the uninstall entry with a subkey" \
   "$(value 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Zintaro\Patch' kept)" yes

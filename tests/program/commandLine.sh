@@ -65,7 +65,9 @@ expect() {
   fi
   local text lines
   lines=$(printf '%b\n' "$want" | wc -l)
-  text=$(tr -d '\r' < "$log" 2>/dev/null | head -n "$lines")
+  # The set-up of the user's library at a first start has tests of its own.
+  text=$(tr -d '\r' < "$log" 2>/dev/null | grep -Ev '^(Copied the (installed|starter)|Carried over|The picture )' |
+    head -n "$lines")
   if [ "$got" != "$code" ]; then
     echo "FAIL $name: exit code $got, wanted $code"; failures=$((failures + 1)); return
   fi
@@ -76,7 +78,9 @@ expect() {
   passed=$((passed + 1))
 }
 
-wd='__workingDirectory = "C:\\windows\\Orbenta\\pictureFrames"'
+# The user's own library, in the user's application data folder.
+appdata=$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')
+wd="__workingDirectory = \"${appdata//\\/\\\\}\\\\Orbenta\\\\pictureFrames\""
 tool=configure expect empty 0 "commandLine = \"\"\n$wd" --
 tool=configure expect configureWithWindow 0 "commandLine = \"/c:$desktop\"\natol  parentWindowHandle = $desktop\n$wd" -- "/c:$desktop"
 tool=configure expect configureForeground 0 "commandLine = \"/c\"\n$wd" -- /c

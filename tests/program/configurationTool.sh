@@ -23,12 +23,14 @@ check() { # <name> <condition...>
   if "$@"; then passed=$((passed + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
 }
 caption="Zintaro (www.orbenta.example)"
-library="$WINEPREFIX/drive_c/windows/Orbenta/pictureFrames"
+# The user's own library, in the user's application data folder.
+library=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta\pictureFrames" 2>/dev/null)
 key='HKCU\Software\Orbenta\Zintaro'
 capture="$work/preview.ppm"
 
 # A library with the installed classes only, and settings of a first start.
 empty_library() {
+  mkdir -p "$library"
   rm -f "$library/instances.cfg" "$library/textures.cfg" "$library"/tex[0-9]* "$library/instance"
   rm -rf "$library/images"
   "$run" reg delete "$key" /f >/dev/null 2>&1

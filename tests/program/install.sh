@@ -10,8 +10,9 @@ run="$here/scripts/wine-run"
 source "$here/scripts/wine-env.sh"
 mkdir -p "$work"
 failures=0 passed=0
-library='C:\windows\Orbenta\pictureFrames'
-unixLibrary="$WINEPREFIX/drive_c/windows/Orbenta/pictureFrames"
+# The user's own library, which the program makes at its first start from the starter library.
+library="$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta\pictureFrames"
+unixLibrary=$(winepath -u "$library" 2>/dev/null)
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 check() { # <name> <command...>: passes when the command succeeds
   local name=$1
@@ -63,8 +64,13 @@ fresh
 wine reg delete 'HKCU\Software\Orbenta' /f >/dev/null 2>&1
 wine reg delete 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE /f >/dev/null 2>&1
 
-# A friend's Gold Frame, packed by the product's own writers from the starter library.
+# An archive that is not there: the user is told, and the first start has made the user's library.
 mkdir -p "$WINEPREFIX/drive_c/mail"
+install absent 'C:\mail\absent.pfa' "Zintaro picture frame was not installed"
+check "the user's library made from the starter library" grep -q '^Copied the starter library (8 files) from' \
+  "$work/absent.log"
+
+# A friend's Gold Frame, packed by the product's own writers from the starter library.
 "$run" "$archivetool" make "$library" inst0001 'C:\mail\friend.pfa' || fail "archivetool make"
 before=$("$run" "$archivetool" list "$library" | tr -d '\r')
 face=$(awk '$1 == "inst0001" { print $2 }' <<<"$before")
@@ -78,7 +84,7 @@ added=$(comm -13 <(sort <<<"$before") <(sort <<<"$after"))
 check "one new picture frame (got: $added)" [ "$(wc -l <<<"$added")" -eq 1 ]
 read -r newInstance newTexture newSource <<<"$added"
 check "new names $newInstance $newTexture" [ "$newInstance" = inst0003 ] && [ "$newTexture" = tex0003 ]
-check "source picture $newSource" [ "$newSource" = "C:\\windows\\Orbenta\\pictureFrames\\images\\$image" ]
+check "source picture $newSource" [ "$newSource" = "$library\\images\\$image" ]
 check "picture extracted as tex0003" cmp -s "$unixLibrary/$face" "$unixLibrary/tex0003"
 check "source copy in images/$image" cmp -s "$unixLibrary/$face" "$unixLibrary/images/$image"
 for f in instances.cfg textures.cfg; do
