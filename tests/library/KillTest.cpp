@@ -1,0 +1,91 @@
+// A save killed at any moment: the saver (a process of its own) installs a picture frame with its picture and takes
+// it out again, saving after each, and is killed at random moments of a seeded sequence; after every kill a new
+// start loads the library whole, and it is one of the two.
+#include "tests/library/LibraryTestSupport.h"
+
+#include <cerrno>
+#include <csignal>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace kw;
+using namespace kw::wv;
+
+namespace {
+
+const int Kills = 100;
+// Longer than a start and a few saves with every file flushed, so that the kills fall all over them.
+const int LongestRunMicroseconds = 30000;
+
+class KillTest : public kw::test::LibraryTest {
+protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        writeReceivingLibrary();
+        // The saver's own log would grow with every pass; it writes none.
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            if (std::string(*variable).rfind("KELPWIRE_LOG=", 0) != 0) {
+                _environment.push_back(*variable);
+            }
+        }
+        _environment.push_back(nullptr);
+    }
+
+    pid_t startSaver(const char* mode) {
+        const std::string folder = library->workingDirectory.getText();
+        const std::string archive = path("received.pfa");
+        const char* arguments[] = {ZT_LIBRARY_SAVER, mode, folder.c_str(), archive.c_str(), ReceivedComment, nullptr};
+        pid_t saver = 0;
+        EXPECT_EQ(posix_spawn(&saver, ZT_LIBRARY_SAVER, nullptr, nullptr, const_cast<char**>(arguments),
+                              _environment.data()),
+                  0);
+        return saver;
+    }
+
+    static int waitFor(pid_t saver) {
+        int status = 0;
+        while (waitpid(saver, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    }
+
+    std::vector<char*> _environment;
+};
+
+TEST_F(KillTest, EveryKilledSaveLeavesTheOldOrTheNewLibrary) {
+    bool whole = false;
+    const std::vector<std::string> before = stateOnDisk(whole);
+    ASSERT_TRUE(whole);
+    int status = waitFor(startSaver("once"));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::vector<std::string> after = stateOnDisk(whole);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(after.size(), before.size() + 2);
+
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> moment(0, LongestRunMicroseconds);
+    int saved = 0;
+    for (int kill = 1; kill <= Kills; ++kill) {
+        const pid_t saver = startSaver("loop");
+        usleep(static_cast<useconds_t>(moment(random)));
+        ::kill(saver, SIGKILL);
+        status = waitFor(saver);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself before kill " << kill;
+
+        const std::vector<std::string> state = stateOnDisk(whole);
+        ASSERT_TRUE(whole) << "kill " << kill << "\n" << log();
+        ASSERT_TRUE(state == before || state == after) << "kill " << kill << ": " << ::testing::PrintToString(state);
+        saved += state == after ? 1 : 0;
+    }
+    // Kills in both states show that they fell into the saves, not only before them.
+    EXPECT_GT(saved, 0);
+    EXPECT_LT(saved, Kills);
+}
+
+} // namespace
