@@ -3,7 +3,9 @@
 // start loads the library whole, and it is one of the two.
 #include "tests/library/LibraryTestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <random>
 #include <spawn.h>
@@ -20,8 +22,10 @@ using namespace kw::wv;
 namespace {
 
 const int Kills = 100;
-// Longer than a start and a few saves with every file flushed, so that the kills fall all over them.
-const int LongestRunMicroseconds = 30000;
+// The kills fall over a start and a few passes: a run this many times as long as one pass takes on this machine
+// (at most the longest pass, so that a slow moment cannot make the test slow).
+const int PassesPerRun = 3;
+const std::chrono::milliseconds LongestPass(100);
 
 class KillTest : public kw::test::LibraryTest {
 protected:
@@ -62,20 +66,32 @@ TEST_F(KillTest, EveryKilledSaveLeavesTheOldOrTheNewLibrary) {
     bool whole = false;
     const std::vector<std::string> before = stateOnDisk(whole);
     ASSERT_TRUE(whole);
-    int status = waitFor(startSaver("once"));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const std::vector<std::string> after = stateOnDisk(whole);
-    ASSERT_TRUE(whole);
-    ASSERT_EQ(after.size(), before.size() + 2);
+    // Three passes there and back again, the quickest of them the measure of one.
+    std::vector<std::string> after;
+    auto pass = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        const int status = waitFor(startSaver("once"));
+        pass = std::min(pass, std::chrono::steady_clock::now() - started);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (i == 0) {
+            after = stateOnDisk(whole);
+            ASSERT_EQ(after.size(), before.size() + 2);
+        }
+        EXPECT_EQ(stateOnDisk(whole), i % 2 == 0 ? after : before);
+        ASSERT_TRUE(whole);
+    }
+    pass = std::min<std::chrono::steady_clock::duration>(pass, LongestPass);
 
     std::mt19937 random(23);
-    std::uniform_int_distribution<int> moment(0, LongestRunMicroseconds);
+    std::uniform_int_distribution<long long> moment(
+        0, PassesPerRun * std::chrono::duration_cast<std::chrono::microseconds>(pass).count());
     int saved = 0;
     for (int kill = 1; kill <= Kills; ++kill) {
         const pid_t saver = startSaver("loop");
         usleep(static_cast<useconds_t>(moment(random)));
         ::kill(saver, SIGKILL);
-        status = waitFor(saver);
+        const int status = waitFor(saver);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself before kill " << kill;
 
         const std::vector<std::string> state = stateOnDisk(whole);
