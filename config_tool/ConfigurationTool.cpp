@@ -1,6 +1,7 @@
 #include "config_tool/ConfigurationTool.h"
 
 #include "library/Library.h"
+#include "library/PictureFrameLibrary.h"
 #include "config_tool/CropPicture.h"
 #include "config_tool/PictureFiles.h"
 #include "description/PictureFrameDescription.h"
@@ -8,7 +9,6 @@
 #include "foundation/Path.h"
 #include "foundation/Util.h"
 #include "image/Image.h"
-#include "image/JPEG.h"
 #include "config_tool/ConfigurationControls.h"
 
 namespace kw::wv {
@@ -80,7 +80,9 @@ String ConfigurationTool::makeUniqueInstanceName(const Library& library) {
 }
 
 String ConfigurationTool::makeUniqueTextureName(const Library& library) {
-    return uniqueName(library.textures, "tex%04d");
+    String name;
+    freeTextureName(library, name);
+    return name;
 }
 
 String ConfigurationTool::libraryFile(const String& name) const {
@@ -236,8 +238,8 @@ void ConfigurationTool::newPicture() {
     if (split && Util::isDirectory(directory)) {
         _view.writePictureDirectory(directory.getString());
     }
-    const String name = makeUniqueTextureName(_library);
-    if (_library.textures.containsKey(&name)) {
+    String name;
+    if (!freeTextureName(_library, name)) {
         Util::printf("Couldn't add texture \"%s\"\n", name.getText());
         return;
     }
@@ -265,7 +267,7 @@ void ConfigurationTool::newPicture() {
     Util::printf("Saving image \"%s\"\n", texture->getName().getText());
 
     // The whole photograph, letterboxed, until the first crop replaces it.
-    JPEG::save(photograph.getShown(), libraryFile(texture->getName()).getText(), TEXTURE_QUALITY);
+    saveTexture(photograph.getShown(), libraryFile(texture->getName()), TEXTURE_QUALITY);
 
     setFaceTexture(String(FaceMaterial), texture);
     selectPicture(_library.textureList.getCount() - 1, &photograph);
@@ -311,8 +313,7 @@ void ConfigurationTool::imageCropped(bool editable, Image* image) {
     }
     Image* made = nullptr;
     Image* fitted = fitTexture(*image, TEXTURE_SIZE, made);
-    if (texture->getName().getLength() > 0 &&
-        !JPEG::save(*fitted, libraryFile(texture->getName()).getText(), TEXTURE_QUALITY)) {
+    if (texture->getName().getLength() > 0 && !saveTexture(*fitted, libraryFile(texture->getName()), TEXTURE_QUALITY)) {
         Util::printf("Error! Can't save newly cropped texture \"%s\"\n", texture->getName().getText());
     }
     if (_library.currentInstance && _preview) {

@@ -4,6 +4,7 @@
 #include "foundation/Path.h"
 #include "foundation/Util.h"
 #include "image/Image.h"
+#include "image/JPEG.h"
 
 #include <cstdio>
 
@@ -31,6 +32,7 @@ bool copyFile(const char* from, const char* to) {
     ok = ok && !std::ferror(in);
     std::fclose(in);
     ok = std::fclose(out) == 0 && ok;
+    ok = ok && Util::flushFile(Path(to));
     if (!ok) {
         Util::deleteFile(Path(to));
     }
@@ -49,6 +51,18 @@ Image* fitTexture(Image& image, int size, Image*& made) {
     int offsetY = 0;
     made = new Image(image, size, size, scale, offsetX, offsetY);
     return made;
+}
+
+bool saveTexture(const Image& image, const String& file, int quality) {
+    String temporary;
+    temporary.format("%s.tmp", file.getText());
+    const Path written(temporary);
+    if (JPEG::save(image, written.getText(), quality) && Util::flushFile(written) &&
+        Util::replaceFile(written, Path(file))) {
+        return true;
+    }
+    Util::deleteFile(written);
+    return false;
 }
 
 bool keepSourceCopy(const Library& library, const String& photograph, String& copy) {

@@ -11,8 +11,11 @@ struct Library;
 
 // image itself when it is size × size, else a new image (owned by the caller) with image fitted in.
 Image* fitTexture(Image& image, int size, Image*& made);
+// The texture file written whole and on the disk before it takes the place of the old one, so that neither a crash
+// nor a power cut leaves half a picture; false (and the old file kept) otherwise.
+bool saveTexture(const Image& image, const String& file, int quality);
 // A byte copy of the photograph under a free source picture name of the library; false when no name is free or the
-// copy fails, and nothing is left behind.
+// copy fails, and nothing is left behind. The copy is on the disk when it returns.
 bool keepSourceCopy(const Library& library, const String& photograph, String& copy);
 
 } // namespace kw::wv

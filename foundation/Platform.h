@@ -18,6 +18,11 @@ bool makeDirectory(const char* path);
 bool removeDirectory(const char* path);
 // Appends every entry name of the directory that does not begin with a dot.
 void listDirectory(const char* dir, Dar<Path*>& entries);
+// The file's bytes and its name in its folder are on the disk, not only in the system's cache, when these return.
+bool flushFile(const char* path);
+// from takes the place of to (replacing it) in one step.
+bool replaceFile(const char* from, const char* to);
+bool removeFile(const char* path);
 
 } // namespace platform
 } // namespace kw

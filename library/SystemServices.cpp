@@ -3,7 +3,6 @@
 #include "foundation/Path.h"
 #include "foundation/Util.h"
 
-#include <cstdio>
 #include <filesystem>
 
 namespace kw::wv {
@@ -15,33 +14,6 @@ void SystemServices::openInBrowser(const String& address) {
     if (result < 32) {
         Util::printf("ShellExecute reported an error (%d); this might not be the case though\n", result);
     }
-}
-
-SystemServices::WriteResult SystemServices::writeFile(const String& name, const std::string& bytes) {
-    std::FILE* file = std::fopen(name.getText(), "wb");
-    if (file == nullptr) {
-        return WriteResult::NotOpened;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    // A full disk often shows only when the buffered bytes are flushed at closing.
-    bool closed = std::fclose(file) == 0;
-    if (written && closed) {
-        return WriteResult::Written;
-    }
-    std::remove(name.getText());
-    return WriteResult::Incomplete;
-}
-
-bool SystemServices::replaceFile(const String& from, const String& to) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    // Windows refuses to replace a read-only file; the same rule everywhere keeps a protected library protected.
-    fs::file_status target = fs::status(to.getText(), error);
-    if (fs::exists(target) && (target.permissions() & fs::perms::owner_write) == fs::perms::none) {
-        return false;
-    }
-    fs::rename(from.getText(), to.getText(), error);
-    return !error;
 }
 
 bool SystemServices::listFolder(const String& folder, std::vector<FolderEntry>& entries) {
@@ -88,7 +60,8 @@ bool SystemServices::copyFile(const String& from, const String& to) {
     if (!error) {
         fs::last_write_time(target.getText(), time, error);
     }
-    return true;
+    // A copy joins the user's library: its bytes are on the disk before anything counts on them.
+    return flushFile(to);
 }
 
 bool SystemServices::makeFolder(const String& folder) {

@@ -1,9 +1,10 @@
 // What the library and the settings ask of the world outside the program: the user (message boxes), the shell
-// (opening an address), the current user's registry, putting a new file in place of an old one, and the folder
-// work of setting up the user's library. The Windows program answers with the real calls; tests answer with a
-// recording stand-in.
+// (opening an address), the current user's registry, the file system of FileServices, and the folder work of
+// setting up the user's library. The Windows program answers with the real calls; tests answer with a recording
+// stand-in.
 #pragma once
 
+#include "library/FileServices.h"
 #include "foundation/String.h"
 
 #include <cstdint>
@@ -12,11 +13,9 @@
 
 namespace kw::wv {
 
-class SystemServices {
+class SystemServices : public FileServices {
 public:
-    enum class WriteResult { Written, NotOpened, Incomplete };
-
-    virtual ~SystemServices();
+    ~SystemServices() override;
 
     // A Yes/No question with the question icon and no owner window; true for Yes.
     virtual bool askYesNo(const String& text, const String& caption) = 0;
@@ -33,11 +32,6 @@ public:
     virtual bool writeRegistryDword(const String& key, const String& name, uint32_t value) = 0;
     virtual bool readRegistryString(const String& key, const String& name, String& out) = 0;
     virtual bool writeRegistryString(const String& key, const String& name, const String& value) = 0;
-
-    // The whole content of a new file, closed; a file that is not complete is removed again.
-    virtual WriteResult writeFile(const String& name, const std::string& bytes);
-    // Puts from in the place of to in one step; a read-only to is left alone. False leaves both as they were.
-    virtual bool replaceFile(const String& from, const String& to);
 
     // Folders and copies for setting up the library; paths in either separator.
     struct FolderEntry {

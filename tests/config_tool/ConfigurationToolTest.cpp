@@ -340,6 +340,22 @@ TEST_F(ConfigurationToolTest, NewPictureCopiesThePhotographAndWritesALetterboxed
     EXPECT_EQ(1, library.textureList.getCount());
 }
 
+// A picture file no description names (a deleted picture, or one whose save never happened) keeps its name.
+TEST_F(ConfigurationToolTest, NewPictureNeverTakesTheNameOfAPictureFileOnDisk) {
+    const std::string photo = path("holiday.jpg");
+    writePhoto(photo, 640, 480);
+    kw::test::writeFile(file("tex0000"), "a picture of an unfinished save");
+    open();
+    view.chosenFile = photo;
+
+    tool->newPicture();
+    ASSERT_EQ(1, library.textureList.getCount());
+    EXPECT_STREQ("tex0001", library.textureList[0]->getName().getText());
+    EXPECT_EQ("a picture of an unfinished save", kw::test::readFile(file("tex0000")));
+    EXPECT_EQ(std::make_pair(256, 256), jpegSize(file("tex0001")));
+    EXPECT_FALSE(std::filesystem::exists(file("tex0001.tmp")));
+}
+
 // A photograph larger than the cropper needs is read once, reduced: the first texture is the cropper's display
 // picture, and the default crop, kept in the photograph's own pixels, lands on the same part of the decoding.
 TEST_F(ConfigurationToolTest, NewPictureReadsThePhotographOnceForTheTextureAndTheCropper) {

@@ -86,6 +86,17 @@ TEST_F(InstallArchiveTest, SecondInstallTakesTheNextNames) {
     EXPECT_NE(instance("inst0002"), nullptr);
 }
 
+// tex0001 is no picture of the library, but its file is still there: a picture frame saved with it (by a save that
+// never finished) must not show the stranger's picture.
+TEST_F(InstallArchiveTest, PictureFilesOnDiskKeepTheirNames) {
+    writeFile("tex0001", "a picture of an unfinished save");
+    ASSERT_EQ(install(), InstallResult::Installed);
+    EXPECT_EQ(texture("tex0001"), nullptr);
+    ASSERT_NE(texture("tex0003"), nullptr);
+    EXPECT_EQ(readFile("tex0003"), Picture);
+    EXPECT_EQ(readFile("tex0001"), "a picture of an unfinished save");
+}
+
 TEST_F(InstallArchiveTest, TakenImageNamesLeadToTenRandomNumbers) {
     std::filesystem::create_directories("images");
     for (int n = 0; n < 90; ++n) {
