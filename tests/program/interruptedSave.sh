@@ -24,13 +24,14 @@ caption="Zintaro (www.orbenta.example)"
 library="$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta\pictureFrames"
 folder=$(winepath -u "$library" 2>/dev/null)
 installed="$WINEPREFIX/drive_c/windows/Orbenta/pictureFrames"
+reset() { "$here/scripts/install-prefix" "$WINEPREFIX" "$(dirname "$scr")" "$native" >/dev/null; }
 fresh() {
-  "$here/scripts/install-prefix" "$WINEPREFIX" "$(dirname "$scr")" "$native" >/dev/null
+  reset
   mkdir -p "$folder"
   find "$installed" -maxdepth 1 -type f -exec cp -p {} "$folder/" \;
   cp -pR "$installed/starter/." "$folder/"
 }
-trap fresh EXIT
+trap reset EXIT
 listing() { "$run" "$archivetool" list "$library" | tr -d '\r'; }
 leftovers() { # the names a save leaves behind when it is cut short
   local f
