@@ -106,7 +106,8 @@ check "and the pictures of before" counts 1116 "$frames"
 import -window root "$work/uncommitted.png"
 check "Done ends the tool there too" done_ends
 check "Done removed what the cut save left" none_left
-check "the library is the one of before" [ "$(listing)" = "$before" ]
+# Its pictures' sources now name the user's copies (the start points them there); the frames and pictures are the same.
+check "the library is the one of before" [ "$(listing | cut -d' ' -f1,2)" = "$(cut -d' ' -f1,2 <<<"$before")" ]
 check "clearing is logged" grep -q "^Removed what an unfinished save of the library left" "$work/uncommitted.log"
 
 echo "interruptedSave: $passed passed, $failures failed (screenshots in $work)"
