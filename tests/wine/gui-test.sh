@@ -51,7 +51,18 @@
 #                                  sendmail stand-in, logs to <folder>/service.log; sets service_pid and
 #                                  service_port; false when it does not come up
 #
-# Tests that move the pointer or press keys hold the CTest resource "input" (ZT_INPUT_LOCK).
+# scripts/wine-env.sh brings zt_winpath <unix path> (its Windows form through Z:). A new test reads like this:
+#   set -uo pipefail
+#   program=$1 wintool=$2 work=$3
+#   source "$(dirname "$0")/../wine/gui-test.sh"     # the path from the script's own folder
+#   fresh_folder "$work"
+#   "$run" --log "$work/run.log" "$program" >/dev/null 2>&1 &
+#   pid=$!
+#   check "its dialog opens" find_window "Caption" >/dev/null
+#   ...
+#   finish "screenshots in $work"
+# and is registered with zt_wine_test (tests/wine/WineTests.cmake), passing $<TARGET_FILE:wintool>. Tests that move
+# the pointer or press keys hold the CTest resource "input" (ZT_INPUT_LOCK).
 # shellcheck shell=bash
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 run="$here/scripts/wine-run"
