@@ -8,17 +8,12 @@
 #   standardUser.sh <dist folder> <generated library> <wintool.exe> <archivetool.exe> <work folder>
 set -uo pipefail
 dist=$1 content=$2 wintool=$3 archivetool=$4 work=$5
-here=$(cd "$(dirname "$0")/../.." && pwd)
-# shellcheck source=../../scripts/wine-env.sh
-source "$here/scripts/wine-env.sh"
+# The shared tally and checks; the windows and the registry are asked as the user, through this script's own
+# helpers below.
+# shellcheck source=../wine/gui-test.sh
+source "$(dirname "$0")/../wine/gui-test.sh"
 user=nobody
 group=$(id -gn "$user")
-failures=0 passed=0
-pass() { passed=$((passed + 1)); }
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-check() { if [ "$2" == "$3" ]; then pass; else fail "$1: got [$2], wanted [$3]"; fi; }
-truthy() { local name=$1; shift; if "$@"; then pass; else fail "$name"; fi; }
-not() { ! "$@"; }
 
 rm -rf "$work"
 mkdir -p "$work/home"
@@ -96,7 +91,7 @@ frames() { wine_ "$archivetool" list "$1" | tr -d '\r'; }
 xhost "+si:localuser:$user" >/dev/null
 as_user wineboot -i </dev/null >/dev/null 2>&1
 as_user wineserver -w
-truthy "the user's prefix" [ -d "$windows" ]
+check "the user's prefix" [ -d "$windows" ]
 cp /usr/share/wine/fonts/* "$windows/Fonts/" && chown "$user:$group" "$windows"/Fonts/*
 cp "$wintool" "$work/wintool.exe" && chmod 755 "$work/wintool.exe"
 wintool="$work/wintool.exe"
@@ -118,9 +113,9 @@ as_user cp "$content/tex0000" "$redirected/tex0050"
 as_user cp "$content/tex0001" "$redirected/tex0000"
 chown -R root:root "$windows/Zintaro.scr" "$windows/Uninstaller.exe" "$windows/Orbenta"
 chmod -R a-w "$windows/Zintaro.scr" "$windows/Uninstaller.exe" "$windows/Orbenta"
-truthy "the user cannot write the product's folder" not as_user touch "$windows/Orbenta/pictureFrames/probe" 2>/dev/null
+check "the user cannot write the product's folder" not as_user touch "$windows/Orbenta/pictureFrames/probe" 2>/dev/null
 old_frames=$(frames 'C:\windows\Orbenta\pictureFrames')
-check "the old library holds the starter's three frames" "$(wc -l <<<"$old_frames")" 3
+check_equal "the old library holds the starter's three frames" "$(wc -l <<<"$old_frames")" 3
 windows_state "$work/windows.start"
 
 # ---- the first start: carried over from both places, then the screensaver plays the user's library ----
@@ -133,28 +128,28 @@ for _ in $(seq 40); do
   [ "$above" = 1 ] && break
   sleep 0.25
 done
-check "screensaver: the figure shows" "$above" 1
+check_equal "screensaver: the figure shows" "$above" 1
 # A key ends it, as it ends any screensaver.
 key_until_closed "$saver" space || fail "screensaver: a key does not end it"
 wait_for_exit 30
-check "screensaver: exit code" $? 0
-check "screensaver: the user's working directory" "$(log_of screensaver | grep '^__workingDirectory')" \
+check_equal "screensaver: exit code" $? 0
+check_equal "screensaver: the user's working directory" "$(log_of screensaver | grep '^__workingDirectory')" \
   "__workingDirectory = \"$user_library_windows\""
-check "carried over from the Windows directory" \
+check_equal "carried over from the Windows directory" \
   "$(log_of screensaver | grep -c "^Carried over [0-9]* files of the library from \"C:\\\\windows\\\\Orbenta\\\\pictureFrames\" to \"${user_library_windows//\\/\\\\}\"$")" 1
-check "carried over from the redirected copy" \
+check_equal "carried over from the redirected copy" \
   "$(log_of screensaver | grep -c "^Carried over 3 files of the library from \"${local_appdata//\\/\\\\}\\\\VirtualStore\\\\windows\\\\Orbenta\\\\pictureFrames\"")" 1
-check "screensaver: the user's library loads" \
+check_equal "screensaver: the user's library loads" \
   "$(log_of screensaver | grep -cE '^Successfully parsed configuration file "(GoldFrame|Jiglet|textures|instances).cfg"$')" 4
 # The descriptions are written again at once, with the pictures' new places (the listing below).
 for f in tex0001 tex0002 images/image000.jpg images/image001.jpg images/image002.jpg; do
-  truthy "carried over intact: $f" cmp -s "$content/$f" "$user_library/$f"
+  check "carried over intact: $f" cmp -s "$content/$f" "$user_library/$f"
 done
-truthy "carried over intact: the redirected picture" cmp -s "$content/images/image000.jpg" "$user_library/images/image050.jpg"
-truthy "carried over intact: the redirected texture" cmp -s "$content/tex0000" "$user_library/tex0050"
-truthy "carried over: the redirected copy wins" cmp -s "$content/tex0001" "$user_library/tex0000"
+check "carried over intact: the redirected picture" cmp -s "$content/images/image000.jpg" "$user_library/images/image050.jpg"
+check "carried over intact: the redirected texture" cmp -s "$content/tex0000" "$user_library/tex0050"
+check "carried over: the redirected copy wins" cmp -s "$content/tex0001" "$user_library/tex0000"
 new_frames=$(frames "$user_library_windows")
-check "every picture frame carried over, its picture now the user's copy" "$new_frames" \
+check_equal "every picture frame carried over, its picture now the user's copy" "$new_frames" \
   "$(sed "s|C:\\\\windows\\\\Orbenta\\\\pictureFrames|${user_library_windows//\\/\\\\}|" <<<"$old_frames")"
 
 # ---- -f installs a received archive into the user's library; the tool opens on it and Done saves ----
@@ -168,18 +163,18 @@ echo "a file the earlier version left" >"$work/late" && cp "$work/late" "$window
 windows_state "$work/windows.before"
 logged_run install -f 'C:\mail\friend.pfa'
 answer Zintaro Return
-check "-f: the program's answer" "$(grep -c 'successfully installed' "$work/box")" 1
+check_equal "-f: the program's answer" "$(grep -c 'successfully installed' "$work/box")" 1
 if dialog=$(tool find "Zintaro (www.orbenta.example)" 60); then
-  check "-f: the tool on the new picture frame" "$(tool state "$dialog" 1115 | cut -d' ' -f4-)" "4 of 4"
+  check_equal "-f: the tool on the new picture frame" "$(tool state "$dialog" 1115 | cut -d' ' -f4-)" "4 of 4"
   click "$dialog" 1048
 else
   fail "-f: no configuration tool"
 fi
 wait_for_exit 60
-check "-f: exit code" $? 0
-check "-f: four picture frames" "$(frames "$user_library_windows" | wc -l)" 4
-check "-f: not carried over again" "$(log_of install | grep -cE '^(Carried over|Copied the starter)')" 0
-truthy "-f: the old place's late file stays there" [ ! -e "$user_library/tex0009" ]
+check_equal "-f: exit code" $? 0
+check_equal "-f: four picture frames" "$(frames "$user_library_windows" | wc -l)" 4
+check_equal "-f: not carried over again" "$(log_of install | grep -cE '^(Carried over|Copied the starter)')" 0
+check "-f: the old place's late file stays there" [ ! -e "$user_library/tex0009" ]
 
 # ---- the configuration tool: a new picture frame with a photograph, Done, and a new start shows it ----
 photos="$work/photos"
@@ -188,7 +183,7 @@ logged_run configure
 dialog=$(tool find "Zintaro (www.orbenta.example)" 60) || fail "configure: no dialog"
 click "$dialog" 1089
 for _ in $(seq 50); do [ "$(tool state "$dialog" 1115 | cut -d' ' -f4-)" = "5 of 5" ] && break; sleep 0.1; done
-check "configure: the new picture frame" "$(tool state "$dialog" 1115 | cut -d' ' -f4-)" "5 of 5"
+check_equal "configure: the new picture frame" "$(tool state "$dialog" 1115 | cut -d' ' -f4-)" "5 of 5"
 click "$dialog" 1091
 if open=$(tool find Open 20); then
   click "$open" 1148 || click "$open" 1152
@@ -199,18 +194,18 @@ else
 fi
 copied() { local f; for f in "$user_library"/images/*; do cmp -s "$photos/Strand.jpg" "$f" && return 0; done; return 1; }
 for _ in $(seq 50); do copied && break; sleep 0.1; done
-truthy "configure: the photograph copied into the user's images" copied
+check "configure: the photograph copied into the user's images" copied
 pictures=$(tool state "$dialog" 1116 | awk '{ print $NF }')
 click "$dialog" 1048
 wait_for_exit 30
-check "configure: exit code" $? 0
+check_equal "configure: exit code" $? 0
 logged_run again
 dialog=$(tool find "Zintaro (www.orbenta.example)" 60) || fail "again: no dialog"
-check "again: the new picture frame is kept" "$(tool state "$dialog" 1115 | awk '{ print $NF }')" 5
-check "again: its picture is kept" "$(tool state "$dialog" 1116 | awk '{ print $NF }')" "$pictures"
+check_equal "again: the new picture frame is kept" "$(tool state "$dialog" 1115 | awk '{ print $NF }')" 5
+check_equal "again: its picture is kept" "$(tool state "$dialog" 1116 | awk '{ print $NF }')" "$pictures"
 click "$dialog" 1048
 wait_for_exit 30
-check "again: exit code" $? 0
+check_equal "again: exit code" $? 0
 windows_state "$work/windows.after"
 if diff "$work/windows.before" "$work/windows.after" >"$work/windows.diff"; then pass; else
   fail "something was written under the Windows directory:"; sed 's/^/    /' "$work/windows.diff"
@@ -221,18 +216,17 @@ fi
 KELPWIRE_LOG=$(zt_winpath "$work/uninstall.log") as_user wine 'C:\windows\Uninstaller.exe' </dev/null >/dev/null 2>&1 &
 pid=$!
 answer "Are you sure?" Return
-check "uninstall: the question names the user's library" "$(grep -c "${user_library_windows//\\/\\\\}" "$work/box")" 1
+check_equal "uninstall: the question names the user's library" "$(grep -c "${user_library_windows//\\/\\\\}" "$work/box")" 1
 answer "Removal incomplete" Return
-truthy "uninstall: no report of success" not grep -q "has been uninstalled" "$work/box"
-check "uninstall: the box names the program" "$(grep -cxF 'C:\windows\Zintaro.scr' "$work/box")" 1
-check "uninstall: and the installed library's files" "$(grep -cE '^C:\\windows\\Orbenta\\pictureFrames\\' "$work/box")" 11
-check "uninstall: and how many more" "$(grep -cE '^\.\.\. and [0-9]+ more$' "$work/box")" 1
+check "uninstall: no report of success" not grep -q "has been uninstalled" "$work/box"
+check_equal "uninstall: the box names the program" "$(grep -cxF 'C:\windows\Zintaro.scr' "$work/box")" 1
+check_equal "uninstall: and the installed library's files" "$(grep -cE '^C:\\windows\\Orbenta\\pictureFrames\\' "$work/box")" 11
+check_equal "uninstall: and how many more" "$(grep -cE '^\.\.\. and [0-9]+ more$' "$work/box")" 1
 wait_for_exit 30
-check "uninstall: exit code" $? 0
-truthy "uninstall: the program is still there" [ -f "$windows/Zintaro.scr" ]
-truthy "uninstall: the user's own library is gone" [ ! -e "$user_library" ]
+check_equal "uninstall: exit code" $? 0
+check "uninstall: the program is still there" [ -f "$windows/Zintaro.scr" ]
+check "uninstall: the user's own library is gone" [ ! -e "$user_library" ]
 
 as_user wineserver -k
 xhost "-si:localuser:$user" >/dev/null
-echo "$passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

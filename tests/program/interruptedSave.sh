@@ -7,18 +7,9 @@
 #   interruptedSave.sh <Zintaro.scr> <wintool.exe> <librarysaver.exe> <archivetool.exe> <native build> <work folder>
 set -uo pipefail
 scr=$1 wintool=$2 saver=$3 archivetool=$4 native=$5 work=$6
-here=$(cd "$(dirname "$0")/../.." && pwd)
-run="$here/scripts/wine-run"
-# shellcheck source=../../scripts/wine-env.sh
-source "$here/scripts/wine-env.sh"
-rm -rf "$work"
-mkdir -p "$work"
-failures=0 passed=0
-check() { # <name> <condition...>
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
+# shellcheck source=../wine/gui-test.sh
+source "$(dirname "$0")/../wine/gui-test.sh"
+fresh_folder "$work"
 caption="Zintaro (www.orbenta.example)"
 # The user's own library, made as a first start makes it: the installed classes and the starter library.
 library="$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta\pictureFrames"
@@ -110,5 +101,4 @@ check "Done removed what the cut save left" none_left
 check "the library is the one of before" [ "$(listing | cut -d' ' -f1,2)" = "$(cut -d' ' -f1,2 <<<"$before")" ]
 check "clearing is logged" grep -q "^Removed what an unfinished save of the library left" "$work/uncommitted.log"
 
-echo "interruptedSave: $passed passed, $failures failed (screenshots in $work)"
-[ "$failures" -eq 0 ]
+finish "screenshots in $work"
