@@ -1,7 +1,8 @@
-// How often the one frame loop draws: no more frames than the display shows. Frames that come sooner than the
-// display's refresh period after the last one wait out the rest of it, judged by the frames' own times, so that
-// a swap interval the driver ignores (while saying it honours it) paces nothing twice and one it honours is not
-// disturbed. Portable; the times are microseconds on a clock that wraps.
+// How often the one frame loop draws: no more frames than the display shows. A frame that comes sooner than the
+// display's refresh period after the last one waits out the rest of it. The frames' own times decide, not the
+// driver's answer to the swap interval request: where the driver ignores the request (while saying it honours
+// it) the wait paces the loop, and where it honours it the frames already come on time and nothing waits.
+// Portable; the times are microseconds on a clock that wraps.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,8 @@
 #include "win32/GLWindow.h"
 #include "win32/InputWait.h"
 
+#include <vector>
+
 namespace kw::wv {
 
 // What the window's input asks of the run that owns it.
@@ -52,6 +54,7 @@ private:
     unsigned _lastCapture = 0;
     int _frames = 0;
     unsigned _firstFrame = 0;
+    std::vector<unsigned char> _captured; // the test build's copy of the frame, kept for the next
 };
 
 } // namespace kw::wv
