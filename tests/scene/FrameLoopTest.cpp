@@ -168,48 +168,67 @@ public:
     int frames = 0;
 };
 
-// The whole loop on the starter library, as the screensaver runs it (its scheduler, the banner, pacing to 60
-// frames a second), touches the heap only where a clip or a picture frame changes, which loads.
+// The starter library as the working directory and the test clock, both given back at the end.
+struct InStarterLibrary {
+    InStarterLibrary() : before(std::filesystem::current_path()) {
+        std::filesystem::current_path(ZT_STARTER_LIBRARY);
+        Clock::setTestTime(100000);
+    }
+    ~InStarterLibrary() {
+        Clock::clearTestTime();
+        std::filesystem::current_path(before);
+    }
+    const std::filesystem::path before;
+};
+
+struct Counted {
+    long allocations = 0;
+    int passes = 0;
+    int frames = 0;
+};
+
+// Passes of the loop as the screensaver runs it (its scheduler, the banner, pacing to 60 frames a second), the
+// allocations counted where no clip or picture frame change is near (those load).
+Counted runScreensaverPasses(Library& library, int passes) {
+    Counted counted;
+    Stage stage(160.0f / 120.0f, screensaverCamera);
+    stage.loadHelpBanner("helpBanner.jpg");
+    PictureFrameSelector selector(library, stage, false);
+    ScreensaverScheduler scheduler(selector);
+    PacedSurface surface;
+    FrameLoop loop(stage, surface, library, &scheduler, true);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int current = library.currentIndex;
+        const PictureFrameDescription* shown =
+            current >= 0 && current < library.instanceList.getCount() ? library.instanceList[current] : nullptr;
+        const PictureFrame* figure = shown ? shown->getPictureFrame() : nullptr;
+        const bool steady = pass > 60 && figure && Clock::getSeconds() + 0.05f < figure->getNextChangeTime();
+        kw::test::AllocationCounter counter;
+        loop.runFrame();
+        if (steady && library.currentIndex == current) {
+            counted.allocations += counter.getCount();
+            ++counted.passes;
+        }
+        Clock::advanceTestTime(4);
+    }
+    counted.frames = surface.frames;
+    return counted;
+}
+
+// The whole loop on the starter library touches the heap only where a clip or a picture frame changes.
 TEST(FrameLoopAllocation, FramesBetweenChangesAllocateNothing) {
     kw::test::OffscreenGL gl(160, 120);
     ASSERT_TRUE(gl.isReady());
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(ZT_STARTER_LIBRARY);
-    Clock::setTestTime(100000);
-    {
-        Library library;
-        ASSERT_TRUE(loadPictureFrames(library));
-        ASSERT_GT(library.instanceList.getCount(), 1);
-        library.showHelp = true;
-        Stage stage(160.0f / 120.0f, screensaverCamera);
-        stage.loadHelpBanner("helpBanner.jpg");
-        PictureFrameSelector selector(library, stage, false);
-        ScreensaverScheduler scheduler(selector);
-        PacedSurface surface;
-        FrameLoop loop(stage, surface, library, &scheduler, true);
-        int counted = 0;
-        long allocations = 0;
-        for (int pass = 0; pass < 6000; ++pass) {
-            const PictureFrameDescription* shown = library.currentIndex >= 0 && library.currentIndex <
-                library.instanceList.getCount() ? library.instanceList[library.currentIndex] : nullptr;
-            const PictureFrame* figure = shown ? shown->getPictureFrame() : nullptr;
-            // A pass near a clip change or a picture frame switch may load: not counted.
-            const bool steady = pass > 60 && figure && Clock::getSeconds() + 0.05f < figure->getNextChangeTime();
-            kw::test::AllocationCounter counter;
-            loop.runFrame();
-            if (steady && library.instanceList[library.currentIndex] == shown) {
-                allocations += counter.getCount();
-                ++counted;
-            }
-            Clock::advanceTestTime(4);
-        }
-        EXPECT_EQ(0, allocations);
-        EXPECT_GT(counted, 3000);
-        EXPECT_GT(surface.frames, 1000);
-        releasePictureFrames(library);
-    }
-    Clock::clearTestTime();
-    std::filesystem::current_path(before);
+    InStarterLibrary folder;
+    Library library;
+    ASSERT_TRUE(loadPictureFrames(library));
+    ASSERT_GT(library.instanceList.getCount(), 1);
+    library.showHelp = true;
+    const Counted counted = runScreensaverPasses(library, 6000);
+    EXPECT_EQ(0, counted.allocations);
+    EXPECT_GT(counted.passes, 3000);
+    EXPECT_GT(counted.frames, 1000);
+    releasePictureFrames(library);
 }
 #endif
 
