@@ -12,6 +12,8 @@ namespace platform {
 
 void debugOutput(const char* text);
 unsigned tickCount();
+// A finer count for pacing frames: microseconds, wrapping about every 71 minutes.
+unsigned microsecondCount();
 void sleep(unsigned milliseconds);
 bool isDirectory(const char* path);
 bool makeDirectory(const char* path);

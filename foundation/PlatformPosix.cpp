@@ -41,6 +41,12 @@ unsigned tickCount() {
     return static_cast<unsigned>(ts.tv_sec * 1000ull + ts.tv_nsec / 1000000);
 }
 
+unsigned microsecondCount() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<unsigned>(ts.tv_sec * 1000000ull + ts.tv_nsec / 1000);
+}
+
 void sleep(unsigned milliseconds) { usleep(milliseconds * 1000u); }
 
 bool isDirectory(const char* path) {

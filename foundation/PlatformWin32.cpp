@@ -15,6 +15,19 @@ void debugOutput(const char* text) { OutputDebugStringA(text); }
 
 unsigned tickCount() { return GetTickCount(); }
 
+unsigned microsecondCount() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    const unsigned long long f = static_cast<unsigned long long>(frequency.QuadPart);
+    const unsigned long long c = static_cast<unsigned long long>(count.QuadPart);
+    return static_cast<unsigned>(c / f * 1000000ull + c % f * 1000000ull / f);
+}
+
 void sleep(unsigned milliseconds) { Sleep(milliseconds); }
 
 bool isDirectory(const char* path) {

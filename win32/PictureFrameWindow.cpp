@@ -69,7 +69,8 @@ void PictureFrameWindow::captureFrame() {
     static const char* path = std::getenv("ZINTARO_FRAME_CAPTURE");
     if (!path || (_lastCapture != 0 && now - _lastCapture < 1000)) return;
     _lastCapture = now;
-    std::vector<unsigned char> rgb(static_cast<size_t>(_width) * _height * 3);
+    std::vector<unsigned char>& rgb = _captured;
+    rgb.resize(static_cast<size_t>(_width) * _height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, _width, _height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());

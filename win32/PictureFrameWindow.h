@@ -6,6 +6,9 @@
 #include "scene/ScreensaverInput.h"
 #include "scene/Stage.h"
 #include "win32/GLWindow.h"
+#include "win32/InputWait.h"
+
+#include <vector>
 
 namespace kw::wv {
 
@@ -33,6 +36,9 @@ public:
     void handleInput() override;
     void beginFrame() override { makeCurrent(); }
     void presentFrame() override;
+    // No more frames than the display shows, a preview's at most 30 a second.
+    uint32_t getFramePeriod() const override { return framePeriod(getRefreshRate(), _width); }
+    void waitForInput(uint32_t microseconds) override { _inputWait.wait(microseconds); }
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -43,10 +49,12 @@ private:
     PictureFrameWindowOwner& _owner;
     Stage _stage;
     InputState _input;
+    InputWait _inputWait;
     bool _timerStarted = false;
     unsigned _lastCapture = 0;
     int _frames = 0;
     unsigned _firstFrame = 0;
+    std::vector<unsigned char> _captured; // the test build's copy of the frame, kept for the next
 };
 
 } // namespace kw::wv
