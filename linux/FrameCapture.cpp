@@ -1,0 +1,50 @@
+#include "linux/FrameCapture.h"
+
+#include "foundation/Clock.h"
+#include "foundation/Util.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace kw::wv {
+
+FrameCapture::FrameCapture(FrameSurface& surface, int width, int height)
+    : _surface(surface), _width(width), _height(height) {
+    if (const char* path = std::getenv("ZINTARO_FRAME_CAPTURE")) _path = path;
+    unsigned start = 0;
+    if (const char* clock = std::getenv("ZINTARO_TEST_CLOCK"); clock && std::sscanf(clock, "%u,%u", &start, &_step) == 2) {
+        Clock::setTestTime(start);
+        Util::seedRandom(start);
+    }
+}
+
+void FrameCapture::presentFrame() {
+    const unsigned now = Clock::getTickCount();
+    if (!_path.empty() && (!_captured || now - _lastCapture >= 1000)) capture(now);
+    _surface.presentFrame();
+    if (_step != 0) Clock::advanceTestTime(_step);
+}
+
+void FrameCapture::capture(unsigned now) {
+    _captured = true;
+    _lastCapture = now;
+    std::vector<unsigned char> rgb(static_cast<size_t>(_width) * _height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, _width, _height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    std::string name = _path;
+    if (size_t mark = name.find("%u"); mark != std::string::npos) name.replace(mark, 2, std::to_string(now));
+    // Written beside the target and renamed over it, so that a reader never sees half a frame.
+    const std::string partial = name + ".part";
+    FILE* file = std::fopen(partial.c_str(), "wb");
+    if (file == nullptr) return;
+    std::fprintf(file, "P6\n%d %d\n255\n", _width, _height);
+    for (int y = _height - 1; y >= 0; --y) std::fwrite(&rgb[static_cast<size_t>(y) * _width * 3], 1, _width * 3, file);
+    std::fclose(file);
+    std::rename(partial.c_str(), name.c_str());
+}
+
+} // namespace kw::wv
