@@ -47,6 +47,7 @@ private:
     unsigned _lastCapture = 0;
     int _frames = 0;
     unsigned _firstFrame = 0;
+    unsigned _testClockStep = 0;
 };
 
 } // namespace kw::wv
