@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kw::wv {
@@ -34,6 +35,23 @@ unsigned virtualKey(KeySym symbol) {
     if (symbol >= XK_a && symbol <= XK_z) return static_cast<unsigned>('A' + (symbol - XK_a));
     if (symbol >= XK_A && symbol <= XK_Z) return static_cast<unsigned>(symbol);
     return 0x100 + static_cast<unsigned>(symbol & 0xff);
+}
+
+// One frame per display refresh where the driver can pace the swaps; ZINTARO_SWAP_INTERVAL=0 leaves them unpaced
+// (for measuring).
+void requestSwapInterval(Display* display, Window window) {
+    const char* setting = std::getenv("ZINTARO_SWAP_INTERVAL");
+    const int interval = setting != nullptr ? std::atoi(setting) : 1;
+    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    if (extensions != nullptr && std::strstr(extensions, "GLX_EXT_swap_control")) {
+        auto swapInterval = reinterpret_cast<void (*)(Display*, GLXDrawable, int)>(
+            glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+        if (swapInterval != nullptr) swapInterval(display, window, interval);
+    } else if (extensions != nullptr && std::strstr(extensions, "GLX_MESA_swap_control")) {
+        auto swapInterval = reinterpret_cast<int (*)(unsigned)>(
+            glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
+        if (swapInterval != nullptr) swapInterval(static_cast<unsigned>(interval));
+    }
 }
 
 // A digit of seven segments in a unit box, drawn as quads (segments a–g, clockwise from the top, then the middle).
@@ -122,6 +140,7 @@ ModuleWindow::ModuleWindow(const ModuleOptions& options, ActionHandler onAction)
         Util::printf("Couldn't make a GLX context for the window\n");
         return;
     }
+    requestSwapInterval(x.display, x.window);
     XWindowAttributes attributes = {};
     XGetWindowAttributes(x.display, x.window, &attributes);
     _width = options.target == ModuleOptions::Target::OwnWindow ? options.width : attributes.width;
@@ -130,6 +149,8 @@ ModuleWindow::ModuleWindow(const ModuleOptions& options, ActionHandler onAction)
 }
 
 ModuleWindow::~ModuleWindow() {
+    // The frame-rate harness reads this line.
+    Util::printf("ModuleWindow: %u frames in %u ms\n", _allFrames, Clock::getTickCount() - _firstFrame);
     X& x = *_x;
     if (x.display == nullptr) return;
     if (x.context != nullptr) {
@@ -193,6 +214,7 @@ void ModuleWindow::beginFrame() {
 
 void ModuleWindow::presentFrame() {
     const unsigned now = Clock::getTickCount();
+    if (_allFrames++ == 0) _firstFrame = now;
     if (_frames++ == 0) _rateStart = now;
     if (now - _rateStart >= 1000) {
         _rate = static_cast<float>(_frames - 1) * 1000.0f / static_cast<float>(now - _rateStart);

@@ -47,6 +47,8 @@ private:
     int _width = 0;
     int _height = 0;
     unsigned _frames = 0;
+    unsigned _allFrames = 0;
+    unsigned _firstFrame = 0;
     unsigned _rateStart = 0;
     float _rate = 0.0f;
 };

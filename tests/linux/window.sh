@@ -20,6 +20,14 @@ start() { # <name> [options]: the module in its own window, its output in <name>
   figure_shows "$work/$name.png"
   xdotool mousemove 501 400
 }
+# In the sanitizer build a leak is reported, and the exit status left alone, so that the test tells whose it is:
+# Mesa's software driver keeps a few hundred bytes it allocated with malloc when the display closes and unloads it
+# (the report shows them in an unknown module), while any allocation of the program's own has its C++ frames.
+export LSAN_OPTIONS=exitcode=0
+reported() {
+  grep -E 'ERROR: AddressSanitizer|runtime error' "$work"/*.log ||
+    grep -E '#[0-9]+ 0x[0-9a-f]+ in (operator new|kw::|main |std::)' "$work"/*.log
+}
 # ends <seconds> <status>: the module ends within that time with that exit status, and reported nothing.
 ends() {
   local i
@@ -28,7 +36,7 @@ ends() {
   wait "$pid"
   local status=$?
   [ "$status" = "$2" ] || { echo "exit status $status"; return 1; }
-  ! grep -E 'Sanitizer|runtime error' "$work"/*.log
+  ! reported
 }
 setting() { sed -n "s/^Software\\\\Orbenta\\\\Zintaro\\\\$1=//p" "$settings"; }
 
