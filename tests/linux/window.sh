@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The module started alone, in a window of its own, driven with real X input: F1 switches the help banner and
 # keeps its setting, a key or a click ends it, SIGTERM ends it cleanly (in the sanitizer build: without a leak or
-# any other report), and -fps draws the frame rate.
+# any other report), -fps draws the frame rate, and --install tells its outcome in a dialog.
 set -uo pipefail
 module=$1 work=$2
 # shellcheck source=display.sh
@@ -69,4 +69,15 @@ yellow=$(convert "$work/fps-shown.png" -crop 120x40+0+728 +repage -fx '(r>0.8&&g
 check "-fps draws the frame rate" above "$yellow" 0.02
 kill -TERM "$pid"
 check "and ends on SIGTERM" ends 10 0
+
+# On a desktop, --install tells its outcome in a dialog as well as on the terminal; Return answers it.
+xdotool mousemove 512 384
+"$module" --install "$work/no such file.pfa" >"$work/install.log" 2>&1 &
+pid=$!
+children+=("$pid")
+dialog() { xwininfo -root -tree | grep -q '"Zintaro": ("xmessage"'; }
+check "a dialog says the outcome" wait_for 10 dialog
+xdotool key Return
+check "Return closes it, and the run fails" ends 10 1
+check "the terminal has it too" grep -qx "Zintaro: Zintaro picture frame was not installed" "$work/install.log"
 finish
