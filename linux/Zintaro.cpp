@@ -16,7 +16,7 @@
 #include "scene/Schedulers.h"
 #include "scene/Stage.h"
 #ifdef ZT_FRAME_CAPTURE
-#include "linux/FrameCapture.h"
+#include "scene/FrameCapture.h"
 #endif
 
 #include <csignal>
@@ -65,6 +65,25 @@ bool openLibrary(Library& library, const LinuxPlaces& places) {
     return true;
 }
 
+#ifdef ZT_FRAME_CAPTURE
+// The test build (zintaro-capture): the window's frames on the test clock, copied to files.
+class CaptureSurface : public FrameSurface {
+public:
+    CaptureSurface(ModuleWindow& window) : _window(window) {}
+    void handleInput() override { _window.handleInput(); }
+    void beginFrame() override { _window.beginFrame(); }
+    void presentFrame() override {
+        _capture.captureBackBuffer(_window.getWidth(), _window.getHeight());
+        _window.presentFrame();
+        _capture.frameShown();
+    }
+
+private:
+    ModuleWindow& _window;
+    FrameCapture _capture;
+};
+#endif
+
 int runInstall(Library& library, const String& archive, SystemServices& services) {
     return runInstallation(library, archive, services) == InstallResult::Installed ? 0 : 1;
 }
@@ -92,7 +111,7 @@ int runModule(Library& library, const ModuleOptions& options, SystemServices& se
     Stage stage(static_cast<float>(window.getWidth()) / static_cast<float>(window.getHeight()), screensaverCamera);
     stage.loadHelpBanner("helpBanner.jpg");
 #ifdef ZT_FRAME_CAPTURE
-    FrameCapture surface(window, window.getWidth(), window.getHeight());
+    CaptureSurface surface(window);
 #else
     FrameSurface& surface = window;
 #endif

@@ -2,10 +2,13 @@
 // window procedure turns input into the screensaver's rules and hands what they ask for to the window's owner.
 #pragma once
 
+#include "scene/FrameCapture.h"
 #include "scene/FrameLoop.h"
 #include "scene/ScreensaverInput.h"
 #include "scene/Stage.h"
 #include "win32/GLWindow.h"
+
+#include <memory>
 
 namespace kw::wv {
 
@@ -44,10 +47,9 @@ private:
     Stage _stage;
     InputState _input;
     bool _timerStarted = false;
-    unsigned _lastCapture = 0;
+    std::unique_ptr<FrameCapture> _capture;
     int _frames = 0;
     unsigned _firstFrame = 0;
-    unsigned _testClockStep = 0;
 };
 
 } // namespace kw::wv
