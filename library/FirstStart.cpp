@@ -20,7 +20,9 @@ bool copyWhole(const fs::path& from, const fs::path& to) {
     }
     fs::path partial = to;
     partial += ".part";
-    fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error);
+    // A piece an earlier copy left goes first (this C++ library's overwriting copy fails on Windows).
+    fs::remove(partial, error);
+    fs::copy_file(from, partial, error);
     if (!error) {
         fs::rename(partial, to, error);
     }

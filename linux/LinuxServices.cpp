@@ -92,8 +92,9 @@ int showDialog(const String& text, const String& caption, bool question) {
     }
     std::string xmessage = findProgram("xmessage");
     if (!xmessage.empty()) {
-        return runProgram(xmessage, {"-center", "-title", caption.getText(), "-buttons", question ? "Yes:0,No:1" : "OK:0",
-                                     "-default", question ? "Yes" : "OK", text.getText()},
+        return runProgram(xmessage,
+                          {"-center", "-title", caption.getText(), "-buttons", question ? "Yes:0,No:1" : "OK:0",
+                           "-default", question ? "Yes" : "OK", text.getText()},
                           true);
     }
     return -1;
@@ -101,7 +102,8 @@ int showDialog(const String& text, const String& caption, bool question) {
 
 } // namespace
 
-LinuxServices::LinuxServices(const String& settingsFile, bool desktop) : _file(settingsFile.getText()), _desktop(desktop) {
+LinuxServices::LinuxServices(const String& settingsFile, bool desktop)
+    : _file(settingsFile.getText()), _desktop(desktop) {
     load();
 }
 

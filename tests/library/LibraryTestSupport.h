@@ -76,7 +76,8 @@ protected:
         const std::string whole = readFile(path(usable));
         writeFile(path("truncated.pfa"), whole.substr(0, whole.size() - 5));
         writeFile(path("text.pfa"), "not an archive at all");
-        return {"noInstance.pfa", "noTexture.pfa", "empty.pfa", "broken.pfa", "truncated.pfa", "text.pfa", "absent.pfa"};
+        return {"noInstance.pfa", "noTexture.pfa", "empty.pfa", "broken.pfa",
+                "truncated.pfa",  "text.pfa",      "absent.pfa"};
     }
 
     wv::PictureFrameDescription* instance(const char* name) const {

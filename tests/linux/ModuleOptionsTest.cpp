@@ -87,7 +87,8 @@ TEST(ModuleOptionsTest, UnusableCommandLinesAreRefusedWithTheReason) {
         SCOPED_TRACE(c.error);
         ModuleOptions options;
         String error;
-        EXPECT_FALSE(readModuleOptions(static_cast<int>(argv.size()), argv.data(), c.screensaverWindow, options, error));
+        EXPECT_FALSE(
+            readModuleOptions(static_cast<int>(argv.size()), argv.data(), c.screensaverWindow, options, error));
         EXPECT_EQ(std::string(error.getText()), c.error);
     }
 }

@@ -58,7 +58,8 @@ check "its first start gave the user the starter library" \
   cmp -s "$root/usr/share/zintaro/starter/instances.cfg" "$HOME/.local/share/zintaro/pictureFrames/instances.cfg"
 
 check "dpkg -r removes it" in_root -r zintaro
-check "dpkg knows it removed" bash -c "! dpkg --root='$root' -s zintaro 2>/dev/null | grep -q '^Status: install ok installed'"
+check "dpkg knows it removed" \
+  bash -c "! dpkg --root='$root' -s zintaro 2>/dev/null | grep -q '^Status: install ok installed'"
 after=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o -path ./var/log -prune -o -print | sort)
 before_files=$(printf '%s\n' "$before" | grep -v -e '^./var/lib/dpkg' -e '^./var/log')
 check "nothing of it is left in the root" [ "$after" = "$before_files" ]
