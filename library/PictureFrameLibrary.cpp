@@ -179,15 +179,38 @@ bool extractPicture(ArchiveReader& archive, const Path& file, SystemServices& sy
     return true;
 }
 
+// The files an installation extracts into the library: the instance text goes when the installation is over, the
+// pictures too unless it succeeded, so that an unusable archive leaves the library as it was.
+class ExtractedFiles {
+public:
+    ExtractedFiles() = default;
+    ExtractedFiles(const ExtractedFiles&) = delete;
+    ExtractedFiles& operator=(const ExtractedFiles&) = delete;
+    ~ExtractedFiles() {
+        Util::deleteFile(Path("instance"));
+        for (size_t i = 0; !_kept && i < _pictures.size(); ++i) {
+            Util::deleteFile(Path(_pictures[i]));
+        }
+    }
+    void addPicture(const String& file) { _pictures.push_back(file); }
+    void keepPictures() { _kept = true; }
+
+private:
+    std::vector<String> _pictures;
+    bool _kept = false;
+};
+
 // Extracts the two entries and parses the instance; null (logged) when any of it fails.
 PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& archive, const String& textureName,
-                                              String& imageFile, SystemServices& system) {
+                                              String& imageFile, ExtractedFiles& extracted, SystemServices& system) {
+    extracted.addPicture(textureName);
     if (!extractPicture(archive, Path(textureName), system)) {
         return nullptr;
     }
     if (!freeImageFile(library, imageFile)) {
         return nullptr;
     }
+    extracted.addPicture(imageFile);
     if (!extractPicture(archive, Path(imageFile), system)) {
         return nullptr;
     }
@@ -308,6 +331,7 @@ bool saveDescriptions(Library& library, SystemServices& system) {
 
 InstallResult installArchive(Library& library, const String& file, SystemServices& system) {
     ArchiveReader archive(file.getText());
+    ExtractedFiles extracted;
     if (!archive.extractFile("instance")) {
         return InstallResult::NotInstalled;
     }
@@ -317,7 +341,8 @@ InstallResult installArchive(Library& library, const String& file, SystemService
         return InstallResult::NotInstalled;
     }
     String imageFile;
-    PictureFrameDescription* instance = readReceivedInstance(library, archive, textureName, imageFile, system);
+    PictureFrameDescription* instance =
+        readReceivedInstance(library, archive, textureName, imageFile, extracted, system);
     if (instance == nullptr) {
         return InstallResult::NotInstalled;
     }
@@ -337,7 +362,11 @@ InstallResult installArchive(Library& library, const String& file, SystemService
     texture->setComment(freeComment(library.textures));
     texture->setSource(imageFile);
     texture->setCrop(0, 0, 255, 255);
-    return adopt(library, instance, texture, instanceName) ? InstallResult::Installed : InstallResult::NotInstalled;
+    if (!adopt(library, instance, texture, instanceName)) {
+        return InstallResult::NotInstalled;
+    }
+    extracted.keepPictures();
+    return InstallResult::Installed;
 }
 
 InstallResult runInstallation(Library& library, const String& file, SystemServices& system) {

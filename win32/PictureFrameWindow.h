@@ -2,6 +2,7 @@
 // window procedure turns input into the screensaver's rules and hands what they ask for to the window's owner.
 #pragma once
 
+#include "scene/FrameCapture.h"
 #include "scene/FrameLoop.h"
 #include "scene/ScreensaverInput.h"
 #include "scene/Stage.h"
@@ -9,6 +10,8 @@
 #include "win32/InputWait.h"
 
 #include <vector>
+
+#include <memory>
 
 namespace kw::wv {
 
@@ -51,10 +54,9 @@ private:
     InputState _input;
     InputWait _inputWait;
     bool _timerStarted = false;
-    unsigned _lastCapture = 0;
+    std::unique_ptr<FrameCapture> _capture;
     int _frames = 0;
     unsigned _firstFrame = 0;
-    std::vector<unsigned char> _captured; // the test build's copy of the frame, kept for the next
 };
 
 } // namespace kw::wv

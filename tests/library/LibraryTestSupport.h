@@ -142,6 +142,25 @@ protected:
         return libraryState(loaded);
     }
 
+    // Every way a received archive can be unusable, written beside the usable one named (whose bytes the
+    // truncated one takes); the names, with one of a file that does not exist.
+    std::vector<std::string> writeUnusableArchives(const char* usable) {
+        const char* const picture = "\xff\xd8 picture bytes \xff\xd9";
+        const std::string instance = wv::encipheredText([](std::ostream& out) {
+            out << instanceText("Gold Frame", "inst0007");
+        });
+        writeArchive("noInstance.pfa", {{"texture", picture}});
+        writeArchive("noTexture.pfa", {{"instance", instance}});
+        writeArchive("empty.pfa", {{"instance", "// nothing but a comment\n" + textureText("tex0009")},
+                                   {"texture", picture}});
+        writeArchive("broken.pfa", {{"instance", "PictureFrameInstance \"Gold Frame\" {"}, {"texture", picture}});
+        const std::string whole = readFile(path(usable));
+        writeFile(path("truncated.pfa"), whole.substr(0, whole.size() - 5));
+        writeFile(path("text.pfa"), "not an archive at all");
+        return {"noInstance.pfa", "noTexture.pfa", "empty.pfa", "broken.pfa",
+                "truncated.pfa",  "text.pfa",      "absent.pfa"};
+    }
+
     wv::PictureFrameDescription* instance(const char* name) const {
         wv::PictureFrameDescription* found = nullptr;
         return library->instances.get(name, found) ? found : nullptr;
