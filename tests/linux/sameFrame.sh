@@ -5,10 +5,12 @@
 # do not.
 set -uo pipefail
 scr=$1 wintool=$2 module=$3 native=$4 dist=$5 work=$6
-# shellcheck source=../program/gui.sh
-source "$(dirname "$0")/../program/gui.sh"
+# shellcheck source=../wine/gui-test.sh
+source "$(dirname "$0")/../wine/gui-test.sh"
+fresh_folder "$work"
 key='HKCU\Software\Orbenta\Zintaro'
-library="$WINEPREFIX/drive_c/windows/Orbenta/pictureFrames"
+# The Windows user's own library, which the program makes at its first start.
+library=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta\pictureFrames" 2>/dev/null)
 fresh() { "$here/scripts/install-prefix" "$WINEPREFIX" "$dist" "$native" >/dev/null; }
 trap fresh EXIT
 fresh
@@ -20,12 +22,9 @@ other=$((100000 + 3000))
 "$run" reg delete "$key" /f >/dev/null 2>&1
 "$run" --log "$work/configure.log" "$scr" /c >/dev/null 2>&1 &
 tool_pid=$!
-dialog=$("$run" "$wintool" find "Zintaro (www.orbenta.example)" 60 | tr -d '\r')
+dialog=$(find_window "Zintaro (www.orbenta.example)" 60)
 check "the configuration tool opens" [ -n "$dialog" ]
-if [ -n "$dialog" ]; then
-  read -r l t r b < <("$run" "$wintool" rect "$dialog" 1048 | tr -d '\r')
-  xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
-fi
+[ -z "$dialog" ] || click "$dialog" 1048 # Done
 wait "$tool_pid"
 check "Done saved the library" grep -q '^kwcr' "$library/instances.cfg"
 # Both start on the second picture frame.
