@@ -39,7 +39,7 @@ BENCHMARK(BM_PlainLibjpegDecode24MP)->Unit(benchmark::kMillisecond);
 // The dialog answers the open-file dialog with the photograph.
 class PhotoChooser : public kw::wv::ConfigurationView {
 public:
-    bool chooseJPEGFile(const String&, String& path) override {
+    bool choosePictureFile(const String&, String& path) override {
         path = String(photoPath().c_str());
         return true;
     }

@@ -4,6 +4,7 @@
 #include "foundation/Path.h"
 #include "foundation/Util.h"
 #include "image/Image.h"
+#include "image/JPEG.h"
 
 #include <cstdio>
 
@@ -37,6 +38,14 @@ bool copyFile(const char* from, const char* to) {
     return ok;
 }
 
+bool saveCopy(const Image& whole, const char* to) {
+    if (JPEG::save(whole, to, SourceCopyQuality)) {
+        return true;
+    }
+    Util::deleteFile(Path(to));
+    return false;
+}
+
 } // namespace
 
 Image* fitTexture(Image& image, int size, Image*& made) {
@@ -51,14 +60,14 @@ Image* fitTexture(Image& image, int size, Image*& made) {
     return made;
 }
 
-bool keepSourceCopy(const Library& library, const String& photograph, String& copy) {
+bool keepSourceCopy(const Library& library, const String& photograph, const Image* whole, String& copy) {
     String name;
     if (!freeImageFile(library, name)) {
         Util::printf("No free source picture name for \"%s\"\n", photograph.getText());
         return false;
     }
     const Path target(name);
-    if (!copyFile(photograph.getText(), target.getText())) {
+    if (whole ? !saveCopy(*whole, target.getText()) : !copyFile(photograph.getText(), target.getText())) {
         Util::printf("Couldn't copy \"%s\" to \"%s\"\n", photograph.getText(), target.getText());
         return false;
     }
