@@ -25,19 +25,6 @@ template <class T> struct Com {
     T* operator->() const { return p; }
 };
 
-// Blue, green, red, alpha to red, green, blue on white.
-void layOnWhite(unsigned char* pixels, size_t count) {
-    for (size_t i = 0; i < count; ++i, pixels += 4) {
-        const unsigned a = pixels[3];
-        const unsigned white = 255 * (255 - a);
-        const unsigned char b = pixels[0];
-        pixels[0] = static_cast<unsigned char>((pixels[2] * a + white + 127) / 255);
-        pixels[1] = static_cast<unsigned char>((pixels[1] * a + white + 127) / 255);
-        pixels[2] = static_cast<unsigned char>((b * a + white + 127) / 255);
-        pixels[3] = 255;
-    }
-}
-
 Image* decodeFirstFrame(IWICImagingFactory* factory, const wchar_t* fileName) {
     Com<IWICBitmapDecoder> decoder;
     Com<IWICBitmapFrameDecode> frame;
@@ -64,7 +51,7 @@ Image* decodeFirstFrame(IWICImagingFactory* factory, const wchar_t* fileName) {
     if (FAILED(converter->CopyPixels(nullptr, stride, stride * height, image->getPixels()))) {
         return nullptr;
     }
-    layOnWhite(image->getPixels(), static_cast<size_t>(width) * height);
+    layOnWhite(*image, true);
     return image.release();
 }
 

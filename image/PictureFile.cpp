@@ -103,6 +103,22 @@ LoadedPicture loadWhole(const char* fileName, const PictureHeader& header, const
 
 } // namespace
 
+void layOnWhite(Image& image, bool blueFirst) {
+    unsigned char* p = image.getPixels();
+    const size_t count = static_cast<size_t>(image.getWidth()) * image.getHeight();
+    const int red = blueFirst ? 2 : 0;
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const unsigned a = p[3];
+        const unsigned white = 255 * (255 - a) + 127;
+        const unsigned char r = p[red];
+        const unsigned char b = p[2 - red];
+        p[0] = static_cast<unsigned char>((r * a + white) / 255);
+        p[1] = static_cast<unsigned char>((p[1] * a + white) / 255);
+        p[2] = static_cast<unsigned char>((b * a + white) / 255);
+        p[3] = 255;
+    }
+}
+
 PictureHeader readPictureHeader(const char* fileName) {
     PictureHeader header;
     std::FILE* file = std::fopen(fileName, "rb");

@@ -27,6 +27,10 @@ public:
     virtual Image* decode(const char* fileName) const = 0;
 };
 
+// A decoder's straight (not premultiplied) colour and alpha, blue first when blueFirst, become the opaque red,
+// green and blue every image holds, transparent parts on white.
+void layOnWhite(Image& image, bool blueFirst);
+
 // Pictures that are decoded whole may have at most this many pixels (160 MB as an image): a scan of a page at
 // 600 dots per inch has fewer; a JPEG photograph of any size is read reduced and has no such limit.
 const long long MaxWholePicturePixels = 40000000;

@@ -2,11 +2,13 @@
 // hand here: each layout the readers know, and damaged or short ones that tell no size.
 #include "image/PictureFile.h"
 
+#include "image/Image.h"
 #include "tests/image/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -81,6 +83,23 @@ TEST(PictureFileTest, HeadersTellTheKindAndSize) {
         std::remove(path.c_str());
     }
     EXPECT_EQ(PictureFormat::Unknown, readPictureHeader(tempPath("missing").c_str()).format);
+}
+
+TEST(PictureFileTest, TransparentPartsBecomeWhite) {
+    const unsigned char pixels[4][4] = {{200, 100, 10, 255}, {200, 100, 10, 0}, {200, 100, 10, 128}, {0, 0, 0, 51}};
+    const unsigned char rgb[4][3] = {{200, 100, 10}, {255, 255, 255}, {227, 177, 132}, {204, 204, 204}};
+    for (bool blueFirst : {false, true}) {
+        kw::wv::Image image(4, 1);
+        std::memcpy(image.getPixels(), pixels, sizeof pixels);
+        kw::wv::layOnWhite(image, blueFirst);
+        for (int i = 0; i < 4; ++i) {
+            const unsigned char* p = image.getPixels() + 4 * i;
+            EXPECT_EQ(rgb[i][blueFirst ? 2 : 0], p[0]) << i << blueFirst;
+            EXPECT_EQ(rgb[i][1], p[1]) << i;
+            EXPECT_EQ(rgb[i][blueFirst ? 0 : 2], p[2]) << i << blueFirst;
+            EXPECT_EQ(255, p[3]) << i;
+        }
+    }
 }
 
 } // namespace
