@@ -18,6 +18,7 @@
 #include <png.h>
 
 #include <fstream>
+#include <string>
 #include <iterator>
 
 #include <filesystem>
@@ -163,8 +164,23 @@ private:
     bool _dirty = true;
 };
 
+// The process's peak of resident memory in megabytes, and its reset to what is resident now (Linux).
+double peakResidentMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmHWM:") == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The peak is that of the New Picture steps alone: the picture's file is written before it is reset.
 void runNewPicture(benchmark::State& state, const std::string& picture) {
     PngDecoder decoder;
+    resetPeakResident();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zt_bench_library";
     for (auto _ : state) {
         state.PauseTiming();
@@ -189,10 +205,15 @@ void runNewPicture(benchmark::State& state, const std::string& picture) {
         state.ResumeTiming();
     }
     std::filesystem::remove_all(folder);
+    state.counters["peak_MB"] = peakResidentMB();
 }
 
 void BM_NewPicture24MP(benchmark::State& state) { runNewPicture(state, photoPath()); }
 BENCHMARK(BM_NewPicture24MP)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A 50-megapixel camera's photograph.
+void BM_NewPicture50MP(benchmark::State& state) { runNewPicture(state, kw::bench::photoPath(8660, 5774, 92)); }
+BENCHMARK(BM_NewPicture50MP)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_NewPicture24MPSideways(benchmark::State& state) { runNewPicture(state, sidewaysPhotoPath()); }
 BENCHMARK(BM_NewPicture24MPSideways)->Unit(benchmark::kMillisecond)->Iterations(5);
