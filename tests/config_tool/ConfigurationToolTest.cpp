@@ -667,8 +667,12 @@ TEST_F(ConfigurationToolTest, NewPictureTurnsPhotographsUpright) {
         std::unique_ptr<Image> cropped(shown.crop(shown.squareOf(19, 12, 172, 115)));
         ASSERT_TRUE(cropped) << what;
         EXPECT_TRUE((CellView{19.0f, 64.0f - 76.5f, 153.0f}.shows(*cropped, cell))) << what;
-        // The library's copy keeps the photograph's bytes, tag and all.
+        // The library's copy keeps the photograph's bytes, tag and all: opened again it is the same upright picture.
         EXPECT_EQ(kw::test::readFile(photo), kw::test::readFile(texture->getSource().getText())) << what;
+        kw::wv::CropPicture reopened;
+        ASSERT_TRUE(reopened.decode(texture->getSource().getText(), 256, 256)) << what;
+        EXPECT_EQ(std::make_pair(192, 128), std::make_pair(reopened.getFullWidth(), reopened.getFullHeight())) << what;
+        EXPECT_TRUE(letterboxed.shows(reopened.getShown(), cell)) << what;
     }
 }
 
