@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <jpeglib.h>
@@ -126,7 +127,8 @@ void readByRows(jpeg_decompress_struct& codec, Image& image) {
 // The orientation of the first APP1 marker that is an EXIF block; the library kept the markers it was asked to.
 Orientation savedOrientation(const jpeg_decompress_struct& codec) {
     for (jpeg_saved_marker_ptr marker = codec.marker_list; marker != nullptr; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 && marker->data[0] == 'E') {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 &&
+            std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
             return exifOrientation(marker->data, marker->data_length);
         }
     }
@@ -181,11 +183,8 @@ Image* decode(const char* fileName, int fitWidth, int fitHeight, int* fullWidth,
         std::longjmp(errors.jump, 1);
     }
     const Orientation orientation = upright ? savedOrientation(codec) : Orientation::Upright;
-    if (swapsSides(orientation)) {
-        chooseScale(codec, fitHeight, fitWidth);
-    } else {
-        chooseScale(codec, fitWidth, fitHeight);
-    }
+    const bool swapped = swapsSides(orientation);
+    chooseScale(codec, swapped ? fitHeight : fitWidth, swapped ? fitWidth : fitHeight);
     bool rgba = decodesToRGBA(codec);
     jpeg_start_decompress(&codec);
     image = new Image();
@@ -203,7 +202,6 @@ Image* decode(const char* fileName, int fitWidth, int fitHeight, int* fullWidth,
     } else {
         readByRows(codec, *image);
     }
-    const bool swapped = swapsSides(orientation);
     if (fullWidth != nullptr) {
         *fullWidth = static_cast<int>(swapped ? codec.image_height : codec.image_width);
     }
