@@ -4,9 +4,10 @@
 # upright in the cropper and in its texture; a PNG with transparent parts, a BMP, a GIF of two frames and a TIFF each
 # become a picture whose texture shows their cells; a PNG too large to be decoded whole is refused with a message.
 # The pictures are six coloured cells (A B C over D E F) made with ImageMagick.
-#   pictureFiles.sh <Zintaro.scr> <wintool.exe> <work folder>
+# The installed library is put back as it was installed when the test ends.
+#   pictureFiles.sh <Zintaro.scr> <wintool.exe> <native build> <work folder>
 set -uo pipefail
-scr=$1 wintool=$2 work=$3
+scr=$1 wintool=$2 native=$3 work=$4
 here=$(cd "$(dirname "$0")/../.." && pwd)
 run="$here/scripts/wine-run"
 # shellcheck source=../../scripts/wine-env.sh
@@ -14,6 +15,8 @@ source "$here/scripts/wine-env.sh"
 rm -rf "$work"
 mkdir -p "$work/phone" "$work/pictures"
 failures=0 passed=0
+fresh() { "$here/scripts/install-prefix" "$WINEPREFIX" "$(dirname "$scr")" "$native" >/dev/null; }
+trap fresh EXIT
 check() { # <name> <condition...>
   local name=$1
   shift
