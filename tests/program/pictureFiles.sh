@@ -173,6 +173,8 @@ xdotool type --delay 10 "$(zt_winpath "$work/pictures/huge.png")"
 xdotool key Return
 box=$("$run" "$wintool" find "Ooops" 20 | tr -d '\r')
 check "a message box" test -n "$box"
+sleep 0.3
+import -window root "$work/too-large.png"
 message=$("$run" "$wintool" text "$box" 2>/dev/null | tr -d '\r')
 check "it says the limit ($message)" grep -q "8000 x 6000 pixels.*at most 40 million pixels" <<<"$message"
 zt_key_until_closed "$wintool" "$box" Return
