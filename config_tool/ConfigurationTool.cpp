@@ -229,7 +229,7 @@ void ConfigurationTool::newPicture() {
     String initial;
     _view.readPictureDirectory(initial);
     String chosen;
-    if (!_view.chooseJPEGFile(initial, chosen)) {
+    if (!_view.choosePictureFile(initial, chosen)) {
         return;
     }
     Path directory;
@@ -246,10 +246,8 @@ void ConfigurationTool::newPicture() {
     // One decoding serves the first texture and the cropper: the cropper is the texture's size, so what it
     // shows is the whole photograph letterboxed, and its detail gives the first crop.
     CropPicture photograph;
-    if (!photograph.decode(chosen.getText(), TEXTURE_SIZE, TEXTURE_SIZE)) {
-        String text;
-        text.format("Can't load image \"%s\"", split ? file.getText() : chosen.getText());
-        _view.showInformation(text, String("Ooops"));
+    if (!photograph.decode(chosen.getText(), TEXTURE_SIZE, TEXTURE_SIZE, _decoder)) {
+        _view.showInformation(photograph.failureText(split ? file.getText() : chosen.getText()), String("Ooops"));
         return;
     }
     TextureDescription* texture = new TextureDescription();
@@ -258,7 +256,10 @@ void ConfigurationTool::newPicture() {
     comment.format("None (%d)", _library.textureList.getCount());
     texture->setComment(comment);
     String source;
-    texture->setSource(keepSourceCopy(_library, chosen, source) ? source : chosen);
+    // A photograph keeps its bytes and its orientation tag, which every decoding here applies, so the crop is in
+    // upright pixels whichever copy is opened; another kind of picture is kept as the JPEG of what was decoded.
+    const Image* whole = photograph.isWhole() ? &photograph.getSource() : nullptr;
+    texture->setSource(keepSourceCopy(_library, chosen, whole, source) ? source : chosen);
     const int w = photograph.getFullWidth();
     const int h = photograph.getFullHeight();
     texture->setCrop(w / 10, h / 10, 9 * w / 10, 9 * h / 10);

@@ -39,6 +39,14 @@ bool copyFile(const char* from, const char* to) {
     return ok;
 }
 
+bool saveCopy(const Image& whole, const char* to) {
+    if (JPEG::save(whole, to, SourceCopyQuality) && Util::flushFile(Path(to))) {
+        return true;
+    }
+    Util::deleteFile(Path(to));
+    return false;
+}
+
 } // namespace
 
 Image* fitTexture(Image& image, int size, Image*& made) {
@@ -65,14 +73,14 @@ bool saveTexture(const Image& image, const String& file, int quality) {
     return false;
 }
 
-bool keepSourceCopy(const Library& library, const String& photograph, String& copy) {
+bool keepSourceCopy(const Library& library, const String& photograph, const Image* whole, String& copy) {
     String name;
     if (!freeImageFile(library, name)) {
         Util::printf("No free source picture name for \"%s\"\n", photograph.getText());
         return false;
     }
     const Path target(name);
-    if (!copyFile(photograph.getText(), target.getText())) {
+    if (whole ? !saveCopy(*whole, target.getText()) : !copyFile(photograph.getText(), target.getText())) {
         Util::printf("Couldn't copy \"%s\" to \"%s\"\n", photograph.getText(), target.getText());
         return false;
     }

@@ -10,6 +10,7 @@
 #include "figure/MotionFileWriter.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
+#include "tests/support/OrientedPhoto.h"
 #include "mail/Base64.h"
 #include "mail/PictureFrameSubmission.h"
 #include "mail/SubmissionRequest.h"
@@ -257,6 +258,17 @@ void writeJpegSeeds() {
     writeLibraryJpeg(dir + "grey.jpg", 1, JCS_GRAYSCALE, false);
     writeLibraryJpeg(dir + "progressive.jpg", 3, JCS_RGB, true);
     writeLibraryJpeg(dir + "cmyk.jpg", 4, JCS_CMYK, false);
+    // A phone's photograph, stored on its side with the orientation that stands it upright.
+    kw::test::writeOrientedPhoto(dir + "phone.jpg", 6, 8);
+}
+
+void writeExifSeeds() {
+    std::string dir = folder("ExifOrientation");
+    writeBytes(dir + "rotated-little.exif", kw::test::exifBlock(6, false));
+    writeBytes(dir + "mirrored-big.exif", kw::test::exifBlock(2, true));
+    std::string looped = kw::test::exifBlock(8, false);
+    looped.replace(looped.size() - 4, 4, std::string("\x08\0\0\0", 4)); // the next directory is the first again
+    writeBytes(dir + "looped.exif", looped);
 }
 
 std::string readFile(const std::string& path) {
@@ -412,6 +424,7 @@ int main(int argc, char** argv) {
     writeMeshSeeds();
     writeMotionSeeds();
     writeJpegSeeds();
+    writeExifSeeds();
     writeArchiveSeeds();
     writePictureFrameSeeds();
     writeSubmissionAnswerSeeds();
