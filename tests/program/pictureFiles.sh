@@ -171,7 +171,7 @@ sleep 0.3
 import -window root "$work/too-large.png"
 message=$("$run" "$wintool" text "$box" 2>/dev/null | tr -d '\r')
 check "it says the limit ($message)" grep -q "8000 x 6000 pixels.*at most 40 million pixels" <<<"$message"
-zt_key_until_closed "$wintool" "$box" Return
+press_until_closed "$box" Return
 check "nothing added" shows 1116 "5 of 5"
 check "no copy kept" test ! -e "$library/images/image005.jpg"
 
