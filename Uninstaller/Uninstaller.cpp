@@ -20,17 +20,52 @@ void trace(int line) {
     Util::printf("%s(%d)\n", name, line);
 }
 
+// What could not be removed, for the last box.
+using Left = Dar<String>;
+
+void removeFile(const Path& file, Left& left) {
+    if (!Util::deleteFile(file) && Util::exists(file) && !Util::isDirectory(file)) {
+        String name(file.getText());
+        name.replace('/', '\\'); // as the user knows the path
+        left.append(name);
+    }
+}
+
 // Deletes the files directly in dir. Subdirectories are no files to Util::deleteFile and stay, with whatever they
-// hold; nothing that cannot be deleted is reported.
-void deleteFilesIn(const Path& dir) {
+// hold; a file that is still there afterwards is left.
+void deleteFilesIn(const Path& dir, Left& left) {
     Dar<Path*> entries;
     Util::listDirectory(dir, entries);
     for (int i = 0; i < entries.getCount(); ++i) {
         Path file(dir);
         file.append(*entries[i]);
-        Util::deleteFile(file);
+        removeFile(file, left);
         delete entries[i];
     }
+}
+
+Path below(const Path& folder, const char* name) {
+    Path path(folder);
+    path.append(Path(name));
+    return path;
+}
+
+// A library folder's own subfolders, innermost first.
+const char* const libraryFolders[] = {"images", "starter/images", "starter"};
+
+void deleteLibraryFiles(const Path& library, Left& left) {
+    for (const char* folder : libraryFolders) {
+        deleteFilesIn(below(library, folder), left);
+    }
+    deleteFilesIn(library, left);
+}
+
+// Innermost first; a directory that still holds something of someone else's stays.
+void removeLibraryFolders(const Path& library) {
+    for (const char* folder : libraryFolders) {
+        Util::removeDirectory(below(library, folder));
+    }
+    Util::removeDirectory(library);
 }
 
 struct KeyRemoval {
@@ -89,8 +124,78 @@ bool deleteKeyIfEmpty(UninstallerSystem& system, RegistryRoot root, const String
     return system.deleteKey(root, path);
 }
 
+namespace {
+
+String question(const String& userLibrary) {
+    String text("Are you sure you want to uninstall Zintaro?");
+    if (userLibrary.getLength() > 0) {
+        String more;
+        more.format("\n\nYour picture frames and their pictures in \"%s\" are removed as well. To keep them, answer "
+                    "No and copy that folder elsewhere first.",
+                    userLibrary.getText());
+        text.append(more);
+    }
+    return text;
+}
+
+// A key of the table that is still there: a whole tree that could not go, or a key that had to go when empty and
+// is empty still.
+bool keyLeft(UninstallerSystem& system, const KeyRemoval& removal) {
+    String path(removal.path);
+    if (!system.keyExists(removal.root, path)) {
+        return false;
+    }
+    if (removal.wholeTree) {
+        return true;
+    }
+    UninstallerSystem::Key key = system.openKey(removal.root, path);
+    if (key == nullptr) {
+        return true;
+    }
+    String name;
+    bool empty = system.enumerateSubkey(key, 0, name) == UninstallerSystem::Enumeration::NoMoreItems;
+    system.closeKey(key);
+    return empty;
+}
+
+const char* rootName(RegistryRoot root) {
+    switch (root) {
+    case RegistryRoot::CurrentUser: return "HKEY_CURRENT_USER";
+    case RegistryRoot::ClassesRoot: return "HKEY_CLASSES_ROOT";
+    case RegistryRoot::LocalMachine: return "HKEY_LOCAL_MACHINE";
+    }
+    return "";
+}
+
+void report(UninstallerSystem& system, const Left& left) {
+    if (left.getCount() == 0) {
+        system.inform("Zintaro has been uninstalled", "Removal complete");
+        return;
+    }
+    const int Shown = 12;
+    String text("Zintaro could not be removed completely. These are left:\n");
+    for (int i = 0; i < left.getCount() && i < Shown; ++i) {
+        text.append('\n');
+        text.append(left[i]);
+    }
+    if (left.getCount() > Shown) {
+        String more;
+        more.format("\n... and %d more", left.getCount() - Shown);
+        text.append(more);
+    }
+    text.append(String("\n\nRun the uninstaller again as an administrator to remove them."));
+    system.inform(text.getText(), "Removal incomplete");
+}
+
+} // namespace
+
 int uninstall(UninstallerSystem& system) {
-    if (!system.askYesNo("Are you sure you want to uninstall Zintaro?", "Are you sure?")) {
+    String appData = system.getApplicationDataDirectory();
+    String userLibrary;
+    if (appData.getLength() > 0) {
+        userLibrary.format("%s\\Orbenta\\pictureFrames", appData.getText());
+    }
+    if (!system.askYesNo(question(userLibrary).getText(), "Are you sure?")) {
         return 0;
     }
 
@@ -100,24 +205,29 @@ int uninstall(UninstallerSystem& system) {
     Path program(text);
     text.format("%s\\Orbenta", windows.getText());
     Path maker(text);
-    text.format("%s\\Orbenta\\pictureFrames", windows.getText());
-    Path pictureFrames(text);
-    text.format("%s\\images", pictureFrames.getText());
-    Path images(text);
+    Path pictureFrames = below(maker, "pictureFrames");
+    Left left;
 
     trace(__LINE__);
-    Util::deleteFile(program);
+    removeFile(program, left);
     trace(__LINE__);
-    deleteFilesIn(images);
+    deleteLibraryFiles(pictureFrames, left);
     trace(__LINE__);
-    deleteFilesIn(pictureFrames);
+    deleteFilesIn(maker, left);
     trace(__LINE__);
-    deleteFilesIn(maker);
+    if (userLibrary.getLength() > 0) {
+        // With it the folder an interrupted first start left.
+        text.format("%s.partial", userLibrary.getText());
+        deleteLibraryFiles(Path(userLibrary), left);
+        deleteLibraryFiles(Path(text), left);
+        removeLibraryFolders(Path(text));
+        removeLibraryFolders(Path(userLibrary));
+        text.format("%s\\Orbenta", appData.getText());
+        Util::removeDirectory(Path(text));
+    }
 
-    // Innermost first; a directory that still holds something of someone else's stays.
     trace(__LINE__);
-    Util::removeDirectory(images);
-    Util::removeDirectory(pictureFrames);
+    removeLibraryFolders(pictureFrames);
     Util::removeDirectory(maker);
 
     trace(__LINE__);
@@ -127,9 +237,13 @@ int uninstall(UninstallerSystem& system) {
         } else {
             deleteKeyIfEmpty(system, removal.root, String(removal.path));
         }
+        if (keyLeft(system, removal)) {
+            text.format("%s\\%s", rootName(removal.root), removal.path);
+            left.append(text);
+        }
     }
 
-    system.inform("Zintaro has been uninstalled", "Removal complete");
+    report(system, left);
     return 0;
 }
 

@@ -1,5 +1,6 @@
-// The removal of the product: one question, the program file, the library's files and directories, the product's
-// registry keys and file-type registrations, one final message. Everything it asks of the system goes through
+// The removal of the product: one question, the program file, the installed library's files and directories, the
+// user's own library, the product's registry keys and file-type registrations, and one final message that names
+// whatever could not be removed. Everything it asks of the system goes through
 // UninstallerSystem, so that the order of the stages and every choice run the same in the native tests.
 #pragma once
 
@@ -21,6 +22,8 @@ public:
     // A message box without owner with the information icon.
     virtual void inform(const char* text, const char* caption) = 0;
     virtual String getWindowsDirectory() = 0;
+    // The user's application data folder, below which the user's own library lives; empty when there is none.
+    virtual String getApplicationDataDirectory() = 0;
 
     // Opens path below root with the right to enumerate its subkeys, creating it when it is missing; null when
     // that fails.
@@ -29,6 +32,8 @@ public:
     virtual Enumeration enumerateSubkey(Key key, int index, String& name) = 0;
     virtual bool deleteKey(RegistryRoot root, const String& path) = 0;
     virtual void closeKey(Key key) = 0;
+    // Whether path exists below root (opened for reading only, never created).
+    virtual bool keyExists(RegistryRoot root, const String& path) = 0;
 };
 
 // Removes path and every key below it.
@@ -36,7 +41,8 @@ bool deleteKeyTree(UninstallerSystem& system, RegistryRoot root, const String& p
 // Removes path only when it has no subkey.
 bool deleteKeyIfEmpty(UninstallerSystem& system, RegistryRoot root, const String& path);
 
-// The whole removal: the question, the files, the keys, the last box; 0 in every case.
+// The whole removal: the question, the files, the keys, the last box; 0 in every case. Whatever cannot be removed
+// (a file still there, a product key still there) is named in the last box instead of the report of success.
 int uninstall(UninstallerSystem& system);
 
 } // namespace kw::wv

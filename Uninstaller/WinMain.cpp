@@ -1,5 +1,6 @@
 // Entry of Uninstaller.exe: the removal run over the real registry, file system and message boxes.
 #include "Uninstaller/Uninstaller.h"
+#include "win32/ShellFolders.h"
 
 #include <windows.h>
 
@@ -25,6 +26,10 @@ public:
             directory[0] = '\0';
         }
         return String(directory);
+    }
+
+    String getApplicationDataDirectory() override {
+        return kw::wv::getShellFolder(kw::wv::ShellFolder::ApplicationData);
     }
 
     Key openKey(RegistryRoot root, const String& path) override {
@@ -56,6 +61,15 @@ public:
     }
 
     void closeKey(Key key) override { RegCloseKey(static_cast<HKEY>(key)); }
+
+    bool keyExists(RegistryRoot root, const String& path) override {
+        HKEY key;
+        if (RegOpenKeyExA(handle(root), path.getText(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+            return false;
+        }
+        RegCloseKey(key);
+        return true;
+    }
 
 private:
     static HKEY handle(RegistryRoot root) {

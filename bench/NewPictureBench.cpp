@@ -1,6 +1,8 @@
 // "New Picture" with a 24-megapixel camera photograph: the whole step the user waits for (the library's copy of
 // the photograph, decode, the letterboxed texture, the cropper's display picture and its first cropped texture),
-// beside a plain libjpeg decode of the same file.
+// beside a plain libjpeg decode of the same file; the same photograph stored on its side as a phone stores it (with
+// the EXIF orientation that stands it upright), and as a PNG file decoded whole (libpng standing in for the
+// system's imaging component) and kept as a JPEG file.
 #include "library/Library.h"
 #include "bench/BenchPhotos.h"
 #include "config_tool/ConfigurationTool.h"
@@ -9,8 +11,15 @@
 #include "description/TextureDescription.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
+#include "image/PictureFile.h"
+#include "tests/support/OrientedPhoto.h"
 
 #include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <fstream>
+#include <string>
+#include <iterator>
 
 #include <filesystem>
 #include <memory>
@@ -36,11 +45,60 @@ void BM_PlainLibjpegDecode24MP(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLibjpegDecode24MP)->Unit(benchmark::kMillisecond);
 
-// The dialog answers the open-file dialog with the photograph.
+// The 24-megapixel photograph as a phone stores it: 4000 x 6000 with orientation 6.
+const std::string& sidewaysPhotoPath() {
+    static kw::bench::ScratchFile file{kw::bench::scratchPath("sideways.jpg")};
+    if (!std::filesystem::exists(file.path)) {
+        std::ifstream in(kw::bench::photoPath(4000, 6000, 92), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(file.path, std::ios::binary) << kw::test::withApp1(bytes, kw::test::exifBlock(6));
+    }
+    return file.path;
+}
+
+// The 24-megapixel photograph as a PNG file.
+const std::string& pngPath() {
+    static kw::bench::ScratchFile file{kw::bench::scratchPath("photo.png")};
+    if (!std::filesystem::exists(file.path)) {
+        std::unique_ptr<Image> photo(JPEG::load(photoPath().c_str()));
+        png_image png = {};
+        png.version = PNG_IMAGE_VERSION;
+        png.width = static_cast<png_uint_32>(photo->getWidth());
+        png.height = static_cast<png_uint_32>(photo->getHeight());
+        png.format = PNG_FORMAT_RGBA;
+        png.flags = PNG_IMAGE_FLAG_FAST;
+        png_image_write_to_file(&png, file.path.c_str(), 0, photo->getPixels(), 0, nullptr);
+    }
+    return file.path;
+}
+
+// The system's imaging component natively: libpng's whole decoding, laid on white as the component's is.
+class PngDecoder : public kw::wv::PictureDecoder {
+public:
+    Image* decode(const char* fileName) const override {
+        png_image png = {};
+        png.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&png, fileName)) {
+            return nullptr;
+        }
+        png.format = PNG_FORMAT_RGBA;
+        std::unique_ptr<Image> image(new Image());
+        image->allocateUnfilled(static_cast<int>(png.width), static_cast<int>(png.height));
+        if (image->getPixels() == nullptr || !png_image_finish_read(&png, nullptr, image->getPixels(), 0, nullptr)) {
+            png_image_free(&png);
+            return nullptr;
+        }
+        kw::wv::layOnWhite(*image, false);
+        return image.release();
+    }
+};
+
+// The dialog answers the open-file dialog with the picture.
 class PhotoChooser : public kw::wv::ConfigurationView {
 public:
-    bool chooseJPEGFile(const String&, String& path) override {
-        path = String(photoPath().c_str());
+    std::string chosen;
+    bool choosePictureFile(const String&, String& path) override {
+        path = String(chosen.c_str());
         return true;
     }
 };
@@ -106,8 +164,23 @@ private:
     bool _dirty = true;
 };
 
-void BM_NewPicture24MP(benchmark::State& state) {
-    photoPath();
+// The process's peak of resident memory in megabytes, and its reset to what is resident now (Linux).
+double peakResidentMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmHWM:") == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The peak is that of the New Picture steps alone: the picture's file is written before it is reset.
+void runNewPicture(benchmark::State& state, const std::string& picture) {
+    PngDecoder decoder;
+    resetPeakResident();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zt_bench_library";
     for (auto _ : state) {
         state.PauseTiming();
@@ -115,11 +188,13 @@ void BM_NewPicture24MP(benchmark::State& state) {
         std::filesystem::create_directories(folder);
         Library library;
         PhotoChooser view;
+        view.chosen = picture;
         library.workingDirectory = String(folder.string().c_str());
         ConfigurationTool tool(library, view, [](int) {});
         DisplayCropper cropper;
         cropper.tool = &tool;
         tool.setCropper(&cropper);
+        tool.setPictureDecoder(&decoder);
         state.ResumeTiming();
 
         tool.newPicture();
@@ -130,7 +205,20 @@ void BM_NewPicture24MP(benchmark::State& state) {
         state.ResumeTiming();
     }
     std::filesystem::remove_all(folder);
+    state.counters["peak_MB"] = peakResidentMB();
 }
+
+void BM_NewPicture24MP(benchmark::State& state) { runNewPicture(state, photoPath()); }
 BENCHMARK(BM_NewPicture24MP)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A 50-megapixel camera's photograph.
+void BM_NewPicture50MP(benchmark::State& state) { runNewPicture(state, kw::bench::photoPath(8660, 5774, 92)); }
+BENCHMARK(BM_NewPicture50MP)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_NewPicture24MPSideways(benchmark::State& state) { runNewPicture(state, sidewaysPhotoPath()); }
+BENCHMARK(BM_NewPicture24MPSideways)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_NewPicture24MPPng(benchmark::State& state) { runNewPicture(state, pngPath()); }
+BENCHMARK(BM_NewPicture24MPPng)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -28,6 +28,14 @@ namespace kw::wv {
 namespace {
 
 const int FileBufferSize = 4096;
+// Every picture kind the decoders read, all of them first; a JPEG file goes by any of the names cameras and
+// browsers give it.
+const char PictureFilter[] = "All pictures\0*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.bmp;*.dib;*.gif;*.tif;*.tiff\0"
+                             "JPEG (*.jpg;*.jpeg;*.jpe;*.jfif)\0*.jpg;*.jpeg;*.jpe;*.jfif\0"
+                             "PNG (*.png)\0*.png\0"
+                             "BMP (*.bmp;*.dib)\0*.bmp;*.dib\0"
+                             "GIF (*.gif)\0*.gif\0"
+                             "TIFF (*.tif;*.tiff)\0*.tif;*.tiff\0";
 // The run-time controls' pixel positions were laid out for the template font's base units of 6 × 13 pixels.
 const int DesignBaseX = 6;
 const int DesignBaseY = 13;
@@ -172,13 +180,13 @@ public:
     void showError(const String& text, const String& caption) override {
         MessageBoxA(_d._window, text.getText(), caption.getText(), MB_ICONERROR);
     }
-    bool chooseJPEGFile(const String& initialDirectory, String& path) override {
+    bool choosePictureFile(const String& initialDirectory, String& path) override {
         std::vector<char> file(FileBufferSize, '\0');
         std::vector<char> title(FileBufferSize, '\0');
         OPENFILENAMEA dialog = {};
         dialog.lStructSize = sizeof dialog;
         dialog.hwndOwner = _d._window;
-        dialog.lpstrFilter = "JPEG image (*.jpg)\0*.jpg\0";
+        dialog.lpstrFilter = PictureFilter;
         dialog.lpstrFile = file.data();
         dialog.nMaxFile = FileBufferSize - 1;
         dialog.lpstrFileTitle = title.data();
@@ -449,6 +457,8 @@ void ConfigurationDialog::create() {
     const Position at = scaled(dialog, CropperPosition);
     _cropper.reset(new ImageCropper(dialog, at.x, at.y, CropperSize, CropperSize));
     _cropper->setVisible(true);
+    _cropper->setPictureDecoder(&_pictureDecoder);
+    _tool->setPictureDecoder(&_pictureDecoder);
     _textureBuilder.reset(new TextureBuilder(*_tool));
     _cropper->addListener(_textureBuilder.get());
     _cropperControl.reset(new CropperControl(_cropper.get()));

@@ -7,6 +7,7 @@
 #include "config_tool/ConfigurationTool.h"
 #include "config_tool/EditControl.h"
 #include "config_tool/Trackbar.h"
+#include "config_tool/WicPictureDecoder.h"
 #include "foundation/Dar.h"
 #include "mail/MailRequest.h"
 
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<DialogView> _view;
     std::unique_ptr<ConfigurationTool> _tool;
     std::unique_ptr<ImageCropper> _cropper;
+    WicPictureDecoder _pictureDecoder;
     std::unique_ptr<PictureCropper> _cropperControl;
     std::unique_ptr<PreviewControl> _previewControl;
     std::unique_ptr<ImageCropperListener> _textureBuilder;

@@ -1,6 +1,7 @@
 #include "config_tool/ConfigurationTool.h"
 
 #include "library/Library.h"
+#include "library/PictureFrameLibrary.h"
 #include "config_tool/CropPicture.h"
 #include "config_tool/PictureFiles.h"
 #include "description/PictureFrameDescription.h"
@@ -81,7 +82,9 @@ String ConfigurationTool::makeUniqueInstanceName(const Library& library) {
 }
 
 String ConfigurationTool::makeUniqueTextureName(const Library& library) {
-    return uniqueName(library.textures, "tex%04d");
+    String name;
+    freeTextureName(library, name);
+    return name;
 }
 
 String ConfigurationTool::libraryFile(const String& name) const {
@@ -228,7 +231,7 @@ void ConfigurationTool::newPicture() {
     String initial;
     _view.readPictureDirectory(initial);
     String chosen;
-    if (!_view.chooseJPEGFile(initial, chosen)) {
+    if (!_view.choosePictureFile(initial, chosen)) {
         return;
     }
     Path directory;
@@ -237,18 +240,16 @@ void ConfigurationTool::newPicture() {
     if (split && Util::isDirectory(directory)) {
         _view.writePictureDirectory(directory.getString());
     }
-    const String name = makeUniqueTextureName(_library);
-    if (_library.textures.containsKey(&name)) {
+    String name;
+    if (!freeTextureName(_library, name)) {
         Util::printf("Couldn't add texture \"%s\"\n", name.getText());
         return;
     }
     // One decoding serves the first texture and the cropper: the cropper is the texture's size, so what it
     // shows is the whole photograph letterboxed, and its detail gives the first crop.
     CropPicture photograph;
-    if (!photograph.decode(chosen.getText(), TEXTURE_SIZE, TEXTURE_SIZE)) {
-        String text;
-        text.format("Can't load image \"%s\"", split ? file.getText() : chosen.getText());
-        _view.showInformation(text, String("Ooops"));
+    if (!photograph.decode(chosen.getText(), TEXTURE_SIZE, TEXTURE_SIZE, _decoder)) {
+        _view.showInformation(photograph.failureText(split ? file.getText() : chosen.getText()), String("Ooops"));
         return;
     }
     TextureDescription* texture = new TextureDescription();
@@ -257,7 +258,10 @@ void ConfigurationTool::newPicture() {
     comment.format("None (%d)", _library.textureList.getCount());
     texture->setComment(comment);
     String source;
-    texture->setSource(keepSourceCopy(_library, chosen, source) ? source : chosen);
+    // A photograph keeps its bytes and its orientation tag, which every decoding here applies, so the crop is in
+    // upright pixels whichever copy is opened; another kind of picture is kept as the JPEG of what was decoded.
+    const Image* whole = photograph.isWhole() ? &photograph.getSource() : nullptr;
+    texture->setSource(keepSourceCopy(_library, chosen, whole, source) ? source : chosen);
     const int w = photograph.getFullWidth();
     const int h = photograph.getFullHeight();
     texture->setCrop(w / 10, h / 10, 9 * w / 10, 9 * h / 10);
@@ -266,7 +270,7 @@ void ConfigurationTool::newPicture() {
     Util::printf("Saving image \"%s\"\n", texture->getName().getText());
 
     // The whole photograph, letterboxed, until the first crop replaces it.
-    JPEG::save(photograph.getShown(), libraryFile(texture->getName()).getText(), TEXTURE_QUALITY);
+    saveTexture(photograph.getShown(), libraryFile(texture->getName()), TEXTURE_QUALITY);
 
     setFaceTexture(String(FaceMaterial), texture);
     selectPicture(_library.textureList.getCount() - 1, &photograph);
@@ -312,8 +316,7 @@ void ConfigurationTool::imageCropped(bool editable, Image* image) {
     }
     Image* made = nullptr;
     Image* fitted = fitTexture(*image, TEXTURE_SIZE, made);
-    if (texture->getName().getLength() > 0 &&
-        !JPEG::save(*fitted, libraryFile(texture->getName()).getText(), TEXTURE_QUALITY)) {
+    if (texture->getName().getLength() > 0 && !saveTexture(*fitted, libraryFile(texture->getName()), TEXTURE_QUALITY)) {
         Util::printf("Error! Can't save newly cropped texture \"%s\"\n", texture->getName().getText());
     }
     if (_library.currentInstance && _preview) {

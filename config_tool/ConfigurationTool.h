@@ -13,6 +13,7 @@
 namespace kw::wv {
 
 class CropPicture;
+class PictureDecoder;
 struct Library;
 class TextureDescription;
 
@@ -33,6 +34,8 @@ public:
 
     // Both may be absent (before the dialog is built, or in tests of the rest).
     void setCropper(PictureCropper* cropper) { _cropper = cropper; }
+    // Reads the pictures that are not JPEG files; without one only JPEG files can be new pictures.
+    void setPictureDecoder(const PictureDecoder* decoder) { _decoder = decoder; }
     void setPreview(PicturePreview* preview) { _preview = preview; }
 
     // The enabling rule run after every command.
@@ -96,6 +99,7 @@ private:
     ConfigurationView& _view;
     std::function<void(int)> _selectPictureFrame;
     PictureCropper* _cropper = nullptr;
+    const PictureDecoder* _decoder = nullptr;
     PicturePreview* _preview = nullptr;
     int _currentTextureIndex = 0;
 };

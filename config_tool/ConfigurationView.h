@@ -48,9 +48,9 @@ public:
     virtual bool askYesNo(const String& text, const String& caption) { return false; }
     virtual void showInformation(const String& text, const String& caption) {}
     virtual void showError(const String& text, const String& caption) {}
-    // The open-file dialog for JPEG files; false when the user cancels. The working directory is current again
+    // The open-file dialog for picture files; false when the user cancels. The working directory is current again
     // when it returns.
-    virtual bool chooseJPEGFile(const String& initialDirectory, String& path) { return false; }
+    virtual bool choosePictureFile(const String& initialDirectory, String& path) { return false; }
     // The colour chooser over the colour button, starting from color; customColors are the chooser's sixteen
     // and may change. False when the user cancels.
     virtual bool chooseColor(int button, Color& color, uint32_t customColors[16]) { return false; }

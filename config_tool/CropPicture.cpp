@@ -1,7 +1,7 @@
 #include "config_tool/CropPicture.h"
 
 #include "image/Image.h"
-#include "image/JPEG.h"
+#include "image/PictureFile.h"
 
 namespace kw::wv {
 
@@ -10,14 +10,19 @@ CropPicture::~CropPicture() = default;
 CropPicture::CropPicture(CropPicture&& other) noexcept = default;
 CropPicture& CropPicture::operator=(CropPicture&& other) noexcept = default;
 
-bool CropPicture::decode(const char* path, int width, int height) {
+bool CropPicture::decode(const char* path, int width, int height, const PictureDecoder* others) {
     *this = CropPicture();
-    int fullWidth = 0;
-    int fullHeight = 0;
-    _source.reset(JPEG::loadForFit(path, width * CropSourceDetail, height * CropSourceDetail, fullWidth, fullHeight));
-    if (!_source) {
+    LoadedPicture loaded = loadPicture(path, width * CropSourceDetail, height * CropSourceDetail, others);
+    _result = loaded.result;
+    _format = loaded.header.format;
+    if (!loaded.image) {
+        _refusedWidth = loaded.header.width;
+        _refusedHeight = loaded.header.height;
         return false;
     }
+    _source = std::move(loaded.image);
+    const int fullWidth = loaded.fullWidth;
+    const int fullHeight = loaded.fullHeight;
     _fitted.reset(fitPicture(*_source, width, height, _sourcePlacement));
     _photoPlacement = photoPlacement(_sourcePlacement, _source->getWidth(), fullWidth);
     _width = width;
@@ -25,6 +30,18 @@ bool CropPicture::decode(const char* path, int width, int height) {
     _fullWidth = fullWidth;
     _fullHeight = fullHeight;
     return true;
+}
+
+String CropPicture::failureText(const char* name) const {
+    String text;
+    if (_result == PictureResult::TooLarge) {
+        text.format("The picture \"%s\" is too large: it has %d x %d pixels. Pictures that are not JPEG photographs "
+                    "can have at most %d million pixels; make it smaller or save it as a JPEG file, and try again.",
+                    name, _refusedWidth, _refusedHeight, int(MaxWholePicturePixels / 1000000));
+    } else {
+        text.format("Can't load image \"%s\"", name);
+    }
+    return text;
 }
 
 bool CropPicture::isFor(int width, int height) const {

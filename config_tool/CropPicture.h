@@ -4,12 +4,15 @@
 #pragma once
 
 #include "config_tool/CropGeometry.h"
+#include "foundation/String.h"
+#include "image/PictureFile.h"
 
 #include <memory>
 
 namespace kw::wv {
 
 class Image;
+class PictureDecoder;
 
 class CropPicture {
 public:
@@ -18,9 +21,15 @@ public:
     CropPicture(CropPicture&& other) noexcept;
     CropPicture& operator=(CropPicture&& other) noexcept;
 
-    // Reads the JPEG file for a control of width × height; false, and empty, when it cannot be read.
-    bool decode(const char* path, int width, int height);
+    // Reads the picture file for a control of width × height, upright; pictures other than JPEG through others
+    // (none without it). False, and empty, when it cannot be read; failureText() then says why.
+    bool decode(const char* path, int width, int height, const PictureDecoder* others = nullptr);
     bool isEmpty() const { return !_source; }
+    // The text of the message box for a picture that could not be read, name being how the user knows the file.
+    String failureText(const char* name) const;
+    // A picture that is not a JPEG file is decoded whole: getSource() is then the whole picture.
+    bool isWhole() const { return _format != PictureFormat::JPEG; }
+    const Image& getSource() const { return *_source; }
     // Decoded and fitted for a control of that size.
     bool isFor(int width, int height) const;
     int getFullWidth() const { return _fullWidth; }
@@ -45,6 +54,10 @@ private:
     int _height = 0;
     int _fullWidth = 0;
     int _fullHeight = 0;
+    PictureFormat _format = PictureFormat::Unknown;
+    PictureResult _result = PictureResult::Unreadable;
+    int _refusedWidth = 0;
+    int _refusedHeight = 0;
 };
 
 } // namespace kw::wv

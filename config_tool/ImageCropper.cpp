@@ -62,10 +62,8 @@ void ImageCropper::forgetPicture() {
 void ImageCropper::load(const String& path) {
     _imagePath = path;
     forgetPicture();
-    if (!_picture.decode(path.getText(), _width, _height)) {
-        String text;
-        text.format("Can't load image \"%s\"", path.getText());
-        MessageBoxA(_window, text.getText(), "Can't load image!", MB_ICONINFORMATION);
+    if (!_picture.decode(path.getText(), _width, _height, _decoder)) {
+        MessageBoxA(_window, _picture.failureText(path.getText()).getText(), "Can't load image!", MB_ICONINFORMATION);
         return;
     }
     showDecoded();

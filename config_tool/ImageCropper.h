@@ -16,6 +16,7 @@ namespace kw::wv {
 class DIB;
 class Image;
 class ImageCropper;
+class PictureDecoder;
 class TransparentBitmap;
 
 class ImageCropperListener {
@@ -40,8 +41,10 @@ public:
 
     // False, and nothing added, when the listener is already there; the cropper does not own its listeners.
     bool addListener(ImageCropperListener* listener);
-    // Shows the JPEG file at path; a file that cannot be read is reported in a message box and nothing is shown.
+    // Shows the picture file at path; a file that cannot be read is reported in a message box and nothing is shown.
     void load(const String& path);
+    // Reads the pictures that are not JPEG files (not owned).
+    void setPictureDecoder(const PictureDecoder* decoder) { _decoder = decoder; }
     // Shows the photograph at path from a decoding already made (taken over); one made for a control of another
     // size is read again as load() reads it.
     void show(const String& path, CropPicture& picture);
@@ -86,6 +89,7 @@ private:
     TransparentBitmap* _handleImage;
     DIB* _display;
     CropPicture _picture;
+    const PictureDecoder* _decoder = nullptr;
     Image* _cropped;
     CropSquare _square;
     int _activeHandle;

@@ -4,6 +4,7 @@
 #include "foundation/Path.h"
 #include "foundation/Util.h"
 #include "image/Image.h"
+#include "image/JPEG.h"
 
 #include <cstdio>
 
@@ -31,10 +32,19 @@ bool copyFile(const char* from, const char* to) {
     ok = ok && !std::ferror(in);
     std::fclose(in);
     ok = std::fclose(out) == 0 && ok;
+    ok = ok && Util::flushFile(Path(to));
     if (!ok) {
         Util::deleteFile(Path(to));
     }
     return ok;
+}
+
+bool saveCopy(const Image& whole, const char* to) {
+    if (JPEG::save(whole, to, SourceCopyQuality) && Util::flushFile(Path(to))) {
+        return true;
+    }
+    Util::deleteFile(Path(to));
+    return false;
 }
 
 } // namespace
@@ -51,14 +61,26 @@ Image* fitTexture(Image& image, int size, Image*& made) {
     return made;
 }
 
-bool keepSourceCopy(const Library& library, const String& photograph, String& copy) {
+bool saveTexture(const Image& image, const String& file, int quality) {
+    String temporary;
+    temporary.format("%s.tmp", file.getText());
+    const Path written(temporary);
+    if (JPEG::save(image, written.getText(), quality) && Util::flushFile(written) &&
+        Util::replaceFile(written, Path(file))) {
+        return true;
+    }
+    Util::deleteFile(written);
+    return false;
+}
+
+bool keepSourceCopy(const Library& library, const String& photograph, const Image* whole, String& copy) {
     String name;
     if (!freeImageFile(library, name)) {
         Util::printf("No free source picture name for \"%s\"\n", photograph.getText());
         return false;
     }
     const Path target(name);
-    if (!copyFile(photograph.getText(), target.getText())) {
+    if (whole ? !saveCopy(*whole, target.getText()) : !copyFile(photograph.getText(), target.getText())) {
         Util::printf("Couldn't copy \"%s\" to \"%s\"\n", photograph.getText(), target.getText());
         return false;
     }

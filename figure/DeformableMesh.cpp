@@ -370,7 +370,26 @@ void DeformableMesh::indexFaces() {
             rowOf[vertex] += GroupSize;
         }
     }
+    indexCorners();
     _indexedTriangles = triangles;
+}
+
+void DeformableMesh::indexCorners() {
+    const bool fitsShort = _vertexCount <= 0x10000;
+    _shortCorners.setRaw(true);
+    _longCorners.setRaw(true);
+    _shortCorners.setCount(0);
+    _longCorners.setCount(0);
+    for (int i = 0; i < _triangles.getCount(); i++) {
+        const Triangle& t = _triangles[i];
+        for (int32_t vertex : {t.a, t.b, t.c}) {
+            if (fitsShort) {
+                _shortCorners.append(static_cast<uint16_t>(vertex));
+            } else {
+                _longCorners.append(static_cast<uint32_t>(vertex));
+            }
+        }
+    }
 }
 
 namespace {
@@ -665,14 +684,15 @@ void DeformableMesh::render() {
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    glBegin(GL_TRIANGLES);
-    for (int i = 0; i < _triangles.getCount(); i++) {
-        const Triangle& t = _triangles[i];
-        glArrayElement(t.a);
-        glArrayElement(t.b);
-        glArrayElement(t.c);
+    if (_indexedTriangles != _triangles.getCount()) {
+        indexFaces(); // faces added after loading and not updated since
     }
-    glEnd();
+    // The triangles of glBegin(GL_TRIANGLES) with glArrayElement per corner, in the same order, in one call.
+    if (_shortCorners.getCount() > 0) {
+        glDrawElements(GL_TRIANGLES, _shortCorners.getCount(), GL_UNSIGNED_SHORT, _shortCorners.getData());
+    } else if (_longCorners.getCount() > 0) {
+        glDrawElements(GL_TRIANGLES, _longCorners.getCount(), GL_UNSIGNED_INT, _longCorners.getData());
+    }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     if (textured) {

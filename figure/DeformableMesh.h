@@ -1,5 +1,5 @@
 // A skinned triangle mesh bound to a skeleton: weights from the bones' shapes once, then every frame the vertices
-// follow the bones, get fresh normals and lit colours, and are drawn with OpenGL 1.1 vertex arrays.
+// follow the bones, get fresh normals and lit colours, and are drawn with OpenGL 1.1 vertex arrays, one call a frame.
 #pragma once
 
 #include "animation/Vector3f.h"
@@ -99,6 +99,7 @@ public:
 private:
     void cacheSkin();
     void indexFaces();
+    void indexCorners();
     bool hasTextureCoordinates() const;
 
     Vertex* _vertices;
@@ -119,6 +120,10 @@ private:
     Dar<int32_t> _groupRows;    // where each group of four vertices begins in _groupFaces, in rows of four
     Dar<int32_t> _groupFaces;   // face normal byte offsets, one per lane and row
     int _indexedTriangles;      // the face count the tables were built for; -1 before the first
+    // Every face's corners in face order for the one glDrawElements of a frame: 16-bit indices while the vertices
+    // fit them (half the bytes for the driver to read), 32-bit otherwise; one of the two is empty.
+    Dar<uint16_t> _shortCorners;
+    Dar<uint32_t> _longCorners;
 };
 
 } // namespace wv

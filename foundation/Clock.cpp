@@ -11,6 +11,8 @@ unsigned testTime = 0;
 
 unsigned Clock::getTickCount() { return testTimeSet ? testTime : platform::tickCount(); }
 
+uint32_t Clock::getMicroseconds() { return testTimeSet ? testTime * 1000u : platform::microsecondCount(); }
+
 void Clock::setTestTime(unsigned milliseconds) {
     testTimeSet = true;
     testTime = milliseconds;

@@ -11,6 +11,8 @@ public:
     static unsigned getTickCount();
     // Seconds as the animation and the scheduling use them: ticks × 0.001 in single precision.
     static float getSeconds() { return static_cast<float>(getTickCount()) * 0.001f; }
+    // Microseconds for pacing frames, wrapping; under a test time its milliseconds × 1000.
+    static uint32_t getMicroseconds();
 
     static void setTestTime(unsigned milliseconds);
     static void advanceTestTime(unsigned milliseconds);

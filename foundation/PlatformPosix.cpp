@@ -9,10 +9,29 @@
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kw::platform {
+
+namespace {
+
+// A new, renamed or removed name reaches the disk with its folder, which is flushed on its own.
+bool flushFolderOf(const char* path) {
+    std::string folder(path);
+    const size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+    int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) {
+        return false;
+    }
+    bool flushed = fsync(descriptor) == 0;
+    return close(descriptor) == 0 && flushed;
+}
+
+} // namespace
 
 void debugOutput(const char* text) { std::fputs(text, stderr); }
 
@@ -20,6 +39,12 @@ unsigned tickCount() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<unsigned>(ts.tv_sec * 1000ull + ts.tv_nsec / 1000000);
+}
+
+unsigned microsecondCount() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<unsigned>(ts.tv_sec * 1000000ull + ts.tv_nsec / 1000);
 }
 
 void sleep(unsigned milliseconds) { usleep(milliseconds * 1000u); }
@@ -45,6 +70,20 @@ void listDirectory(const char* dir, Dar<Path*>& entries) {
     }
     closedir(d);
 }
+
+bool flushFile(const char* path) {
+    int descriptor = open(path, O_RDONLY);
+    if (descriptor < 0) {
+        return false;
+    }
+    bool flushed = fsync(descriptor) == 0;
+    flushed = close(descriptor) == 0 && flushed;
+    return flushed && flushFolderOf(path);
+}
+
+bool replaceFile(const char* from, const char* to) { return rename(from, to) == 0 && flushFolderOf(to); }
+
+bool removeFile(const char* path) { return unlink(path) == 0 && flushFolderOf(path); }
 
 } // namespace kw::platform
 

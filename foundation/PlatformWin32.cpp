@@ -15,6 +15,19 @@ void debugOutput(const char* text) { OutputDebugStringA(text); }
 
 unsigned tickCount() { return GetTickCount(); }
 
+unsigned microsecondCount() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    const unsigned long long f = static_cast<unsigned long long>(frequency.QuadPart);
+    const unsigned long long c = static_cast<unsigned long long>(count.QuadPart);
+    return static_cast<unsigned>(c / f * 1000000ull + c % f * 1000000ull / f);
+}
+
 void sleep(unsigned milliseconds) { Sleep(milliseconds); }
 
 bool isDirectory(const char* path) {
@@ -42,6 +55,24 @@ void listDirectory(const char* dir, Dar<Path*>& entries) {
     } while (FindNextFileA(search, &found));
     FindClose(search);
 }
+
+// NTFS keeps a file's name with its metadata, which FlushFileBuffers writes too: no folder to flush of its own.
+bool flushFile(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    bool flushed = FlushFileBuffers(file) != 0;
+    return CloseHandle(file) != 0 && flushed;
+}
+
+// Write-through: the call returns once the new name is on the disk.
+bool replaceFile(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool removeFile(const char* path) { return DeleteFileA(path) != 0; }
 
 } // namespace kw::platform
 

@@ -158,6 +158,12 @@ bool Util::deleteFile(const Path& p) {
     return std::remove(p.getText()) == 0;
 }
 
+bool Util::flushFile(const Path& p) { return platform::flushFile(p.getText()); }
+
+bool Util::replaceFile(const Path& from, const Path& to) { return platform::replaceFile(from.getText(), to.getText()); }
+
+bool Util::removeFile(const Path& p) { return platform::removeFile(p.getText()); }
+
 bool Util::removeDirectory(const Path& p) { return platform::removeDirectory(p.getText()); }
 
 bool Util::makeDirectory(const Path& p, bool okIfExists) {

@@ -44,6 +44,11 @@ public:
     static bool exists(const Path& p);
     static bool isDirectory(const Path& p);
     static bool deleteFile(const Path& p);
+    // For the files the program keeps: the bytes and the name on the disk, not only in the system's cache, when
+    // these return (a power cut a moment later keeps them). A replaced file is the old or the new one, never neither.
+    static bool flushFile(const Path& p);
+    static bool replaceFile(const Path& from, const Path& to);
+    static bool removeFile(const Path& p);
     static bool removeDirectory(const Path& p);
     static bool makeDirectory(const Path& p, bool okIfExists);
     static bool makeDirectories(const Path& p, bool okIfExists);

@@ -1,6 +1,8 @@
 // Grid operations and the fitting resampler: an area-weighted box filter to reduce, bilinear to enlarge.
 #include "image/Image.h"
 
+#include "image/ExifOrientation.h"
+
 #include "foundation/Util.h"
 
 #include <algorithm>
@@ -125,6 +127,41 @@ void Image::copyFlipped(const Image& src) {
         Util::memcpy(pixels + y * rowBytes, src._pixels + (src._height - 1 - y) * rowBytes, rowBytes);
     }
     replaceGrid(src._width, src._height, pixels);
+}
+
+void Image::copyOriented(const Image& src, Orientation orientation) {
+    const bool swapped = swapsSides(orientation);
+    const int w = swapped ? src._height : src._width;
+    const int h = swapped ? src._width : src._height;
+    unsigned char* pixels = newGrid(w, h);
+    if (pixels == nullptr) {
+        replaceGrid(0, 0, nullptr);
+        return;
+    }
+    // Each stored pixel (x, y) goes to origin + x * stepX + y * stepY, counted in pixels of the upright grid.
+    const std::ptrdiff_t right = 1;
+    const std::ptrdiff_t down = w;
+    std::ptrdiff_t origin = 0;
+    std::ptrdiff_t stepX = right;
+    std::ptrdiff_t stepY = down;
+    switch (orientation) {
+    case Orientation::Upright: break;
+    case Orientation::Mirrored: origin = w - 1; stepX = -right; break;
+    case Orientation::Rotated180: origin = std::ptrdiff_t(h) * w - 1; stepX = -right; stepY = -down; break;
+    case Orientation::Flipped: origin = std::ptrdiff_t(h - 1) * w; stepY = -down; break;
+    case Orientation::Transposed: stepX = down; stepY = right; break;
+    case Orientation::Rotated90: origin = w - 1; stepX = down; stepY = -right; break;
+    case Orientation::Transversed: origin = std::ptrdiff_t(h) * w - 1; stepX = -down; stepY = -right; break;
+    case Orientation::Rotated270: origin = std::ptrdiff_t(h - 1) * w; stepX = -down; stepY = right; break;
+    }
+    const unsigned char* in = src._pixels;
+    for (int y = 0; y < src._height; ++y) {
+        std::ptrdiff_t at = origin + y * stepY;
+        for (int x = 0; x < src._width; ++x, at += stepX, in += 4) {
+            std::memcpy(pixels + 4 * at, in, 4);
+        }
+    }
+    replaceGrid(w, h, pixels);
 }
 
 void Image::getPixel(int x, int y, Color& out) const {

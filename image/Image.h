@@ -7,6 +7,8 @@
 namespace kw {
 namespace wv {
 
+enum class Orientation;
+
 class Image {
 public:
     // The bytes of a pixel no operation wrote: opaque orange, so that such pixels stand out.
@@ -34,6 +36,8 @@ public:
     void crop(const Image& src, int x0, int y0, int x1, int y1);
     // Becomes a copy of src's grid with the row order reversed (OpenGL's rows go bottom up).
     void copyFlipped(const Image& src);
+    // Becomes src turned and mirrored as the orientation asks, so that a photograph stored sideways stands upright.
+    void copyOriented(const Image& src, Orientation orientation);
     // The pixel at (x, y), or the background colour outside the grid.
     void getPixel(int x, int y, Color& out) const;
 

@@ -3,10 +3,12 @@
 #include "image/JPEG.h"
 
 #include "foundation/Util.h"
+#include "image/ExifOrientation.h"
 
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <jpeglib.h>
@@ -122,7 +124,36 @@ void readByRows(jpeg_decompress_struct& codec, Image& image) {
     }
 }
 
-Image* decode(const char* fileName, int fitWidth, int fitHeight, int* fullWidth, int* fullHeight) {
+// The orientation of the first APP1 marker that is an EXIF block; the library kept the markers it was asked to.
+Orientation savedOrientation(const jpeg_decompress_struct& codec) {
+    for (jpeg_saved_marker_ptr marker = codec.marker_list; marker != nullptr; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 &&
+            std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+            return exifOrientation(marker->data, marker->data_length);
+        }
+    }
+    return Orientation::Upright;
+}
+
+// The photograph as it is seen: the fit asked for is that of the upright picture, so for a photograph stored on its
+// side the decoding's fit has its sides swapped; the reduced decoding is then turned, which costs a fraction of
+// the decoding itself.
+void turnUpright(Image*& image, Orientation orientation) {
+    if (orientation == Orientation::Upright) {
+        return;
+    }
+    Image* upright = new Image();
+    upright->copyOriented(*image, orientation);
+    if (upright->getPixels() == nullptr) {
+        Util::printf("JPEG::load Error \"out of memory\"\n");
+        delete upright;
+        upright = nullptr;
+    }
+    delete image;
+    image = upright;
+}
+
+Image* decode(const char* fileName, int fitWidth, int fitHeight, int* fullWidth, int* fullHeight, bool upright) {
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) {
         Util::printf("Couldn't open file \"%s\"\n", fileName);
@@ -143,12 +174,17 @@ Image* decode(const char* fileName, int fitWidth, int fitHeight, int* fullWidth,
     }
     jpeg_create_decompress(&codec);
     jpeg_stdio_src(&codec, file);
+    if (upright) {
+        jpeg_save_markers(&codec, JPEG_APP0 + 1, 0xffff);
+    }
     jpeg_read_header(&codec, TRUE);
     if (!isAcceptableSize(codec.image_width, codec.image_height)) {
         errors.message = "image too large";
         std::longjmp(errors.jump, 1);
     }
-    chooseScale(codec, fitWidth, fitHeight);
+    const Orientation orientation = upright ? savedOrientation(codec) : Orientation::Upright;
+    const bool swapped = swapsSides(orientation);
+    chooseScale(codec, swapped ? fitHeight : fitWidth, swapped ? fitWidth : fitHeight);
     bool rgba = decodesToRGBA(codec);
     jpeg_start_decompress(&codec);
     image = new Image();
@@ -167,27 +203,39 @@ Image* decode(const char* fileName, int fitWidth, int fitHeight, int* fullWidth,
         readByRows(codec, *image);
     }
     if (fullWidth != nullptr) {
-        *fullWidth = static_cast<int>(codec.image_width);
+        *fullWidth = static_cast<int>(swapped ? codec.image_height : codec.image_width);
     }
     if (fullHeight != nullptr) {
-        *fullHeight = static_cast<int>(codec.image_height);
+        *fullHeight = static_cast<int>(swapped ? codec.image_width : codec.image_height);
     }
     jpeg_finish_decompress(&codec);
     jpeg_destroy_decompress(&codec);
     std::fclose(file);
-    return image;
+    Image* decoded = image;
+    turnUpright(decoded, orientation);
+    if (decoded == nullptr && fullWidth != nullptr) {
+        *fullWidth = 0;
+        *fullHeight = 0;
+    }
+    return decoded;
 }
 
 } // namespace
 
 Image* JPEG::load(const char* fileName) {
-    return decode(fileName, 0, 0, nullptr, nullptr);
+    return decode(fileName, 0, 0, nullptr, nullptr, false);
 }
 
 Image* JPEG::loadForFit(const char* fileName, int fitWidth, int fitHeight, int& fullWidth, int& fullHeight) {
     fullWidth = 0;
     fullHeight = 0;
-    return decode(fileName, fitWidth, fitHeight, &fullWidth, &fullHeight);
+    return decode(fileName, fitWidth, fitHeight, &fullWidth, &fullHeight, false);
+}
+
+Image* JPEG::loadUpright(const char* fileName, int fitWidth, int fitHeight, int& fullWidth, int& fullHeight) {
+    fullWidth = 0;
+    fullHeight = 0;
+    return decode(fileName, fitWidth, fitHeight, &fullWidth, &fullHeight, true);
 }
 
 Image* JPEG::loadFitted(const char* fileName, int w, int h, float& scale, int& offsetX, int& offsetY) {

@@ -16,6 +16,9 @@ public:
     // of the whole photo comes back in fullWidth × fullHeight (0 × 0 on failure), for mapping positions on the
     // reduced image back to the photo's own pixels.
     static Image* loadForFit(const char* fileName, int fitWidth, int fitHeight, int& fullWidth, int& fullHeight);
+    // loadForFit() for a photograph as it is seen: turned as its EXIF orientation asks (as stored when it has none,
+    // or a damaged one), the fit and the full size being those of the upright picture.
+    static Image* loadUpright(const char* fileName, int fitWidth, int fitHeight, int& fullWidth, int& fullHeight);
     // loadForFit() and the fitting constructor in one: a new w × h image, with the scale and placement of the
     // fit on the decoded image, or null.
     static Image* loadFitted(const char* fileName, int w, int h, float& scale, int& offsetX, int& offsetY);

@@ -1,7 +1,9 @@
 ; ZintaroSetup.exe: puts Zintaro on a Windows machine. The program and the uninstaller go into the Windows
 ; directory, the picture frame classes and the help banner into Orbenta\pictureFrames beside them, the starter
-; library only where the user has none yet. It registers the .pfa file type, the uninstall entry, and makes Zintaro
-; the current screensaver. /S installs without a window.
+; library's template into its folder starter. Each user's own library lives in the user's application data folder;
+; the program makes it at the user's first start (from the template, or from a library an earlier version kept here)
+; and the installer never writes it. It registers the .pfa file type, the uninstall entry, and makes Zintaro the
+; current screensaver. /S installs without a window.
 ;
 ; The build defines: OUTFILE (the installer to write), PROGRAMS (the folder with Zintaro.scr and Uninstaller.exe),
 ; ICON, and FILES (an include with the macros ZT_CLASS_FILES, ZT_STARTER_FILES and ZT_STARTER_IMAGES).
@@ -15,6 +17,7 @@ SetCompressor /SOLID lzma
 
 !define UNINSTALL_KEY "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Zintaro"
 !define LIBRARY "$WINDIR\Orbenta\pictureFrames"
+!define STARTER "${LIBRARY}\starter"
 !define OPEN_COMMAND '"$WINDIR\Zintaro.scr" -f "%1"'
 !define MIME_TYPE "application/x-ztr-pfa"
 
@@ -47,22 +50,14 @@ Section "Zintaro"
   Call MakeCurrentScreensaver
 SectionEnd
 
-; A user's library is never replaced: where any of its files is present, the starter library stays out, and even
-; then no file that exists is overwritten.
+; The template is the product's and is replaced whole. A library an earlier version kept in ${LIBRARY} itself is
+; not touched: the program carries it over into the user's folder.
 Function InstallStarterLibrary
-  ${If} ${FileExists} "${LIBRARY}\instances.cfg"
-  ${OrIf} ${FileExists} "${LIBRARY}\textures.cfg"
-  ${OrIf} ${FileExists} "${LIBRARY}\tex*"
-  ${OrIf} ${FileExists} "${LIBRARY}\images\*.*"
-    DetailPrint "Keeping your picture frames"
-    Return
-  ${EndIf}
-  SetOverwrite off
-  SetOutPath "${LIBRARY}"
+  RMDir /r "${STARTER}"
+  SetOutPath "${STARTER}"
   !insertmacro ZT_STARTER_FILES
-  SetOutPath "${LIBRARY}\images"
+  SetOutPath "${STARTER}\images"
   !insertmacro ZT_STARTER_IMAGES
-  SetOverwrite on
 FunctionEnd
 
 ; A received picture frame archive opens with the program's -f switch.

@@ -16,17 +16,22 @@ class TextureDescription;
 // The key of a description in a table: its own name field, which lives exactly as long as the entry.
 inline Hashable* tableKey(const String& name) { return const_cast<String*>(&name); }
 
-// The first name the format makes of 0 … 9999 that is not a key of the table ("tex%04d", "inst%04d"); false
-// (with name the last one tried) when every one is taken.
-template <typename T>
-bool freeName(const HashTable<T*>& table, const char* format, String& name) {
+// The first name the format makes of 0 … 9999 that is not a key of the table ("tex%04d", "inst%04d") nor taken
+// otherwise; false (with name the last one tried) when every one is taken.
+template <typename T, typename Taken>
+bool freeName(const HashTable<T*>& table, const char* format, String& name, Taken taken) {
     for (int i = 0; i < 10000; ++i) {
         name.format(format, i);
-        if (!table.containsKey(&name)) {
+        if (!table.containsKey(&name) && !taken(name)) {
             return true;
         }
     }
     return false;
+}
+
+template <typename T>
+bool freeName(const HashTable<T*>& table, const char* format, String& name) {
+    return freeName(table, format, name, [](const String&) { return false; });
 }
 
 // Owns every description in its tables; the lists and the current pointers borrow from them.

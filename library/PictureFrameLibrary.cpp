@@ -1,5 +1,6 @@
 #include "library/PictureFrameLibrary.h"
 
+#include "library/LibraryCommit.h"
 #include "library/SystemServices.h"
 #include "archive/ArchiveReader.h"
 #include "archive/EncipheredFile.h"
@@ -12,6 +13,7 @@
 #include "BuildSettings.h"
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -22,6 +24,9 @@ namespace {
 const int ImageAttempts = 100;
 const int OrderedImageAttempts = 90;
 const int KeepAsideAttempts = 100;
+// The user's part of the library, the files a save writes.
+const char* const InstancesFile = "instances.cfg";
+const char* const TexturesFile = "textures.cfg";
 
 template <typename T>
 std::vector<T*> valuesOf(const HashTable<T*>& table) {
@@ -47,7 +52,46 @@ bool parseInto(ConfigurationParser& parser, const char* fileName, Library& libra
 }
 
 bool isClassFileName(const String& name) {
-    return name.endsWith(String(".cfg")) && name != "instances.cfg";
+    return name.endsWith(String(".cfg")) && name != InstancesFile;
+}
+
+// "tex" and four digits: a picture's texture file.
+bool isTextureFileName(const String& name) {
+    if (name.getLength() != 7 || !name.startsWith(String("tex"))) {
+        return false;
+    }
+    for (int i = 3; i < 7; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Empty or only zeros: what a power cut leaves of a file whose bytes never reached the disk.
+bool isBlank(const char* fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    char c;
+    while (in.get(c)) {
+        if (c != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A blank description file beside pictures is no library without picture frames but one that was lost: it is
+// unreadable, and kept aside like one before the next save.
+bool isReadable(const char* fileName, bool pictures) {
+    if (!pictures || (String(fileName) != InstancesFile && String(fileName) != TexturesFile) || !isBlank(fileName)) {
+        return true;
+    }
+    Util::printf("The library file \"%s\" is blank beside the library's pictures; it is taken as unreadable\n",
+                 fileName);
+    return false;
 }
 
 void enterWorkingDirectory(const Library& library) {
@@ -82,25 +126,6 @@ bool keepAside(const char* fileName) {
     }
     Util::printf("Couldn't keep the unreadable \"%s\"; it is not overwritten\n", fileName);
     return false;
-}
-
-void saveFile(const char* fileName, const std::string& bytes, SystemServices& system) {
-    String temporary;
-    temporary.format("%s.tmp", fileName);
-    switch (system.writeFile(temporary, bytes)) {
-    case SystemServices::WriteResult::NotOpened:
-        Util::printf("Couldn't open %s\n", fileName);
-        return;
-    case SystemServices::WriteResult::Incomplete:
-        Util::printf("Couldn't write %s; the previous file is kept\n", fileName);
-        return;
-    case SystemServices::WriteResult::Written:
-        break;
-    }
-    if (!system.replaceFile(temporary, String(fileName))) {
-        Util::printf("Couldn't replace %s; the previous file is kept\n", fileName);
-        Util::deleteFile(Path(temporary));
-    }
 }
 
 // "None", or the first of "None 2", "None 3", ... that no picture of the library carries yet.
@@ -142,16 +167,51 @@ void offerDownload(const String& className, SystemServices& system) {
     system.openInBrowser(downloadAddress(className));
 }
 
+// A received picture is on the disk before the library's files name it.
+bool extractPicture(ArchiveReader& archive, const Path& file, SystemServices& system) {
+    if (!archive.extractFile("texture", file.getText())) {
+        return false;
+    }
+    if (!system.flushFile(file.getString())) {
+        Util::printf("Couldn't write %s\n", file.getText());
+        return false;
+    }
+    return true;
+}
+
+// The files an installation extracts into the library: the instance text goes when the installation is over, the
+// pictures too unless it succeeded, so that an unusable archive leaves the library as it was.
+class ExtractedFiles {
+public:
+    ExtractedFiles() = default;
+    ExtractedFiles(const ExtractedFiles&) = delete;
+    ExtractedFiles& operator=(const ExtractedFiles&) = delete;
+    ~ExtractedFiles() {
+        Util::deleteFile(Path("instance"));
+        for (size_t i = 0; !_kept && i < _pictures.size(); ++i) {
+            Util::deleteFile(Path(_pictures[i]));
+        }
+    }
+    void addPicture(const String& file) { _pictures.push_back(file); }
+    void keepPictures() { _kept = true; }
+
+private:
+    std::vector<String> _pictures;
+    bool _kept = false;
+};
+
 // Extracts the two entries and parses the instance; null (logged) when any of it fails.
 PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& archive, const String& textureName,
-                                              String& imageFile) {
-    if (!archive.extractFile("texture", textureName.getText())) {
+                                              String& imageFile, ExtractedFiles& extracted, SystemServices& system) {
+    extracted.addPicture(textureName);
+    if (!extractPicture(archive, Path(textureName), system)) {
         return nullptr;
     }
     if (!freeImageFile(library, imageFile)) {
         return nullptr;
     }
-    if (!archive.extractFile("texture", Path(imageFile).getText())) {
+    extracted.addPicture(imageFile);
+    if (!extractPicture(archive, Path(imageFile), system)) {
         return nullptr;
     }
     ConfigurationParser parser;
@@ -206,19 +266,25 @@ Library::~Library() {
 }
 
 bool loadPictureFrames(Library& library) {
+    FileServices fileServices;
+    finishCommittedSave(fileServices);
     Dar<Path*> entries;
     Util::listDirectory(Path("."), entries);
+    bool pictures = false;
+    for (int i = 0; i < entries.getCount(); ++i) {
+        pictures = pictures || isTextureFileName(entries[i]->getString());
+    }
     ConfigurationParser parser;
     bool complete = true;
     for (int i = 0; i < entries.getCount(); ++i) {
         const String& name = entries[i]->getString();
         if (complete && isClassFileName(name)) {
-            complete = parseInto(parser, name.getText(), library);
+            complete = isReadable(name.getText(), pictures) && parseInto(parser, name.getText(), library);
         }
         delete entries[i];
     }
     if (complete) {
-        complete = parseInto(parser, "instances.cfg", library);
+        complete = isReadable(InstancesFile, pictures) && parseInto(parser, InstancesFile, library);
     }
     if (complete) {
         for (TextureDescription* texture : valuesOf(library.textures)) {
@@ -238,45 +304,45 @@ std::string encipheredText(const std::function<void(std::ostream&)>& writeBlocks
     return bytes.str();
 }
 
-void saveDescriptions(Library& library, SystemServices& system) {
+bool saveDescriptions(Library& library, SystemServices& system) {
     enterWorkingDirectory(library);
-    bool instancesKept = true;
-    bool texturesKept = true;
+    settleEarlierSave({InstancesFile, TexturesFile}, system);
     if (library.keepAsideBeforeSave) {
-        instancesKept = keepAside("instances.cfg");
-        texturesKept = keepAside("textures.cfg");
-        library.keepAsideBeforeSave = !(instancesKept && texturesKept);
+        bool kept = keepAside(InstancesFile);
+        kept = keepAside(TexturesFile) && kept;
+        library.keepAsideBeforeSave = !kept;
+        // Either file alone would make a library of two saves.
+        if (!kept) {
+            return false;
+        }
     }
-    if (instancesKept) {
-        saveFile("instances.cfg", encipheredText([&library](std::ostream& out) {
-                     for (int i = 0; i < library.instanceList.getCount(); ++i) {
-                         library.instanceList[i]->write(out);
-                     }
-                 }),
-                 system);
-    }
-    if (texturesKept) {
-        saveFile("textures.cfg", encipheredText([&library](std::ostream& out) {
-                     for (TextureDescription* texture : valuesOf(library.textures)) {
-                         texture->write(out);
-                     }
-                 }),
-                 system);
-    }
+    const std::string instances = encipheredText([&library](std::ostream& out) {
+        for (int i = 0; i < library.instanceList.getCount(); ++i) {
+            library.instanceList[i]->write(out);
+        }
+    });
+    const std::string textures = encipheredText([&library](std::ostream& out) {
+        for (TextureDescription* texture : valuesOf(library.textures)) {
+            texture->write(out);
+        }
+    });
+    return commitLibraryFiles({{InstancesFile, instances}, {TexturesFile, textures}}, system);
 }
 
 InstallResult installArchive(Library& library, const String& file, SystemServices& system) {
     ArchiveReader archive(file.getText());
+    ExtractedFiles extracted;
     if (!archive.extractFile("instance")) {
         return InstallResult::NotInstalled;
     }
     String textureName;
-    if (!freeName(library.textures, "tex%04d", textureName)) {
+    if (!freeTextureName(library, textureName)) {
         Util::printf("Couldn't find a free texture name\n");
         return InstallResult::NotInstalled;
     }
     String imageFile;
-    PictureFrameDescription* instance = readReceivedInstance(library, archive, textureName, imageFile);
+    PictureFrameDescription* instance =
+        readReceivedInstance(library, archive, textureName, imageFile, extracted, system);
     if (instance == nullptr) {
         return InstallResult::NotInstalled;
     }
@@ -296,7 +362,11 @@ InstallResult installArchive(Library& library, const String& file, SystemService
     texture->setComment(freeComment(library.textures));
     texture->setSource(imageFile);
     texture->setCrop(0, 0, 255, 255);
-    return adopt(library, instance, texture, instanceName) ? InstallResult::Installed : InstallResult::NotInstalled;
+    if (!adopt(library, instance, texture, instanceName)) {
+        return InstallResult::NotInstalled;
+    }
+    extracted.keepPictures();
+    return InstallResult::Installed;
 }
 
 InstallResult runInstallation(Library& library, const String& file, SystemServices& system) {
@@ -309,6 +379,14 @@ InstallResult runInstallation(Library& library, const String& file, SystemServic
         system.showInformation(String("Zintaro picture frame was not installed"), String("Zintaro"));
     }
     return result;
+}
+
+bool freeTextureName(const Library& library, String& name) {
+    return freeName(library.textures, "tex%04d", name, [&library](const String& candidate) {
+        Path file(library.workingDirectory);
+        file.append(Path(candidate));
+        return Util::exists(file);
+    });
 }
 
 bool freeImageFile(const Library& library, String& imageFile) {

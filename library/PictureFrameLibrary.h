@@ -14,12 +14,14 @@ namespace kw::wv {
 
 class SystemServices;
 
-// False when a file failed to parse: loading stopped there and the lists stay empty.
+// False when a file failed to parse, or "instances.cfg" or "textures.cfg" is blank beside pictures: loading
+// stopped there and the lists stay empty. A committed save that did not finish is finished first.
 bool loadPictureFrames(Library& library);
 
-// Writes "instances.cfg" (the instance list) and "textures.cfg" (the texture table), each through a temporary file
-// that replaces the old one only when complete; a file that cannot be written leaves its old one and is logged.
-void saveDescriptions(Library& library, SystemServices& system);
+// Writes "instances.cfg" (the instance list) and "textures.cfg" (the texture table) as one change (LibraryCommit):
+// a save that cannot write or replace a file leaves both old ones and is logged. A save that a crash or a power cut
+// stopped after its commit point is finished by the next loading. False when the old files are kept.
+bool saveDescriptions(Library& library, SystemServices& system);
 
 enum class InstallResult {
     Installed,
@@ -33,6 +35,11 @@ InstallResult installArchive(Library& library, const String& file, SystemService
 // The installation run mode: installs, tells the user the outcome, and after success saves the library and makes
 // the new picture frame current (the configuration tool then opens on it).
 InstallResult runInstallation(Library& library, const String& file, SystemServices& system);
+
+// A name for a new picture: the first "tex%04d" that no texture description has and no file of the working
+// directory either, since a picture whose description is gone (deleted, or added by a save that never happened)
+// keeps its file. False when all are taken.
+bool freeTextureName(const Library& library, String& name);
 
 // A name for a new source picture: the library's "images" folder is made when missing (logged when it cannot be),
 // then the first free "image%03d.jpg" in it is taken, numbers 0 to 89 in order and then ten random ones, the same

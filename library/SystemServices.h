@@ -1,20 +1,21 @@
 // What the library and the settings ask of the world outside the program: the user (message boxes), the shell
-// (opening an address), the current user's registry, and putting a new file in place of an old one. The Windows
-// program answers with the real calls; tests answer with a recording stand-in.
+// (opening an address), the current user's registry, the file system of FileServices, and the folder work of
+// setting up the user's library. The Windows program answers with the real calls; tests answer with a recording
+// stand-in.
 #pragma once
 
+#include "library/FileServices.h"
 #include "foundation/String.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kw::wv {
 
-class SystemServices {
+class SystemServices : public FileServices {
 public:
-    enum class WriteResult { Written, NotOpened, Incomplete };
-
-    virtual ~SystemServices();
+    ~SystemServices() override;
 
     // A Yes/No question with the question icon and no owner window; true for Yes.
     virtual bool askYesNo(const String& text, const String& caption) = 0;
@@ -32,10 +33,24 @@ public:
     virtual bool readRegistryString(const String& key, const String& name, String& out) = 0;
     virtual bool writeRegistryString(const String& key, const String& name, const String& value) = 0;
 
-    // The whole content of a new file, closed; a file that is not complete is removed again.
-    virtual WriteResult writeFile(const String& name, const std::string& bytes);
-    // Puts from in the place of to in one step; a read-only to is left alone. False leaves both as they were.
-    virtual bool replaceFile(const String& from, const String& to);
+    // Folders and copies for setting up the library; paths in either separator.
+    struct FolderEntry {
+        String name;
+        bool folder = false;
+        uint64_t size = 0;
+        int64_t modified = 0; // the file system's own count; only compared for equality
+    };
+    // The entries directly in folder; false (entries empty) when it is no folder that can be read.
+    virtual bool listFolder(const String& folder, std::vector<FolderEntry>& entries);
+    // Copies the file over any old to and gives the copy the modification time of from, writable even where from
+    // is read-only; false leaves no partial to.
+    virtual bool copyFile(const String& from, const String& to);
+    // Makes the folder and any missing parents; true when it exists afterwards.
+    virtual bool makeFolder(const String& folder);
+    // Renames a folder in one step; false when to exists or the rename fails.
+    virtual bool renameFolder(const String& from, const String& to);
+    // Removes the folder and everything in it; true when it is gone.
+    virtual bool removeFolder(const String& folder);
 };
 
 } // namespace kw::wv

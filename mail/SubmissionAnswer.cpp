@@ -1,12 +1,14 @@
 #include "mail/SubmissionAnswer.h"
 
+#include "mail/SubmissionProtocol.h"
+
 namespace kw {
 namespace wv {
 
 namespace {
 
-const char Success[] = "SUCCESS";
-const char Failure[] = "FAILURE: ";
+using SubmissionProtocol::Failure;
+using SubmissionProtocol::Success;
 const int ReasonStart = sizeof Failure - 2; // the blank after the colon
 
 } // namespace

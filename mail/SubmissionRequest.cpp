@@ -21,13 +21,15 @@ void SubmissionRequest::buildBody(const MailRequest& request, const String& data
     join(request.recipientNames, names);
     join(request.recipientEmails, emails);
     String text;
-    URL::appendVariable(text, "senderName", request.senderName);
-    URL::appendVariable(text, "senderEmail", request.senderEmail);
-    URL::appendVariable(text, "recipientName", names);
-    URL::appendVariable(text, "recipientEmail", emails);
+    URL::appendVariable(text, SubmissionProtocol::SenderName, request.senderName);
+    URL::appendVariable(text, SubmissionProtocol::SenderEmail, request.senderEmail);
+    URL::appendVariable(text, SubmissionProtocol::RecipientName, names);
+    URL::appendVariable(text, SubmissionProtocol::RecipientEmail, emails);
     String encodedData;
     URL::encode(data, encodedData);
-    text.append("&data=");
+    text.append('&');
+    text.append(SubmissionProtocol::Data);
+    text.append('=');
     text.append(encodedData);
     // The first variable brought the "?" of an address, which a form body does not have.
     body.setText(text.getText(), 1, text.getLength());
@@ -40,7 +42,9 @@ void SubmissionRequest::buildPieces(const String& host, const String& body, Stri
     pieces[1] = "Host: ";
     pieces[1].append(host);
     pieces[1].append('\n');
-    pieces[2] = "Content-type: application/x-www-form-urlencoded\n";
+    pieces[2] = "Content-type: ";
+    pieces[2].append(SubmissionProtocol::FormType);
+    pieces[2].append('\n');
     pieces[3].format("Content-length: %d\n\n", body.getLength());
     pieces[4] = body;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mail/MailRequest.h"
+#include "mail/SubmissionProtocol.h"
 
 namespace kw {
 namespace wv {
@@ -10,7 +11,7 @@ namespace wv {
 class SubmissionRequest {
 public:
     static constexpr int PieceCount = 5;
-    static constexpr const char* Path = "/submitPictureFrame.php";
+    static constexpr const char* Path = SubmissionProtocol::Path;
 
     // data is the archive's base64 text, form-encoded here.
     static void buildBody(const MailRequest& request, const String& data, String& body);

@@ -22,6 +22,8 @@ public:
     }
     void beginFrame() override { _preview.beginFrame(); }
     void presentFrame() override { _preview.presentFrame(); }
+    uint32_t getFramePeriod() const override { return _preview.getFramePeriod(); }
+    void waitForInput(uint32_t microseconds) override { _preview.waitForInput(microseconds); }
 
 private:
     PictureFrameWindow& _preview;

@@ -2,12 +2,14 @@
 
 #include "program/AppState.h"
 #include "config_tool/ConfigurationDialog.h"
+#include "library/LibraryFolder.h"
 #include "library/PictureFrameLibrary.h"
 #include "library/Settings.h"
 #include "program/RunModes.h"
 #include "win32/MessagePump.h"
 #include "win32/Registry.h"
 #include "win32/ScreensaverRegistration.h"
+#include "win32/ShellFolders.h"
 #include "foundation/Util.h"
 
 #include <windows.h>
@@ -94,15 +96,50 @@ int shutDown(AppState& app) {
     return 0;
 }
 
-void prepareWorkingDirectory(AppState& app) {
+// The installation keeps the classes and the starter library in the Windows directory, where earlier versions also
+// kept the user's library (and where older systems redirected a user's writes into the user's VirtualStore).
+LibraryPlaces libraryPlaces(const String& windows) {
+    LibraryPlaces places;
+    places.installFolder.format("%s\\Orbenta\\pictureFrames", windows.getText());
+    places.starterFolder.format("%s\\starter", places.installFolder.getText());
+    places.oldFolders.push_back(places.installFolder);
+    String local = getShellFolder(ShellFolder::LocalApplicationData);
+    bool drive = windows.getLength() > 2 && windows[1] == ':';
+    if (local.getLength() > 0 && drive) {
+        String redirected;
+        redirected.format("%s\\VirtualStore%s\\Orbenta\\pictureFrames", local.getText(), windows.getText() + 2);
+        places.oldFolders.push_back(redirected);
+    }
+    String roaming = getShellFolder(ShellFolder::ApplicationData);
+    if (roaming.getLength() > 0) {
+        places.userFolder.format("%s\\Orbenta\\pictureFrames", roaming.getText());
+    }
+    return places;
+}
+
+LibraryPlaces prepareWorkingDirectory(AppState& app, bool& entered) {
     char windows[511] = {};
     GetWindowsDirectoryA(windows, sizeof windows);
     app.windowsDirectory.setText(windows);
+    LibraryPlaces places = libraryPlaces(app.windowsDirectory);
     Library& library = app.library;
-    library.workingDirectory.setText(windows);
-    library.workingDirectory.append(String("\\Orbenta\\pictureFrames"));
+    if (places.userFolder.getLength() == 0) {
+        // A system without per-user folders lets every program write the Windows directory.
+        Util::printf("The system names no application data folder; the library stays in the Windows directory\n");
+        library.workingDirectory = places.installFolder;
+    } else {
+        library.workingDirectory = places.userFolder;
+        if (prepareLibraryFolder(places, app.services)) {
+            keepClassesInStep(places, app.services);
+        }
+    }
     Util::printf("__workingDirectory = \"%s\"\n", library.workingDirectory.getText());
-    SetCurrentDirectoryA(library.workingDirectory.getText()); // a missing directory simply leaves the library empty
+    // A folder that cannot be entered leaves the library empty, rather than reading whatever folder is current.
+    entered = SetCurrentDirectoryA(library.workingDirectory.getText()) != FALSE;
+    if (!entered) {
+        Util::printf("The library folder cannot be entered; the library stays empty\n");
+    }
+    return places;
 }
 
 } // namespace
@@ -111,8 +148,12 @@ int runProgram(AppState& app) {
     if (app.mode == RunMode::ChangePassword) {
         return runChangePasswordMode(app);
     }
-    prepareWorkingDirectory(app);
-    loadPictureFrames(app.library);
+    bool entered = false;
+    LibraryPlaces places = prepareWorkingDirectory(app, entered);
+    if (entered && loadPictureFrames(app.library) && places.userFolder.getLength() > 0 &&
+        relocateSources(app.library, places, app.services) > 0) {
+        saveDescriptions(app.library, app.services);
+    }
     loadSettings(app.library, app.services);
     if (!runMode(app)) {
         return 0;

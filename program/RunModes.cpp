@@ -17,12 +17,13 @@ class ScreensaverSurface : public FrameSurface {
 public:
     ScreensaverSurface(PictureFrameWindow& window, MonitorCovers& covers) : _window(window), _covers(covers) {}
     void handleInput() override {
-        keepTopMost(_window.getWindow());
-        _covers.keepOnTop();
+        _covers.keepOnTop(Clock::getTickCount());
         _window.handleInput();
     }
     void beginFrame() override { _window.beginFrame(); }
     void presentFrame() override { _window.presentFrame(); }
+    uint32_t getFramePeriod() const override { return _window.getFramePeriod(); }
+    void waitForInput(uint32_t microseconds) override { _window.waitForInput(microseconds); }
 
 private:
     PictureFrameWindow& _window;

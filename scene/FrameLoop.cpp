@@ -17,7 +17,15 @@ FrameLoop::FrameLoop(Stage& stage, FrameSurface& surface, const Library& library
                      bool bannerAllowed)
     : _stage(stage), _surface(surface), _library(library), _schedule(schedule), _bannerAllowed(bannerAllowed) {}
 
+void FrameSurface::waitForInput(uint32_t microseconds) { platform::sleep((microseconds + 999) / 1000); }
+
 void FrameLoop::runFrame() {
+    const uint32_t wait = _pacing.waitBeforeFrame(Clock::getMicroseconds(), _surface.getFramePeriod());
+    if (wait > 0) {
+        _surface.waitForInput(wait);
+        _surface.handleInput();
+        return;
+    }
     if (_schedule) _schedule->advance(Clock::getTickCount());
     _surface.handleInput();
     const int fadeAlpha = _schedule ? _schedule->getFadeAlpha() : DeformableMesh::Opaque;

@@ -1,7 +1,9 @@
 // The one order of a frame, for every player of picture frames (the screensaver, its preview, the configuration
 // tool's preview, the native demo): the clock, the schedule, the input, the figures posed and drawn with the
-// schedule's fade, the help banner, the frame shown.
+// schedule's fade, the help banner, the frame shown; and no more frames than the display shows.
 #pragma once
+
+#include "scene/FramePacing.h"
 
 #include <cstdint>
 
@@ -20,6 +22,12 @@ public:
     virtual void beginFrame() = 0;
     // Shows the frame just drawn.
     virtual void presentFrame() = 0;
+    // The time between two frames the surface shows, in microseconds (see framePeriod()); 0, as for frames that
+    // go to files, draws them as fast as they come.
+    virtual uint32_t getFramePeriod() const { return 0; }
+    // Waits at most that many microseconds, less when input arrives (the loop runs it next). A surface without
+    // input just sleeps.
+    virtual void waitForInput(uint32_t microseconds);
 };
 
 // When the current picture frame changes by itself, and how far it is faded in.
@@ -38,7 +46,9 @@ public:
     // it is allowed (the screensaver) and the library's showHelp is set.
     FrameLoop(Stage& stage, FrameSurface& surface, const Library& library, FrameSchedule* schedule,
               bool bannerAllowed);
-    // One pass. The scene is posed at the time after the input ran, which may have taken long (a password dialog).
+    // One pass: a frame, or, while it is too early for the next one, a wait for its time that runs the input
+    // arriving meanwhile. The scene is posed at the time after the input ran, which may have taken long (a
+    // password dialog).
     void runFrame();
 
 private:
@@ -47,6 +57,7 @@ private:
     const Library& _library;
     FrameSchedule* _schedule;
     bool _bannerAllowed;
+    FramePacing _pacing;
 };
 
 } // namespace kw::wv

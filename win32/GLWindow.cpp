@@ -58,6 +58,13 @@ bool requestSwapInterval() {
     return swapInterval && swapInterval(interval) && interval > 0;
 }
 
+int displayRefreshRate() {
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return 0;
+    return static_cast<int>(mode.dmDisplayFrequency);
+}
+
 } // namespace
 
 GLWindow::GLWindow(HWND parent, int x, int y, int width, int height)
@@ -73,6 +80,7 @@ GLWindow::GLWindow(HWND parent, int x, int y, int width, int height)
     _renderingContext = wglCreateContext(_deviceContext);
     if (!_renderingContext || !wglMakeCurrent(_deviceContext, _renderingContext)) openGLFailure(parent);
     _swapInterval = requestSwapInterval();
+    _refreshRate = displayRefreshRate();
 
     ShowWindow(_window, SW_SHOWNORMAL);
     UpdateWindow(_window);

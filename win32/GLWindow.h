@@ -25,8 +25,10 @@ public:
     const String& getName() const { return _name; }
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
-    // Whether the driver honoured the request for one buffer swap per display refresh.
+    // Whether the driver says it honoured the request for one buffer swap per display refresh (it may not have).
     bool hasSwapInterval() const { return _swapInterval; }
+    // The display's refresh rate from the system's display settings; 0 or 1 when it does not know.
+    int getRefreshRate() const { return _refreshRate; }
 
     static const char* const ClassName;
 
@@ -38,6 +40,7 @@ protected:
     HDC _deviceContext;
     HGLRC _renderingContext;
     bool _swapInterval = false;
+    int _refreshRate = 0;
 };
 
 } // namespace kw::wv

@@ -32,6 +32,15 @@ LRESULT CALLBACK coverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
+// A window that comes above the screensaver's stays there a quarter of a second at most.
+const unsigned KeepOnTopPeriod = 250;
+
+// Into the top-most band without moving, sizing, redrawing or activating the window.
+void keepTopMost(HWND window) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_NOSENDCHANGING | SWP_NOACTIVATE);
+}
+
 BOOL CALLBACK collectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
     if (!(rect->left <= 0 && 0 < rect->right && rect->top <= 0 && 0 < rect->bottom)) {
         reinterpret_cast<std::vector<RECT>*>(data)->push_back(*rect);
@@ -41,7 +50,7 @@ BOOL CALLBACK collectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
 
 } // namespace
 
-MonitorCovers::MonitorCovers(HWND pictureFrameWindow) {
+MonitorCovers::MonitorCovers(HWND pictureFrameWindow) : _pictureFrameWindow(pictureFrameWindow) {
     std::vector<RECT> others;
     EnumDisplayMonitors(nullptr, nullptr, collectMonitor, reinterpret_cast<LPARAM>(&others));
     // The picture frame window has registered the class: black background, arrow cursor.
@@ -63,12 +72,12 @@ MonitorCovers::~MonitorCovers() {
     for (HWND cover : _windows) DestroyWindow(cover);
 }
 
-void MonitorCovers::keepOnTop() {
+void MonitorCovers::keepOnTop(unsigned now) {
+    if (_kept && now - _lastKept < KeepOnTopPeriod) return;
+    _kept = true;
+    _lastKept = now;
+    keepTopMost(_pictureFrameWindow);
     for (HWND cover : _windows) keepTopMost(cover);
-}
-
-void keepTopMost(HWND window) {
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_NOSENDCHANGING);
 }
 
 } // namespace kw::wv

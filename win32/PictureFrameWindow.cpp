@@ -37,6 +37,9 @@ PictureFrameWindow::PictureFrameWindow(HWND parent, int width, int height, const
     SetWindowLongPtrA(_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
     SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     _stage.loadHelpBanner("helpBanner.jpg");
+#ifdef ZT_FRAME_CAPTURE
+    _capture.reset(new FrameCapture());
+#endif
 }
 
 PictureFrameWindow::~PictureFrameWindow() {
@@ -57,30 +60,15 @@ void PictureFrameWindow::handleInput() { dispatchQueuedMessages(); }
 void PictureFrameWindow::presentFrame() {
     captureFrame();
     swapBuffers();
+    if (_capture) _capture->frameShown();
 }
 
 // Tests read the child window of the preview, which this Wine draws but does not show, through a copy of the
-// frame: ZINTARO_FRAME_CAPTURE names a PPM file that gets the back buffer about once a second. Only the test
-// build of the program has it.
+// frame (scene/FrameCapture). Only the test build of the program has it.
 void PictureFrameWindow::captureFrame() {
 #ifdef ZT_FRAME_CAPTURE
-    const unsigned now = Clock::getTickCount();
-    if (_frames++ == 0) _firstFrame = now;
-    static const char* path = std::getenv("ZINTARO_FRAME_CAPTURE");
-    if (!path || (_lastCapture != 0 && now - _lastCapture < 1000)) return;
-    _lastCapture = now;
-    std::vector<unsigned char> rgb(static_cast<size_t>(_width) * _height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, _width, _height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    // Written beside the target and renamed over it, so that a reader never sees half a frame.
-    std::string partial = std::string(path) + ".part";
-    FILE* file = std::fopen(partial.c_str(), "wb");
-    if (!file) return;
-    std::fprintf(file, "P6\n%d %d\n255\n", _width, _height);
-    for (int y = _height - 1; y >= 0; --y) std::fwrite(&rgb[static_cast<size_t>(y) * _width * 3], 1, _width * 3, file);
-    std::fclose(file);
-    MoveFileExA(partial.c_str(), path, MOVEFILE_REPLACE_EXISTING);
+    if (_frames++ == 0) _firstFrame = Clock::getTickCount();
+    _capture->captureBackBuffer(_width, _height);
 #endif
 }
 

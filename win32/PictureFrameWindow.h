@@ -2,10 +2,16 @@
 // window procedure turns input into the screensaver's rules and hands what they ask for to the window's owner.
 #pragma once
 
+#include "scene/FrameCapture.h"
 #include "scene/FrameLoop.h"
 #include "scene/ScreensaverInput.h"
 #include "scene/Stage.h"
 #include "win32/GLWindow.h"
+#include "win32/InputWait.h"
+
+#include <vector>
+
+#include <memory>
 
 namespace kw::wv {
 
@@ -33,6 +39,9 @@ public:
     void handleInput() override;
     void beginFrame() override { makeCurrent(); }
     void presentFrame() override;
+    // No more frames than the display shows, a preview's at most 30 a second.
+    uint32_t getFramePeriod() const override { return framePeriod(getRefreshRate(), _width); }
+    void waitForInput(uint32_t microseconds) override { _inputWait.wait(microseconds); }
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -43,8 +52,9 @@ private:
     PictureFrameWindowOwner& _owner;
     Stage _stage;
     InputState _input;
+    InputWait _inputWait;
     bool _timerStarted = false;
-    unsigned _lastCapture = 0;
+    std::unique_ptr<FrameCapture> _capture;
     int _frames = 0;
     unsigned _firstFrame = 0;
 };

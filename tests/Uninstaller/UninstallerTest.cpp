@@ -32,13 +32,16 @@ std::string rootName(RegistryRoot root) {
 // made on it in order. Deleting a key that still has subkeys fails, as on the NT family.
 class FakeSystem : public UninstallerSystem {
 public:
-    explicit FakeSystem(std::string windows = "") : windowsDirectory(std::move(windows)) {}
+    explicit FakeSystem(std::string windows = "", std::string appData = "")
+        : windowsDirectory(std::move(windows)), applicationData(std::move(appData)) {}
 
     bool answer = true;
     std::string windowsDirectory;
+    std::string applicationData;
     std::set<std::string> keys;
     std::set<std::string> failOpen;
     std::set<std::string> failEnumerate;
+    std::set<std::string> failDelete;
     std::vector<std::string> calls;
     std::vector<std::string> messages;
     int openKeys = 0;
@@ -58,6 +61,10 @@ public:
         messages.push_back(std::string("inform ") + caption + ": " + text);
     }
     String getWindowsDirectory() override { return String(windowsDirectory.c_str()); }
+    String getApplicationDataDirectory() override { return String(applicationData.c_str()); }
+    bool keyExists(RegistryRoot root, const String& path) override {
+        return keys.count(rootName(root) + "\\" + path.getText()) != 0;
+    }
 
     Key openKey(RegistryRoot root, const String& path) override {
         std::string key = rootName(root) + "\\" + path.getText();
@@ -87,7 +94,7 @@ public:
     bool deleteKey(RegistryRoot root, const String& path) override {
         std::string key = rootName(root) + "\\" + path.getText();
         calls.push_back("delete " + key);
-        if (keys.count(key) == 0 || !childrenOf(key).empty()) {
+        if (keys.count(key) == 0 || !childrenOf(key).empty() || failDelete.count(key) != 0) {
             return false;
         }
         keys.erase(key);
@@ -216,54 +223,73 @@ protected:
     void SetUp() override {
         ScratchTest::SetUp();
         windows = path("windows");
+        appData = path("AppData");
         for (const char* file : {"Zintaro.scr", "Other.scr", "Orbenta/Notes.txt", "Orbenta/pictureFrames/Jiglet.cfg",
                                  "Orbenta/pictureFrames/instances.cfg", "Orbenta/pictureFrames/tex0000",
                                  "Orbenta/pictureFrames/images/image000.jpg",
-                                 "Orbenta/pictureFrames/images/image001.jpg"}) {
+                                 "Orbenta/pictureFrames/images/image001.jpg",
+                                 "Orbenta/pictureFrames/starter/instances.cfg",
+                                 "Orbenta/pictureFrames/starter/images/image000.jpg"}) {
             write(file);
+        }
+        for (const char* file : {"Orbenta/pictureFrames/Jiglet.cfg", "Orbenta/pictureFrames/instances.cfg",
+                                 "Orbenta/pictureFrames/images/image003.jpg",
+                                 "Orbenta/pictureFrames.partial/images/image000.jpg", "Other/settings.ini"}) {
+            write(file, appData);
         }
     }
 
-    void write(const std::string& name) {
-        fs::path file = fs::path(windows) / name;
+    void write(const std::string& name, const std::string& folder = "") {
+        fs::path file = fs::path(folder.empty() ? windows : folder) / name;
         fs::create_directories(file.parent_path());
         kw::test::writeFile(file.string(), "x");
     }
 
-    // Every file and directory below the Windows directory, relative and with forward slashes.
-    std::set<std::string> tree() const {
+    // Every file and directory below the Windows directory (or another), relative and with forward slashes.
+    std::set<std::string> tree(std::string folder = "") const {
+        if (folder.empty()) {
+            folder = windows;
+        }
         std::set<std::string> out;
-        for (const auto& entry : fs::recursive_directory_iterator(windows)) {
-            out.insert(fs::relative(entry.path(), windows).generic_string());
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            out.insert(fs::relative(entry.path(), folder).generic_string());
         }
         return out;
     }
 
+    std::string question() const {
+        return "ask Are you sure?: Are you sure you want to uninstall Zintaro?\n\nYour picture frames and their "
+               "pictures in \"" + appData + "\\Orbenta\\pictureFrames\" are removed as well. To keep them, answer No "
+               "and copy that folder elsewhere first.";
+    }
+
     std::string windows;
+    std::string appData;
 };
 
 TEST_F(UninstallerTest, AnsweringNoTouchesNothing) {
-    FakeSystem system(windows);
+    FakeSystem system(windows, appData);
     system.answer = false;
     for (const char* key : productKeys) {
         system.add(key);
     }
     std::set<std::string> filesBefore = tree();
+    std::set<std::string> userFilesBefore = tree(appData);
     std::set<std::string> keysBefore = system.keys;
 
     EXPECT_EQ(kw::wv::uninstall(system), 0);
-    EXPECT_EQ(system.messages,
-              (std::vector<std::string>{"ask Are you sure?: Are you sure you want to uninstall Zintaro?"}));
+    EXPECT_EQ(system.messages, (std::vector<std::string>{question()}));
     EXPECT_TRUE(system.calls.empty());
     EXPECT_EQ(system.keys, keysBefore);
     EXPECT_EQ(tree(), filesBefore);
+    EXPECT_EQ(tree(appData), userFilesBefore);
     EXPECT_EQ(log(), "");
 }
 
 TEST_F(UninstallerTest, RemovesTheProductInStagesAndKeepsWhatOthersLeft) {
     write("Orbenta/pictureFrames/Backup/keep.jpg"); // someone else's folder inside the library
     write("Orbenta/pictureFrames/images/Old/keep.jpg");
-    FakeSystem system(windows);
+    FakeSystem system(windows, appData);
     for (const char* key : productKeys) {
         system.add(key);
     }
@@ -278,8 +304,10 @@ TEST_F(UninstallerTest, RemovesTheProductInStagesAndKeepsWhatOthersLeft) {
                                              "Orbenta/pictureFrames/Backup", "Orbenta/pictureFrames/Backup/keep.jpg",
                                              "Orbenta/pictureFrames/images", "Orbenta/pictureFrames/images/Old",
                                              "Orbenta/pictureFrames/images/Old/keep.jpg"}));
-    // Each key of the table is opened in the table's order, each subkey right after its parent; the maker's key and the uninstall entry stay because
-    // they hold other keys.
+    // The user's own library goes whole, with what an interrupted first start left; other programs' folders stay.
+    EXPECT_EQ(tree(appData), (std::set<std::string>{"Other", "Other/settings.ini"}));
+    // Each key of the table is opened in the table's order, each subkey right after its parent; the maker's key and
+    // the uninstall entry stay because they hold other keys, and are opened once more to tell that from a failure.
     std::vector<std::string> opened;
     for (const std::string& call : system.calls) {
         if (call.rfind("open ", 0) == 0) {
@@ -290,6 +318,7 @@ TEST_F(UninstallerTest, RemovesTheProductInStagesAndKeepsWhatOthersLeft) {
                             "HKCU\\Software\\Orbenta\\Zintaro",
                             "HKCU\\Software\\Orbenta\\Zintaro\\Instances",
                             "HKCU\\Software\\Orbenta\\Zintaro\\Instances\\inst0000",
+                            "HKCU\\Software\\Orbenta",
                             "HKCU\\Software\\Orbenta",
                             "HKCR\\Applications\\Zintaro.scr",
                             "HKCR\\Applications\\Zintaro.scr\\shell",
@@ -304,6 +333,7 @@ TEST_F(UninstallerTest, RemovesTheProductInStagesAndKeepsWhatOthersLeft) {
                             "HKCR\\.pfa",
                             "HKCR\\MIME\\Database\\Content Type\\application/x-ztr-pfa",
                             "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintaro",
+                            "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintaro",
                         }));
     std::set<std::string> left;
     for (const std::string& key : system.keys) {
@@ -317,11 +347,10 @@ TEST_F(UninstallerTest, RemovesTheProductInStagesAndKeepsWhatOthersLeft) {
                         "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintaro",
                         "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintaro\\Patch", "HKCR\\.jpg"}));
     EXPECT_EQ(system.openKeys, 0);
-    EXPECT_EQ(system.messages, (std::vector<std::string>{
-                                   "ask Are you sure?: Are you sure you want to uninstall Zintaro?",
-                                   "inform Removal complete: Zintaro has been uninstalled"}));
+    EXPECT_EQ(system.messages,
+              (std::vector<std::string>{question(), "inform Removal complete: Zintaro has been uninstalled"}));
 
-    // One trace line before each stage: program, images, library, maker's folder, folders, keys.
+    // One trace line before each stage: program, installed library, maker's folder, user's library, folders, keys.
     std::regex traceLine(R"(Uninstaller\.cpp\((\d+)\))");
     std::string text = log();
     std::vector<int> lines;
@@ -334,7 +363,7 @@ TEST_F(UninstallerTest, RemovesTheProductInStagesAndKeepsWhatOthersLeft) {
 }
 
 TEST_F(UninstallerTest, ACleanInstallationGoesWholeAndASecondRunStillReports) {
-    FakeSystem system(windows);
+    FakeSystem system(windows, appData);
     for (const char* key : productKeys) {
         system.add(key);
     }
@@ -352,4 +381,29 @@ TEST_F(UninstallerTest, ACleanInstallationGoesWholeAndASecondRunStillReports) {
     EXPECT_EQ(system.keys, keysBefore);
     EXPECT_EQ(tree(), (std::set<std::string>{"Other.scr"}));
     EXPECT_EQ(system.messages.back(), "inform Removal complete: Zintaro has been uninstalled");
+}
+
+TEST_F(UninstallerTest, TheLastBoxNamesTheKeysThatStayedInsteadOfReportingSuccess) {
+    FakeSystem system(windows, appData);
+    for (const char* key : productKeys) {
+        system.add(key);
+    }
+    // What a user without the administrator's rights meets: the machine's keys cannot be deleted.
+    system.failDelete = {"HKCR\\.pfa", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintaro"};
+    EXPECT_EQ(kw::wv::uninstall(system), 0);
+    ASSERT_EQ(system.messages.size(), 2u);
+    EXPECT_EQ(system.messages[1],
+              "inform Removal incomplete: Zintaro could not be removed completely. These are left:\n\n"
+              "HKEY_CLASSES_ROOT\\.pfa\n"
+              "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintaro\n\n"
+              "Run the uninstaller again as an administrator to remove them.");
+    EXPECT_EQ(tree(), (std::set<std::string>{"Other.scr"}));
+}
+
+TEST(Uninstaller, WithoutAnApplicationDataFolderOnlyTheInstalledProductIsAskedAbout) {
+    FakeSystem system;
+    system.answer = false;
+    EXPECT_EQ(kw::wv::uninstall(system), 0);
+    EXPECT_EQ(system.messages,
+              (std::vector<std::string>{"ask Are you sure?: Are you sure you want to uninstall Zintaro?"}));
 }

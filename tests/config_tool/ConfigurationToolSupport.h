@@ -95,7 +95,7 @@ public:
     void showError(const String& text, const String& caption) override {
         boxes.push_back(std::string("error: ") + text.getText() + " / " + caption.getText());
     }
-    bool chooseJPEGFile(const String& initial, String& path) override {
+    bool choosePictureFile(const String& initial, String& path) override {
         initialDirectory = initial.getText();
         if (chosenFile.empty()) return false;
         path = String(chosenFile.c_str());

@@ -5,9 +5,11 @@
 #include "foundation/Util.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
+#include "image/PictureFile.h"
 #include "config_tool/ConfigurationControls.h"
 #include "tests/config_tool/ConfigurationToolSupport.h"
 #include "tests/support/ScratchTest.h"
+#include "tests/support/OrientedPhoto.h"
 #include "tests/support/TestFile.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +342,22 @@ TEST_F(ConfigurationToolTest, NewPictureCopiesThePhotographAndWritesALetterboxed
     EXPECT_EQ(1, library.textureList.getCount());
 }
 
+// A picture file no description names (a deleted picture, or one whose save never happened) keeps its name.
+TEST_F(ConfigurationToolTest, NewPictureNeverTakesTheNameOfAPictureFileOnDisk) {
+    const std::string photo = path("holiday.jpg");
+    writePhoto(photo, 640, 480);
+    kw::test::writeFile(file("tex0000"), "a picture of an unfinished save");
+    open();
+    view.chosenFile = photo;
+
+    tool->newPicture();
+    ASSERT_EQ(1, library.textureList.getCount());
+    EXPECT_STREQ("tex0001", library.textureList[0]->getName().getText());
+    EXPECT_EQ("a picture of an unfinished save", kw::test::readFile(file("tex0000")));
+    EXPECT_EQ(std::make_pair(256, 256), jpegSize(file("tex0001")));
+    EXPECT_FALSE(std::filesystem::exists(file("tex0001.tmp")));
+}
+
 // A photograph larger than the cropper needs is read once, reduced: the first texture is the cropper's display
 // picture, and the default crop, kept in the photograph's own pixels, lands on the same part of the decoding.
 TEST_F(ConfigurationToolTest, NewPictureReadsThePhotographOnceForTheTextureAndTheCropper) {
@@ -630,3 +648,165 @@ TEST_F(ConfigurationToolTest, DoneAndTheLoopKeepWhatTheUserChanged) {
 }
 
 } // namespace
+
+namespace {
+
+// Where the centre of a cell of the upright 3 x 2 picture (photograph pixels, cells of cellSize) lands in an image
+// that shows the photograph's x0 ... x0 + span across its width, its y0 at the top.
+struct CellView {
+    float x0, y0, span;
+    bool shows(const Image& image, int cellSize) const {
+        const char* rows[] = {"ABC", "DEF"};
+        const float k = image.getWidth() / span;
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                const int x = int(((column + 0.5f) * cellSize - x0) * k);
+                const int y = int(((row + 0.5f) * cellSize - y0) * k);
+                if (!kw::test::showsCell(image, x, y, rows[row][column])) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+};
+
+// A PNG file's first bytes, declaring width x height; what follows is for the decoder.
+std::string pngHeader(uint32_t width, uint32_t height) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t side : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes += char(side >> shift & 0xff);
+        }
+    }
+    return bytes + std::string("\x08\x06\0\0\0", 5);
+}
+
+// The platform's decoder for files that are not JPEG: gives the picture of cells for any file it is asked for.
+class CellDecoder : public kw::wv::PictureDecoder {
+public:
+    mutable std::vector<std::string> decoded;
+    int cellSize = 32;
+    bool fails = false;
+    Image* decode(const char* fileName) const override {
+        decoded.push_back(fileName);
+        if (fails) return nullptr;
+        Image* image = new Image();
+        kw::test::paintCells(*image, "ABC/DEF", cellSize);
+        return image;
+    }
+};
+
+} // namespace
+
+// Each orientation a camera writes: the cropper's picture, the default crop, the first texture and the crop the
+// cropper makes are all of the upright photograph.
+TEST_F(ConfigurationToolTest, NewPictureTurnsPhotographsUpright) {
+    open();
+    const int cell = 64; // the upright photograph is 192 x 128
+    for (int value = 1; value <= 8; ++value) {
+        const std::string what = "orientation " + std::to_string(value);
+        const std::string photo = path(("phone" + std::to_string(value) + ".jpg").c_str());
+        ASSERT_TRUE(kw::test::writeOrientedPhoto(photo, value, cell));
+        view.chosenFile = photo;
+
+        tool->newPicture();
+
+        ASSERT_EQ(value, library.textureList.getCount()) << what;
+        TextureDescription* texture = library.textureList[value - 1];
+        EXPECT_EQ((std::vector<int>{19, 12, 172, 115}),
+                  (std::vector<int>{texture->getX1(), texture->getY1(), texture->getX2(), texture->getY2()}))
+            << what;
+        const kw::wv::CropPicture& shown = cropper.shown;
+        EXPECT_EQ(std::make_pair(192, 128), std::make_pair(shown.getFullWidth(), shown.getFullHeight())) << what;
+        // Letterboxed into the 256 x 256 control: 256 x 171 of photograph from row 42.
+        const CellView letterboxed{0.0f, -32.0f, 192.0f};
+        EXPECT_TRUE(letterboxed.shows(shown.getShown(), cell)) << what;
+        std::unique_ptr<Image> first(JPEG::load(file(texture->getName().getText()).c_str()));
+        ASSERT_TRUE(first) << what;
+        EXPECT_TRUE(letterboxed.shows(*first, cell)) << what;
+        // The default crop is the square 153 pixels across from x = 19, centred on the photograph's middle row.
+        std::unique_ptr<Image> cropped(shown.crop(shown.squareOf(19, 12, 172, 115)));
+        ASSERT_TRUE(cropped) << what;
+        EXPECT_TRUE((CellView{19.0f, 64.0f - 76.5f, 153.0f}.shows(*cropped, cell))) << what;
+        // The library's copy keeps the photograph's bytes, tag and all: opened again it is the same upright picture.
+        EXPECT_EQ(kw::test::readFile(photo), kw::test::readFile(texture->getSource().getText())) << what;
+        kw::wv::CropPicture reopened;
+        ASSERT_TRUE(reopened.decode(texture->getSource().getText(), 256, 256)) << what;
+        EXPECT_EQ(std::make_pair(192, 128), std::make_pair(reopened.getFullWidth(), reopened.getFullHeight())) << what;
+        EXPECT_TRUE(letterboxed.shows(reopened.getShown(), cell)) << what;
+    }
+}
+
+// A picture that is not a JPEG file is told by its bytes, decoded whole by the platform's decoder and takes the
+// photograph's path; the library keeps it as a JPEG file of the same size, so that opening it again gives the
+// same crop.
+TEST_F(ConfigurationToolTest, NewPictureTakesOtherPictureFilesThroughTheDecoder) {
+    CellDecoder decoder;
+    tool->setPictureDecoder(&decoder);
+    open();
+    kw::test::writeFile(path("screenshot.png"), pngHeader(96, 64));
+    view.chosenFile = path("screenshot.png");
+
+    tool->newPicture();
+
+    ASSERT_EQ(1, library.textureList.getCount());
+    EXPECT_EQ(std::vector<std::string>{path("screenshot.png")}, decoder.decoded);
+    TextureDescription* texture = library.textureList[0];
+    EXPECT_EQ(file("images/image000.jpg"), texture->getSource().getText());
+    EXPECT_EQ((std::vector<int>{9, 6, 86, 57}),
+              (std::vector<int>{texture->getX1(), texture->getY1(), texture->getX2(), texture->getY2()}));
+    EXPECT_TRUE((CellView{0.0f, -16.0f, 96.0f}.shows(cropper.shown.getShown(), 32)));
+    std::unique_ptr<Image> first(JPEG::load(file("tex0000").c_str()));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE((CellView{0.0f, -16.0f, 96.0f}.shows(*first, 32)));
+
+    EXPECT_EQ(kw::wv::PictureFormat::JPEG, kw::wv::readPictureHeader(file("images/image000.jpg").c_str()).format);
+    kw::wv::CropPicture reopened;
+    ASSERT_TRUE(reopened.decode(file("images/image000.jpg").c_str(), 256, 256));
+    EXPECT_EQ(std::make_pair(96, 64), std::make_pair(reopened.getFullWidth(), reopened.getFullHeight()));
+    EXPECT_TRUE((CellView{0.0f, -16.0f, 96.0f}.shows(reopened.getShown(), 32)));
+    const kw::wv::CropSquare square = cropper.shown.squareOf(9, 6, 86, 57);
+    const kw::wv::CropSquare again = reopened.squareOf(9, 6, 86, 57);
+    EXPECT_EQ((std::vector<int>{square.centerX, square.centerY, square.halfSize}),
+              (std::vector<int>{again.centerX, again.centerY, again.halfSize}));
+}
+
+// Pictures that cannot be read, or are too large to be decoded whole, are refused with a message that says why,
+// and nothing is added; the limit is checked before anything is decoded.
+TEST_F(ConfigurationToolTest, NewPictureRefusesWhatItCannotRead) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool withDecoder;
+        bool decoderFails;
+        std::string box;
+        size_t decodings;
+    };
+    const Case cases[] = {
+        {"huge.png", pngHeader(16000, 16000), true, false,
+         "information: The picture \"huge.png\" is too large: it has 16000 x 16000 pixels. Pictures that are not "
+         "JPEG photographs can have at most 40 million pixels; make it smaller or save it as a JPEG file, and try "
+         "again. / Ooops",
+         0},
+        {"screen.png", pngHeader(96, 64), false, false, "information: Can't load image \"screen.png\" / Ooops", 0},
+        {"broken.png", pngHeader(96, 64), true, true, "information: Can't load image \"broken.png\" / Ooops", 1},
+        {"notes.jpg", "just some words", true, false, "information: Can't load image \"notes.jpg\" / Ooops", 0},
+    };
+    open();
+    for (const Case& c : cases) {
+        CellDecoder decoder;
+        decoder.fails = c.decoderFails;
+        tool->setPictureDecoder(c.withDecoder ? &decoder : nullptr);
+        kw::test::writeFile(path(c.name), c.bytes);
+        view.chosenFile = path(c.name);
+        view.boxes.clear();
+
+        tool->newPicture();
+
+        EXPECT_EQ(std::vector<std::string>{c.box}, view.boxes) << c.name;
+        EXPECT_EQ(c.decodings, decoder.decoded.size()) << c.name;
+        EXPECT_EQ(0, library.textureList.getCount()) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(file("images/image000.jpg"))) << c.name;
+    }
+}

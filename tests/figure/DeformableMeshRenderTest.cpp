@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 using kw::String;
 using kw::Vector3f;
 using kw::test::OffscreenGL;
@@ -100,7 +103,116 @@ protected:
     Bone _root;
 };
 
+// A ribbon wound one and a half times around the middle, so that its faces overlap, some facing away, and the
+// order they are drawn in decides the pixels; texture coordinates along and across it. Its vertices begin at
+// first, after as many unused ones at the origin.
+DeformableMesh* makeRibbon(Bone* root, bool texCoords, int first) {
+    const int along = 24, across = 3;
+    DeformableMesh* mesh = new DeformableMesh(root, first + along * across);
+    if (texCoords) {
+        for (int v = 0; v < first; v++) mesh->addTexCoord(0, 0);
+    }
+    mesh->setName("ribbon");
+    for (int i = 0; i < along; i++) {
+        const float angle = 0.4f * i, lean = 0.3f * std::sin(0.7f * i);
+        for (int j = 0; j < across; j++) {
+            const float r = 0.35f + 0.25f * j + 0.01f * i;
+            mesh->setRestPosition(first + i * across + j, Vector3f(r * std::cos(angle), r * std::sin(angle), lean * j));
+            if (texCoords) mesh->addTexCoord(i / float(along - 1), j / float(across - 1));
+        }
+    }
+    for (int i = 0; i + 1 < along; i++) {
+        for (int j = 0; j + 1 < across; j++) {
+            const int v = first + i * across + j;
+            if (i % 4 == 0) { // facing away
+                mesh->addTriangle(v, v + across, v + 1);
+                mesh->addTriangle(v + 1, v + across, v + across + 1);
+            } else {
+                mesh->addTriangle(v, v + 1, v + across);
+                mesh->addTriangle(v + 1, v + across + 1, v + across);
+            }
+        }
+    }
+    mesh->computeInfluences();
+    mesh->normalizeWeights();
+    return mesh;
+}
+
+// The mesh drawn as it was before render() took one call: the same arrays and state, each corner through
+// glArrayElement between glBegin and glEnd.
+void drawCornerByCorner(const DeformableMesh& mesh) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(DeformableMesh::Vertex), &mesh.getVertex(0)._position);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(DeformableMesh::Vertex), mesh.getVertex(0)._color);
+    glEnable(GL_CULL_FACE);
+    const bool textured = mesh.getTexture() && mesh.getTexCoords().getCount() >= mesh.getVertexCount();
+    if (textured) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, mesh.getTexture()->getId());
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(DeformableMesh::TexCoord), mesh.getTexCoords().getData());
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < mesh.getTriangles().getCount(); i++) {
+        const DeformableMesh::Triangle& t = mesh.getTriangles()[i];
+        glArrayElement(t.a);
+        glArrayElement(t.b);
+        glArrayElement(t.c);
+    }
+    glEnd();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
 } // namespace
+
+// One glDrawElements over the corners draws what a glArrayElement per corner drew, to the pixel: natively through
+// the off-screen context, and under Wine (the Windows build of this test) through a window's back buffer read as
+// the program's frame capture reads it.
+TEST_F(DeformableMeshRenderTest, OneCallPerMeshDrawsThePixelsOfOneCallPerCorner) {
+    Image* image = makeHalvesImage();
+    GLTexture texture(*image, "halves");
+    delete image;
+    struct Case {
+        const char* what;
+        bool texCoords;
+        bool textured;
+        int first;
+    } cases[] = {{"textured", true, true, 0},
+                 {"untextured", true, false, 0},
+                 {"without texture coordinates", false, true, 0},
+                 {"with vertices past 16-bit indices", true, true, 0x10000}};
+    for (const Case& c : cases) {
+        DeformableMesh* mesh = makeRibbon(&_root, c.texCoords, c.first);
+        const unsigned char colour[4] = {230, 160, 90, 255};
+        mesh->setColor(colour);
+        if (c.textured) mesh->setTexture(&texture);
+        mesh->update(200);
+        std::vector<unsigned char> frames[2];
+        for (int way = 0; way < 2; way++) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            if (way == 0) {
+                mesh->render();
+            } else {
+                drawCornerByCorner(*mesh);
+            }
+            frames[way] = _gl.readPixels();
+        }
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << c.what;
+        int drawn = 0;
+        for (size_t i = 0; i < frames[0].size(); i += 4) drawn += frames[0][i] != 10;
+        EXPECT_GT(drawn, Size * Size / 4) << c.what << ": the ribbon covers much of the frame";
+        EXPECT_TRUE(frames[0] == frames[1]) << c.what;
+        delete mesh;
+    }
+}
 
 TEST_F(DeformableMeshRenderTest, ARestPoseMeshDrawsWhereItIsWithItsLitColour) {
     DeformableMesh* mesh = makeSquare();

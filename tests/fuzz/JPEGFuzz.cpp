@@ -1,11 +1,13 @@
 // A photo or a class texture as JPEG::load meets it on disk: any bytes either give a complete opaque image of
-// the size the file declares, or a logged failure with nothing left open or allocated.
+// the size the file declares, or a logged failure with nothing left open or allocated. Read upright (its EXIF
+// orientation applied), the same file gives the same pixels turned: the size it reports, the same pixel count.
 #include "image/Image.h"
 #include "image/JPEG.h"
 #include "tests/fuzz/FuzzScratch.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 using kw::wv::FuzzScratch;
 using kw::wv::Image;
@@ -58,9 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (isSlowToDecode(data, size)) {
         return -1; // not added to the corpus
     }
-    Image* image = JPEG::load(FuzzScratch::write("picture.jpg", data, size).c_str());
+    const std::string path = FuzzScratch::write("picture.jpg", data, size);
+    Image* image = JPEG::load(path.c_str());
     if (image != nullptr) {
         check(*image);
+        int width = 0;
+        int height = 0;
+        Image* upright = JPEG::loadUpright(path.c_str(), 0, 0, width, height);
+        if (upright == nullptr || upright->getWidth() != width || upright->getHeight() != height ||
+            static_cast<long long>(width) * height != static_cast<long long>(image->getWidth()) * image->getHeight()) {
+            fail("the upright picture is not the stored one turned");
+        }
+        check(*upright);
+        delete upright;
     }
     delete image;
     return 0;

@@ -10,8 +10,11 @@
 #include "figure/MotionFileWriter.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
+#include "tests/support/OrientedPhoto.h"
 #include "mail/Base64.h"
+#include "mail/PictureFrameSubmission.h"
 #include "mail/SubmissionRequest.h"
+#include "tests/submission-service/LoopbackClient.h"
 
 #include <cstdio>
 #include <cstring>
@@ -255,6 +258,17 @@ void writeJpegSeeds() {
     writeLibraryJpeg(dir + "grey.jpg", 1, JCS_GRAYSCALE, false);
     writeLibraryJpeg(dir + "progressive.jpg", 3, JCS_RGB, true);
     writeLibraryJpeg(dir + "cmyk.jpg", 4, JCS_CMYK, false);
+    // A phone's photograph, stored on its side with the orientation that stands it upright.
+    kw::test::writeOrientedPhoto(dir + "phone.jpg", 6, 8);
+}
+
+void writeExifSeeds() {
+    std::string dir = folder("ExifOrientation");
+    writeBytes(dir + "rotated-little.exif", kw::test::exifBlock(6, false));
+    writeBytes(dir + "mirrored-big.exif", kw::test::exifBlock(2, true));
+    std::string looped = kw::test::exifBlock(8, false);
+    looped.replace(looped.size() - 4, 4, std::string("\x08\0\0\0", 4)); // the next directory is the first again
+    writeBytes(dir + "looped.exif", looped);
 }
 
 std::string readFile(const std::string& path) {
@@ -366,6 +380,38 @@ void writeSubmissionFormSeeds() {
     writeBytes(dir + "three", body.getText());
 }
 
+// Whole requests to the submission service: the program's own (a real picture frame archive, lines ending in a
+// line feed alone), with a stray line end, twice on one connection, and the same body chunked.
+void writeSubmissionServiceSeeds() {
+    std::string dir = folder("SubmissionService");
+    std::string work = std::filesystem::temp_directory_path() / "zt-seeds-submission";
+    std::filesystem::create_directories(work);
+    PictureFrameDescription instance;
+    instance.setClassName("Jiglet");
+    instance.setName("Sunny");
+    instance.appendMaterialTexture("face", "face0001");
+    writeBytes(work + "/face0001", std::string(300, 'p'));
+    MailRequest request;
+    request.senderName = "Ann Lee";
+    request.senderEmail = "ann@host.de";
+    request.recipientNames.append("Bob");
+    request.recipientEmails.append("bob@host.de");
+    kw::test::RecordingSocket socket;
+    String error;
+    PictureFrameSubmission(work.c_str(), instance, request).send(socket, "127.0.0.1", 80, error);
+    std::filesystem::remove_all(work);
+    const std::string& program = socket.getSent();
+    writeBytes(dir + "program", program);
+    writeBytes(dir + "stray-line-end", program + "\r\n");
+    writeBytes(dir + "twice", program + program);
+    size_t bodyAt = program.find("\n\n") + 2;
+    std::string head = program.substr(0, program.find("Content-length:"));
+    std::string body = program.substr(bodyAt);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    writeBytes(dir + "chunked", head + "Transfer-Encoding: chunked\r\n\r\n" + size + "\r\n" + body + "\r\n0\r\n\r\n");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: zt_fuzz_seeds <corpus folder>\n");
@@ -378,9 +424,11 @@ int main(int argc, char** argv) {
     writeMeshSeeds();
     writeMotionSeeds();
     writeJpegSeeds();
+    writeExifSeeds();
     writeArchiveSeeds();
     writePictureFrameSeeds();
     writeSubmissionAnswerSeeds();
     writeSubmissionFormSeeds();
+    writeSubmissionServiceSeeds();
     return 0;
 }

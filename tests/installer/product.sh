@@ -1,13 +1,14 @@
 # Sourced by the installer and uninstaller tests. Both change what every test of the run shares — the Windows
 # directory and the registry of the one prefix — so they run alone (RUN_SERIAL), keep what the product owns there
 # before they start and put it back when they end, whatever happened in between.
-# Needs: ZT_WINE_DIR; defines the check counters and the helpers below.
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-# shellcheck source=../../scripts/wine-env.sh
-source "$here/scripts/wine-env.sh"
+# Needs: ZT_WINE_DIR and wintool; brings the shared helpers (tests/wine/gui-test.sh) and defines the ones below.
+# shellcheck source=../wine/gui-test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../wine/gui-test.sh"
 windows="$WINEPREFIX/drive_c/windows"
 library="$windows/Orbenta/pictureFrames"
-failures=0 passed=0
+# The user's own library (the user's folder of the maker), which the program makes at its first start.
+user_maker=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta" 2>/dev/null)
+user_library="$user_maker/pictureFrames"
 
 # Everything the product and its installer own; the uninstaller's keys plus the screensaver registration.
 product_keys=(
@@ -32,14 +33,6 @@ reg_() {
   fi
 }
 
-# value <key> <name or empty for the default value>: the value's data as `reg query` prints it (empty if missing).
-value() {
-  local out
-  if [ -n "$2" ]; then out=$(reg_ query "$1" /v "$2"); else out=$(reg_ query "$1" /ve); fi
-  # The line is "    <name>    <type>    <data>"; the data may hold blanks of its own.
-  tr -d '\r' <<<"$out" | sed -nE 's/^    .*    REG_[A-Z_]+    (.*)$/\1/p' | head -n 1
-}
-
 has_key() { reg_ query "$1" >/dev/null; }
 
 # The product's registry as text, for comparing two moments.
@@ -53,7 +46,7 @@ registry_state() {
       rm -f "$out.key"
     fi
   done
-  echo "== SCRNSAVE.EXE $(value "$desktop" SCRNSAVE.EXE)" >>"$out"
+  echo "== SCRNSAVE.EXE $(reg_value "$desktop" SCRNSAVE.EXE)" >>"$out"
 }
 
 # The product's files as text: every path with its checksum.
@@ -69,15 +62,17 @@ save_product() {
   local dir=$1 i
   rm -rf "$dir" && mkdir -p "$dir/files"
   (cd "$windows" && for f in "${product_files[@]}"; do [ -e "$f" ] && cp -a "$f" "$dir/files/"; done; true)
+  if [ -d "$user_maker" ]; then cp -a "$user_maker" "$dir/user"; fi
   for i in "${!product_keys[@]}"; do
     if has_key "${product_keys[$i]}"; then reg_ export "${product_keys[$i]}" "$(zt_winpath "$dir/key$i.reg")" /y; fi
   done
-  if reg_ query "$desktop" /v SCRNSAVE.EXE >/dev/null; then value "$desktop" SCRNSAVE.EXE >"$dir/scrnsave"; fi
+  if reg_ query "$desktop" /v SCRNSAVE.EXE >/dev/null; then reg_value "$desktop" SCRNSAVE.EXE >"$dir/scrnsave"; fi
 }
 
 clear_product() {
   local key
   (cd "$windows" && rm -rf Zintaro.scr Uninstaller.exe Orbenta)
+  rm -rf "$user_maker"
   for key in "${product_keys[@]}"; do reg_ delete "$key" /f; done
   reg_ delete "$desktop" /v SCRNSAVE.EXE /f
   true
@@ -87,6 +82,7 @@ restore_product() {
   local dir=$1 i
   clear_product
   (cd "$windows" && rm -f system.ini && cp -a "$dir/files/." .)
+  if [ -d "$dir/user" ]; then cp -a "$dir/user" "$user_maker"; fi
   for i in "${!product_keys[@]}"; do
     if [ -f "$dir/key$i.reg" ]; then reg_ import "$(zt_winpath "$dir/key$i.reg")"; fi
   done
@@ -102,30 +98,7 @@ keep_product_until_exit() {
 }
 
 # press <window handle> <key>: the key for that window until it closes.
-press() { zt_key_until_closed "$wintool" "$1" "$2" || fail "window $1 did not take the key $2"; }
+press() { press_until_closed "$1" "$2" || fail "window $1 did not take the key $2"; }
 
-pass() { passed=$((passed + 1)); }
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-# check <what> <got> <wanted>
-check() { if [ "$2" == "$3" ]; then pass; else fail "$1: got [$2], wanted [$3]"; fi; }
 # check_same <what> <file> <file>
 check_same() { if diff -u "$2" "$3" >"$2.diff"; then pass; else fail "$1 changed:"; sed 's/^/    /' "$2.diff"; fi; }
-
-# wait_for_exit <pid> <seconds>: the process's exit code, or fails (and ends it) when it does not end in time.
-wait_for_exit() {
-  local pid=$1 deadline=$((SECONDS + $2))
-  while kill -0 "$pid" 2>/dev/null; do
-    if [ $SECONDS -ge $deadline ]; then
-      kill "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-      return 124
-    fi
-    sleep 0.2
-  done
-  wait "$pid"
-}
-
-finish() {
-  echo "$passed passed, $failures failed"
-  [ "$failures" -eq 0 ]
-}

@@ -7,6 +7,7 @@
 #include "BuildSettings.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 using namespace kw;
@@ -41,6 +42,14 @@ protected:
         return installArchive(*library, String(path(name).c_str()), system);
     }
 
+    std::set<std::string> folderFiles() const {
+        std::set<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path(""))) {
+            if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(path("")).generic_string());
+        }
+        return files;
+    }
+
     std::string image(int number) const {
         char name[32];
         std::snprintf(name, sizeof name, "\\images\\image%03d.jpg", number);
@@ -60,6 +69,8 @@ TEST_F(InstallArchiveTest, AddsThePictureFrameUnderFreshNames) {
     EXPECT_EQ(library->textureList[library->textureList.getCount() - 1], picture);
     EXPECT_EQ(readFile("tex0001"), Picture);
     EXPECT_EQ(readFile(Path(image(0).c_str()).getText()), Picture);
+    // The instance text was only a step on the way.
+    EXPECT_FALSE(std::filesystem::exists(path("instance")));
 
     PictureFrameDescription* frame = instance("inst0001");
     ASSERT_NE(frame, nullptr);
@@ -84,6 +95,17 @@ TEST_F(InstallArchiveTest, SecondInstallTakesTheNextNames) {
     EXPECT_EQ(texture("tex0003")->getComment(), "None 2");
     EXPECT_EQ(texture("tex0003")->getSource(), image(1).c_str());
     EXPECT_NE(instance("inst0002"), nullptr);
+}
+
+// tex0001 is no picture of the library, but its file is still there: a picture frame saved with it (by a save that
+// never finished) must not show the stranger's picture.
+TEST_F(InstallArchiveTest, PictureFilesOnDiskKeepTheirNames) {
+    writeFile("tex0001", "a picture of an unfinished save");
+    ASSERT_EQ(install(), InstallResult::Installed);
+    EXPECT_EQ(texture("tex0001"), nullptr);
+    ASSERT_NE(texture("tex0003"), nullptr);
+    EXPECT_EQ(readFile("tex0003"), Picture);
+    EXPECT_EQ(readFile("tex0001"), "a picture of an unfinished save");
 }
 
 TEST_F(InstallArchiveTest, TakenImageNamesLeadToTenRandomNumbers) {
@@ -154,22 +176,13 @@ TEST_F(InstallArchiveTest, DownloadAddressOfTheInstalledClasses) {
 }
 
 TEST_F(InstallArchiveTest, UnusableArchivesAreNotInstalled) {
-    const std::string instance = encipheredText([](std::ostream& out) {
-        out << kw::test::instanceText("Gold Frame", "inst0007");
-    });
-    writeArchive("noInstance.pfa", {{"texture", Picture}});
-    writeArchive("noTexture.pfa", {{"instance", instance}});
-    writeArchive("empty.pfa", {{"instance", "// nothing but a comment\n" + kw::test::textureText("tex0009")},
-                               {"texture", Picture}});
-    writeArchive("broken.pfa", {{"instance", "PictureFrameInstance \"Gold Frame\" {"}, {"texture", Picture}});
-    const std::string whole = readFile(path("received.pfa"));
-    writeFile(path("truncated.pfa"), whole.substr(0, whole.size() - 5));
-    writeFile(path("text.pfa"), "not an archive at all");
-
-    for (const char* name :
-         {"noInstance.pfa", "noTexture.pfa", "empty.pfa", "broken.pfa", "truncated.pfa", "text.pfa", "absent.pfa"}) {
+    const std::vector<std::string> archives = writeUnusableArchives("received.pfa");
+    const std::set<std::string> files = folderFiles();
+    for (const std::string& name : archives) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(install(name), InstallResult::NotInstalled);
+        EXPECT_EQ(install(name.c_str()), InstallResult::NotInstalled);
+        // No file extracted from it is left in the library folder (the "images" folder may be made).
+        EXPECT_EQ(folderFiles(), files);
         EXPECT_EQ(library->instances.getCount(), 1);
         EXPECT_EQ(library->instanceList.getCount(), 1);
         EXPECT_EQ(library->textureList.getCount(), 2);

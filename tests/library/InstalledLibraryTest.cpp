@@ -1,9 +1,11 @@
-// The installed product in the Wine prefix, read by the program's own loading in the Windows build: every class
-// file, "instances.cfg" and "textures.cfg" parse, and every picture frame loads into a figure and dances, with no
-// complaint in the log. This is where text/binary mode and path differences of the Windows C library would show.
+// The installed product in the Wine prefix, set up as a user's library and read by the program's own folder set-up
+// and loading in the Windows build: every class file, "instances.cfg" and "textures.cfg" parse, every picture's
+// source is the user's copy, and every picture frame loads into a figure and dances, with no complaint in the log. This is where text/binary mode and path differences of the Windows C library would show.
 #include "animation/AnimationSystem.h"
 #include "library/Library.h"
+#include "library/LibraryFolder.h"
 #include "library/PictureFrameLibrary.h"
+#include "library/SystemServices.h"
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
 #include "figure/DeformableMesh.h"
@@ -45,12 +47,36 @@ std::vector<std::string> complaints(const std::string& log) {
 TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
     char windows[511];
     ASSERT_GT(GetWindowsDirectoryA(windows, sizeof windows), 0u);
-    std::string folder = std::string(windows) + "\\Orbenta\\pictureFrames";
-    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str())) << folder;
+    char temporary[511];
+    ASSERT_GT(GetTempPathA(sizeof temporary, temporary), 0u);
+    LibraryPlaces places;
+    places.installFolder.format("%s\\Orbenta\\pictureFrames", windows);
+    places.starterFolder.format("%s\\starter", places.installFolder.getText());
+    places.oldFolders.push_back(places.installFolder);
+    places.userFolder.format("%szt-installed-%lu\\pictureFrames", temporary, GetCurrentProcessId());
 
+    // The default answers of the seam are the file system's, as the program's are.
+    class FileSystem : public SystemServices {
+        bool askYesNo(const String&, const String&) override { return false; }
+        void showInformation(const String&, const String&) override {}
+        int openAddress(const String&) override { return 0; }
+        bool readRegistryBool(const String&, const String&, bool&) override { return false; }
+        bool readRegistryDword(const String&, const String&, uint32_t&) override { return false; }
+        bool writeRegistryDword(const String&, const String&, uint32_t) override { return false; }
+        bool readRegistryString(const String&, const String&, String&) override { return false; }
+        bool writeRegistryString(const String&, const String&, const String&) override { return false; }
+    } files;
     kw::test::LogCapture log;
+    ASSERT_TRUE(prepareLibraryFolder(places, files));
+    // The classes, their files and the help banner come in step; a second start copies nothing.
+    EXPECT_EQ(keepClassesInStep(places, files), 17);
+    EXPECT_EQ(keepClassesInStep(places, files), 0);
+    ASSERT_TRUE(SetCurrentDirectoryA(places.userFolder.getText())) << places.userFolder.getText();
+    EXPECT_EQ(log.count("Copied the starter library (8 files) from"), 1) << log.text();
+
     Library library;
     EXPECT_TRUE(loadPictureFrames(library));
+    EXPECT_EQ(relocateSources(library, places, files), 3);
     EXPECT_EQ(library.classes.getCount(), 2);
     EXPECT_EQ(library.instanceList.getCount(), 3);
     EXPECT_EQ(library.textureList.getCount(), 3);
@@ -87,4 +113,8 @@ TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
         d->unload();
     }
     EXPECT_EQ(complaints(log.text()), std::vector<std::string>{});
+    SetCurrentDirectoryA(temporary);
+    String scratch;
+    scratch.format("%szt-installed-%lu", temporary, GetCurrentProcessId());
+    EXPECT_TRUE(files.removeFolder(scratch));
 }

@@ -203,14 +203,64 @@ TEST_F(SaveTest, FailedWriteKeepsThePreviousFile) {
     }
 }
 
-TEST_F(SaveTest, UnopenableTemporaryFileIsLoggedAndTheOtherFileStillWritten) {
+// Either file alone would make a library of two saves: the other one is kept too.
+TEST_F(SaveTest, UnopenableTemporaryFileIsLoggedAndNeitherFileReplaced) {
     loadSample();
-    const std::string before = readFile("instances.cfg");
+    const std::string instances = readFile("instances.cfg");
+    const std::string textures = readFile("textures.cfg");
     std::filesystem::create_directory("instances.cfg.tmp"); // no file can be opened under that name
     saveDescriptions(*library, system);
     EXPECT_TRUE(logged("Couldn't open instances.cfg\n"));
-    EXPECT_EQ(readFile("instances.cfg"), before);
-    EXPECT_EQ(readFile("textures.cfg").substr(0, 4), "kwcr");
+    EXPECT_EQ(readFile("instances.cfg"), instances);
+    EXPECT_EQ(readFile("textures.cfg"), textures);
+    EXPECT_FALSE(std::filesystem::exists("textures.cfg.tmp"));
+}
+
+// Empty or zeros is what a power cut leaves of a file whose bytes never reached the disk: beside pictures such a
+// file is an unreadable library, kept aside by the next save, not one without picture frames.
+TEST_F(SaveTest, BlankLibraryFileBesidePicturesIsKeptAsideNotTakenForNoPictureFrames) {
+    struct Case {
+        const char* blank;
+        std::string bytes;
+        bool pictures;
+    };
+    const Case cases[] = {
+        {"instances.cfg", "", true},
+        {"instances.cfg", std::string(4096, '\0'), true},
+        {"textures.cfg", "", true},
+        {"textures.cfg", std::string(300, '\0'), true},
+        {"instances.cfg", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.blank) + (c.bytes.empty() ? " empty" : " zeros") +
+                     (c.pictures ? "" : " without pictures"));
+        startAfresh();
+        clearLog();
+        writeFile("a.cfg", kw::test::classText("A"));
+        writeFile("textures.cfg", kw::test::textureText("tex0000"));
+        writeFile("instances.cfg", kw::test::instanceText("A", "inst0000"));
+        if (c.pictures) {
+            writeFile("tex0000", "a picture");
+        }
+        writeFile(c.blank, c.bytes);
+
+        const bool loaded = loadPictureFrames(*library);
+        if (!c.pictures) {
+            EXPECT_TRUE(loaded);
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(library->keepAsideBeforeSave);
+        EXPECT_EQ(library->instanceList.getCount(), 0);
+        EXPECT_TRUE(logged(std::string("The library file \"") + c.blank +
+                           "\" is blank beside the library's pictures; it is taken as unreadable\n"))
+            << log();
+
+        saveDescriptions(*library, system);
+        EXPECT_EQ(readFile(std::string(c.blank) + ".unreadable"), c.bytes);
+        EXPECT_TRUE(logged(std::string("Kept the unreadable \"") + c.blank + "\" as \"" + c.blank + ".unreadable\"\n"));
+        EXPECT_EQ(readFile(c.blank).substr(0, 4), "kwcr");
+    }
 }
 
 TEST_F(SaveTest, UnreadableLibraryIsKeptAsideBeforeTheFirstSave) {

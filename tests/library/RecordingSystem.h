@@ -1,8 +1,10 @@
 // Stands in for the user, the shell, the registry and the file system's replacing of files: records every question
-// and address, answers as told, keeps registry values in a map, and can fail writes or replacements on demand.
+// and address, answers as told, keeps registry values in a map, and can fail writes, replacements or the copy of a
+// named file on demand; the folder work is the real one, on the test's scratch folder.
 #pragma once
 
 #include "library/SystemServices.h"
+#include "foundation/Path.h"
 
 #include <cstdio>
 #include <map>
@@ -74,6 +76,21 @@ public:
     bool replaceFile(const String& from, const String& to) override {
         return !refuseReplace && SystemServices::replaceFile(from, to);
     }
+    bool copyFile(const String& from, const String& to) override {
+        std::string name(from.getText());
+        name = name.substr(name.find_last_of("/\\") + 1);
+        if (name == failCopyOf) {
+            // What an interrupted copy leaves: the start of the file.
+            std::FILE* part = std::fopen(Path(to).getText(), "wb");
+            if (part != nullptr) {
+                std::fputs("part", part);
+                std::fclose(part);
+            }
+            return false;
+        }
+        copies.push_back(name);
+        return SystemServices::copyFile(from, to);
+    }
 
     // "key\name", as the test writes it.
     static std::string valueName(const String& key, const String& name) {
@@ -84,6 +101,10 @@ public:
     int shellResult = 42;
     bool diskFull = false;
     bool refuseReplace = false;
+    // The name of a file whose copy fails.
+    std::string failCopyOf;
+    // The names of the files copied, in order.
+    std::vector<std::string> copies;
     std::vector<Box> questions;
     std::vector<Box> messages;
     std::vector<std::string> addresses;

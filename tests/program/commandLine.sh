@@ -3,33 +3,22 @@
 # exact lines it logs first (what follows, the library's loading and the shutdown, has tests of its own).
 set -uo pipefail
 scr=$1 wintool=$2 work=$3
-here=$(cd "$(dirname "$0")/../.." && pwd)
-run="$here/scripts/wine-run"
-# shellcheck source=../../scripts/wine-env.sh
-source "$here/scripts/wine-env.sh"
-mkdir -p "$work"
-failures=0 passed=0
+# shellcheck source=../wine/gui-test.sh
+source "$(dirname "$0")/../wine/gui-test.sh"
+fresh_folder "$work"
 
-desktop=$("$run" "$wintool" desktop | tr -d '\r')
+desktop=$(wintool desktop)
 missing=987654 # no window has this handle
 scr_windows="Z:$(realpath -m "$scr" | tr / '\\')" # the program as Windows names it, through the Z: drive
 
-# click <window> <item id>: a click on the middle of a dialog item, the pointer put back afterwards.
-click() {
-  local l t r b X Y
-  eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
-  read -r l t r b < <("$run" "$wintool" rect "$1" "$2" | tr -d '\r') || return 1
-  xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1 mousemove "$X" "$Y"
-}
-
 # close_tool <configure|email>: the configuration tool's dialog is awaited and closed with "Done"; with email, the
-# email dialog over it is cancelled first.
+# email dialog over it is cancelled first. The pointer goes back after each click.
 close_tool() {
   local dialog email
   if [ "$1" = email ]; then
-    email=$("$run" "$wintool" find "Email Picture Frame" 60 | tr -d '\r') && click "$email" 2
+    email=$(find_window "Email Picture Frame") && keep_pointer click "$email" 2
   fi
-  dialog=$("$run" "$wintool" find "Zintaro (www.orbenta.example)" 60 | tr -d '\r') && click "$dialog" 1048
+  dialog=$(find_window "Zintaro (www.orbenta.example)") && keep_pointer click "$dialog" 1048
 }
 
 # expect <name> <exit code> <expected first lines of the log, joined by \n> -- <arguments...>
@@ -48,11 +37,10 @@ expect() {
   fi
   local pid=$!
   if [ -n "${box:-}" ]; then
-    local window
-    window=$("$run" "$wintool" find "$box" 60 | tr -d '\r') && zt_key_until_closed "$wintool" "$window" Return
+    answer_box "$box" Return
   fi
   if [ -n "${saver:-}" ]; then
-    "$run" "$wintool" find "$saver" 60 >/dev/null && xdotool mousemove_relative 5 5 sleep 0.3 mousemove_relative 100 100
+    find_window "$saver" >/dev/null && xdotool mousemove_relative 5 5 sleep 0.3 mousemove_relative 100 100
   fi
   if [ -n "${tool:-}" ]; then
     close_tool "$tool"
@@ -65,18 +53,22 @@ expect() {
   fi
   local text lines
   lines=$(printf '%b\n' "$want" | wc -l)
-  text=$(tr -d '\r' < "$log" 2>/dev/null | head -n "$lines")
+  # The set-up of the user's library at a first start has tests of its own.
+  text=$(tr -d '\r' < "$log" 2>/dev/null | grep -Ev '^(Copied the (installed|starter)|Carried over|The picture )' |
+    head -n "$lines")
   if [ "$got" != "$code" ]; then
-    echo "FAIL $name: exit code $got, wanted $code"; failures=$((failures + 1)); return
+    fail "$name: exit code $got, wanted $code"; return
   fi
   if [ "$text" != "$(printf '%b' "$want")" ]; then
-    echo "FAIL $name: log differs"; diff <(printf '%b\n' "$want") <(printf '%s\n' "$text") | sed 's/^/    /'
-    failures=$((failures + 1)); return
+    fail "$name: log differs"; diff <(printf '%b\n' "$want") <(printf '%s\n' "$text") | sed 's/^/    /'
+    return
   fi
-  passed=$((passed + 1))
+  pass
 }
 
-wd='__workingDirectory = "C:\\windows\\Orbenta\\pictureFrames"'
+# The user's own library, in the user's application data folder.
+appdata=$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')
+wd="__workingDirectory = \"${appdata//\\/\\\\}\\\\Orbenta\\\\pictureFrames\""
 tool=configure expect empty 0 "commandLine = \"\"\n$wd" --
 tool=configure expect configureWithWindow 0 "commandLine = \"/c:$desktop\"\natol  parentWindowHandle = $desktop\n$wd" -- "/c:$desktop"
 tool=configure expect configureForeground 0 "commandLine = \"/c\"\n$wd" -- /c
@@ -97,5 +89,4 @@ expect quotedText 255 "commandLine = \"-f \"C:\\\\Mail\\\\Note.txt\"\"\nDon't kn
 expect unclosedQuote 255 "commandLine = \"-f \"C:\\\\Mail\\\\Frame.pfa \"\nDon't know what to do with file \"\"c:\\\\mail\\\\frame.pfa \"\nCould not parse command line \"-f \"C:\\\\Mail\\\\Frame.pfa \"" --raw '-f "C:\Mail\Frame.pfa '
 expect textFile 255 "commandLine = \"-f C:\\\\Mail\\\\Note.txt\"\nDon't know what to do with file \"c:\\\\mail\\\\note.txt\"\nCould not parse command line \"-f C:\\\\Mail\\\\Note.txt\"" -- -f 'C:\Mail\Note.txt'
 
-echo "$passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish "logs in $work"

@@ -10,28 +10,21 @@
 # The test program sends to 127.0.0.1 on the port in ZT_TEST_SUBMISSION_PORT.
 set -uo pipefail
 scr=$1 wintool=$2 build=$3 work=$4
-here=$(cd "$(dirname "$0")/../.." && pwd)
-run="$here/scripts/wine-run"
-# shellcheck source=../../scripts/wine-env.sh
-source "$here/scripts/wine-env.sh"
-rm -rf "$work"
-mkdir -p "$work"
+# shellcheck source=../wine/gui-test.sh
+source "$(dirname "$0")/../wine/gui-test.sh"
+fresh_folder "$work"
 # The tests after this one read the shipped library: it is laid out again when this one ends.
 service_pid=
 trap 'kill "$service_pid" 2>/dev/null; "$here/scripts/install-prefix" "$WINEPREFIX" "$work" "$build" >/dev/null' EXIT
-failures=0 passed=0
-check() { # <name> <condition...>
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 caption="Zintaro (www.orbenta.example)"
-library="$WINEPREFIX/drive_c/windows/Orbenta/pictureFrames"
+# The user's own library, in the user's application data folder.
+library=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta\pictureFrames" 2>/dev/null)
 key='HKCU\Software\Orbenta\Zintaro'
 capture="$work/preview.ppm"
 
 # A library with the installed classes only, and settings of a first start.
 empty_library() {
+  mkdir -p "$library"
   rm -f "$library/instances.cfg" "$library/textures.cfg" "$library"/tex[0-9]* "$library/instance"
   rm -rf "$library/images"
   "$run" reg delete "$key" /f >/dev/null 2>&1
@@ -45,70 +38,50 @@ start() { # <name> [arguments]: starts the tool and waits for its dialog
   rm -f "$capture"
   ZINTARO_FRAME_CAPTURE=$(zt_winpath "$capture") "$run" --log "$work/$name.log" "$scr" "$@" >/dev/null 2>&1 &
   pid=$!
-  dialog=$("$run" "$wintool" find "$caption" 60 | tr -d '\r')
-}
-ended() { # <seconds>
-  local i
-  for i in $(seq $(($1 * 10))); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-  return 1
+  dialog=$(find_window "$caption")
 }
 
 # item <id>: "enabled visible position text" of a dialog item.
-item() { "$run" "$wintool" state "$dialog" "$1" | tr -d '\r'; }
+item() { wintool state "$dialog" "$1"; }
 text_of() { item "$1" | cut -d' ' -f4-; }
 position_of() { item "$1" | cut -d' ' -f3; }
 enabled() { [ "$(item "$1" | cut -d' ' -f1)" = 1 ]; }
 # shows <id> <text> [seconds]: waits until the item shows the text.
 shows() {
-  local i
-  for i in $(seq $((${3:-5} * 10))); do [ "$(text_of "$1")" = "$2" ] && return 0; sleep 0.1; done
+  wait_for "${3:-5}" showing "$1" "$2" && return 0
   echo "  item $1 shows '$(text_of "$1")', wanted '$2'"
   return 1
 }
-centre_of() { # <handle> [item]: sets x, y; false when there is no such window
-  local l t r b answer
-  answer=$("$run" "$wintool" rect "$@" 2>/dev/null | tr -d '\r') || return 1
-  read -r l t r b <<<"$answer"
-  x=$(((l + r) / 2)) y=$(((t + b) / 2))
-}
-click_item() { centre_of "$dialog" "$1"; xdotool mousemove "$x" "$y" click 1; }
+showing() { [ "$(text_of "$1")" = "$2" ]; }
+click_item() { click "$dialog" "$1"; }
 # The run-time buttons in the order they are made: four arrows, then six colour buttons.
 button_centre() { # <index>
   local v l t r b
-  read -r v l t r b <<<"$("$run" "$wintool" children "$dialog" "Orbenta Button Class" | tr -d '\r' | sed -n "$(($1 + 1))p")"
+  read -r v l t r b <<<"$(wintool children "$dialog" "Orbenta Button Class" | sed -n "$(($1 + 1))p")"
   x=$(((l + r) / 2)) y=$(((t + b) / 2)) visible=$v
 }
 cropper_origin() {
   local v r b
-  read -r v cx cy r b <<<"$("$run" "$wintool" children "$dialog" "Orbenta ImageCropper Class" | tr -d '\r')"
+  read -r v cx cy r b <<<"$(wintool children "$dialog" "Orbenta ImageCropper Class")"
 }
-window_of() { "$run" "$wintool" find "$1" 20 | tr -d '\r'; }
-gone() { # <caption>: waits until no window has it
-  local i
-  for i in $(seq 50); do "$run" "$wintool" find "$1" 0.1 >/dev/null 2>&1 || return 0; sleep 0.1; done
-  return 1
-}
-answer_box() { # <caption> <button id>: clicks a button of a message box once it shows
+window_of() { find_window "$1" 20; }
+sure() { # <button id>: answers "Are you sure?" with that button
   local box
-  box=$(window_of "$1") || return 1
-  sleep 0.5
-  centre_of "$box" "$2" && xdotool mousemove "$x" "$y" click 1
+  box=$(window_of "Are you sure?") && click_until_closed "$box" "$1"
 }
+# The run-time buttons' first line starts with the visibility of the first arrow.
+arrows_hidden() { local first; first=$(wintool children "$dialog" 'Orbenta Button Class'); [ "${first:0:1}" = 0 ]; }
 type_into() { # <field id> <text>: replaces the field's text
   click_item "$1"
   xdotool key End shift+Home BackSpace
   xdotool type --delay 20 "$2"
 }
 # changes <file> <old copy> [seconds]: waits until the file's bytes differ from the copy.
-changes() {
-  local i
-  for i in $(seq $((${3:-6} * 10))); do ! cmp -s "$1" "$2" && return 0; sleep 0.1; done
-  return 1
-}
+changes() { wait_for "${3:-6}" not cmp -s "$1" "$2"; }
+says() { [ -n "$1" ] && grep -q "$2" <<<"$(wintool text "$1")"; } # <message box> <text>
 jpeg_size() { identify -format '%m %wx%h' "$1" 2>/dev/null; }
 # share <ppm> <fx condition>: the share of the preview's pixels that meet the condition.
 share() { convert "$1" -fx "($2)?1:0" -format '%[fx:mean]' info: 2>/dev/null; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 # likeness <frame> <picture>: how much the frame's light and shade follow the picture's (normalised cross
 # correlation of the two in grey, 1 for the same). The figure's colours tint the face, its shape stays.
 # Only the middle is compared, where the face is whatever the figure's pose: the frame around it is no picture.
@@ -128,9 +101,8 @@ best_likeness() {
   echo "$best"
 }
 fresh_capture() { # <copy>: waits for the next captured frame and keeps it
-  local i
   rm -f "$capture"
-  for i in $(seq 50); do [ -s "$capture" ] && break; sleep 0.1; done
+  wait_for 5 test -s "$capture"
   cp "$capture" "$1" 2>/dev/null
 }
 green='g>0.4&&g>2*r&&g>2*b'
@@ -149,11 +121,11 @@ check "dialog opens" test -n "$dialog"
 check "no picture frames" shows 1115 "0 of 0"
 check "no pictures" shows 1116 "0 of 0"
 for id in 1040 1087 1101 1100 1090 1080 1003 1060 1059 1004 1061 1062 1092 1094 1027 1102; do
-  check "item $id disabled" bash -c "! [ \"\$(\"$run\" \"$wintool\" state $dialog $id | cut -d' ' -f1)\" = 1 ]"
+  check "item $id disabled" not enabled "$id"
 done
 check "frequency at 50" test "$(position_of 1003)" = 50
 check "play time at 50" test "$(position_of 1004)" = 50
-import -window root "$work/empty.png"
+shot "$work/empty.png"
 
 click_item 1089
 check "first picture frame" shows 1115 "1 of 1"
@@ -175,8 +147,7 @@ click_item 1091
 open=$(window_of "Open")
 check "open-file dialog" test -n "$open"
 # The file name field: a combo box's edit in the dialog of this era, a plain edit in the older one.
-centre_of "$open" 1148 || centre_of "$open" 1152
-xdotool mousemove "$x" "$y" click 1
+click "$open" 1148 || click "$open" 1152
 xdotool type --delay 20 "Strand.jpg"
 xdotool key Return
 check "a picture" shows 1116 "1 of 1"
@@ -211,15 +182,13 @@ xdotool mousemove "$x" "$y" click 1
 chooser=$(window_of "Color")
 check "colour chooser" test -n "$chooser"
 for field in 706:0 707:255 708:0; do
-  centre_of "$chooser" "${field%%:*}"
-  xdotool mousemove "$x" "$y" click 1
+  click "$chooser" "${field%%:*}"
   xdotool key End BackSpace BackSpace BackSpace
   xdotool type "${field#*:}"
   xdotool key Tab
 done
-centre_of "$chooser" 1
-xdotool mousemove "$x" "$y" click 1
-gone Color
+click "$chooser" 1
+wintool gone Color 5 >/dev/null
 fresh_capture "$work/green.ppm"
 check "the chosen colour reaches the preview" above "$(share "$work/green.ppm" "$green")" \
   "$(share "$work/with-photo.ppm" "$green")"
@@ -251,17 +220,17 @@ button_centre 1
 xdotool mousemove "$x" "$y" click 1
 check "on the second" shows 1115 "2 of 2"
 click_item 1090
-answer_box "Are you sure?" 7
+sure 7
 check "No keeps it" shows 1115 "2 of 2"
 click_item 1090
-answer_box "Are you sure?" 6
+sure 6
 check "Yes deletes it" shows 1115 "1 of 1"
-check "the arrows hide" bash -c "\"$run\" \"$wintool\" children $dialog 'Orbenta Button Class' | head -1 | grep -q '^0'"
-import -window root "$work/configured.png"
+check "the arrows hide" arrows_hidden
+shot "$work/configured.png"
 
 # ---- Done saves; a new start shows the same library ----
 click_item 1048
-check "Done ends the tool" ended 20
+check "Done ends the tool" ended "$pid" 20
 check "instances.cfg enciphered" test "$(head -c 4 "$library/instances.cfg")" = kwcr
 check "textures.cfg enciphered" test "$(head -c 4 "$library/textures.cfg")" = kwcr
 start again
@@ -271,50 +240,42 @@ check "with its description" shows 1101 "Grandma"
 check "the picture is back" shows 1116 "1 of 1"
 check "with its description too" shows 1027 "Beach"
 check "editable from the library's copy" shows 1088 ""
-import -window root "$work/restarted.png"
+shot "$work/restarted.png"
 
 # ---- mailed through the loopback service, and installed from what it received ----
-service="$build/tools/submission-service/zt_submission_service"
-mkdir -p "$work/store" "$work/mails"
-ZT_SENDMAIL_OUT="$work/mails" "$service" --store "$work/store" --port 0 --port-file "$work/port" --timeout 5 \
-  --sendmail "$here/tests/submission-service/sendmail-stand-in -t -i" >"$work/service.log" 2>&1 &
-service_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-export ZT_TEST_SUBMISSION_PORT
-ZT_TEST_SUBMISSION_PORT=$(cat "$work/port" 2>/dev/null)
+check "the submission service starts" \
+  start_submission_service "$build/tools/submission-service/zt_submission_service" "$work"
+export ZT_TEST_SUBMISSION_PORT=${service_port:-}
 click_item 1048
-check "Done again" ended 20
+check "Done again" ended "$pid" 20
 start mail
 click_item 1080
 email=$(window_of "Email Picture Frame")
 check "email dialog" test -n "$email"
 for field in "1111:Ann Example" "1112:ann@example.org" "1113:Bob Example" "1114:bob@example.org"; do
-  centre_of "$email" "${field%%:*}"
-  xdotool mousemove "$x" "$y" click 1
+  click "$email" "${field%%:*}"
   xdotool key End shift+Home BackSpace
   xdotool type --delay 10 -- "${field#*:}"
 done
-centre_of "$email" 1
-xdotool mousemove "$x" "$y" click 1
+click "$email" 1
 sent=$(window_of "Success!")
 check "mailed" test -n "$sent"
-[ -n "$sent" ] && zt_key_until_closed "$wintool" "$sent" Return
+[ -n "$sent" ] && press_until_closed "$sent" Return
 mailed=$(find "$work/store" -name '*.pfa' | head -1)
 check "the service stored the archive" test -n "$mailed"
 click_item 1048
-check "Done after mailing" ended 20
+check "Done after mailing" ended "$pid" 20
 
 "$run" --log "$work/received.log" "$scr" -f "$(zt_winpath "$mailed")" >/dev/null 2>&1 &
 pid=$!
 box=$(window_of Zintaro)
-check "the installation succeeds" bash -c "\"$run\" \"$wintool\" text $box | grep -q 'successfully installed'"
-[ -n "$box" ] && zt_key_until_closed "$wintool" "$box" Return
-dialog=$("$run" "$wintool" find "$caption" 60 | tr -d '\r')
+check "the installation succeeds" says "$box" 'successfully installed'
+[ -n "$box" ] && press_until_closed "$box" Return
+dialog=$(find_window "$caption")
 check "the tool opens on the received picture frame" shows 1115 "2 of 2" 20
 check "with the sender's description" shows 1101 "Grandma"
 check "and the sender's class" shows 1040 "Gold Frame"
 click_item 1048
-check "Done after installing" ended 20
+check "Done after installing" ended "$pid" 20
 
-echo "configurationTool: $passed passed, $failures failed (screenshots in $work)"
-[ "$failures" -eq 0 ]
+finish "screenshots in $work"

@@ -4,37 +4,25 @@
 # before and after, so that the other tests see the shipped library.
 set -uo pipefail
 scr=$1 wintool=$2 archivetool=$3 native=$4 work=$5
-here=$(cd "$(dirname "$0")/../.." && pwd)
-run="$here/scripts/wine-run"
-# shellcheck source=../../scripts/wine-env.sh
-source "$here/scripts/wine-env.sh"
-mkdir -p "$work"
-failures=0 passed=0
-library='C:\windows\Orbenta\pictureFrames'
-unixLibrary="$WINEPREFIX/drive_c/windows/Orbenta/pictureFrames"
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-check() { # <name> <command...>: passes when the command succeeds
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else fail "$name"; fi
-}
+# shellcheck source=../wine/gui-test.sh
+source "$(dirname "$0")/../wine/gui-test.sh"
+fresh_folder "$work"
+# The user's own library, which the program makes at its first start from the starter library.
+library="$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta\pictureFrames"
+unixLibrary=$(winepath -u "$library" 2>/dev/null)
 fresh() { "$here/scripts/install-prefix" "$WINEPREFIX" "$(dirname "$scr")" "$native" >/dev/null; }
 trap fresh EXIT
-regValue() { # <key> <value>: the value's data as reg query prints it, empty when missing
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
-}
 
 # configured <name>: after a successful installation the configuration tool opens on the new picture frame, the
 # last one ("n of n"); "Done" closes it.
 configured() {
-  local name=$1 dialog counter l t r b
-  dialog=$("$run" "$wintool" find "Zintaro (www.orbenta.example)" 60 | tr -d '\r')
+  local name=$1 dialog counter
+  dialog=$(find_window "Zintaro (www.orbenta.example)")
   check "$name: the configuration tool opens" [ -n "$dialog" ]
   [ -n "$dialog" ] || return 1
-  counter=$("$run" "$wintool" state "$dialog" 1115 | tr -d '\r' | cut -d' ' -f4-)
+  counter=$(wintool state "$dialog" 1115 | cut -d' ' -f4-)
   check "$name: on the new picture frame ($counter)" grep -qE '^([0-9]+) of \1$' <<<"$counter"
-  read -r l t r b < <("$run" "$wintool" rect "$dialog" 1048 | tr -d '\r')
-  xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
+  click "$dialog" 1048
 }
 
 # install <name> <archive, Windows path> <expected box text>: runs -f, answers the box, leaves the log in $work
@@ -42,13 +30,13 @@ install() {
   local name=$1 archive=$2 want=$3
   "$run" --log "$work/$name.log" "$scr" -f "$archive" >/dev/null 2>&1 &
   local pid=$! box
-  box=$("$run" "$wintool" find Zintaro 60 | tr -d '\r')
+  box=$(find_window Zintaro)
   if [ -z "$box" ]; then
     fail "$name: no message box"; kill "$pid" 2>/dev/null; wait "$pid"; return 1
   fi
-  "$run" "$wintool" text "$box" | tr -d '\r' > "$work/$name.box"
-  import -window root "$work/$name.png" 2>/dev/null
-  zt_key_until_closed "$wintool" "$box" Return
+  wintool text "$box" > "$work/$name.box"
+  shot "$work/$name.png"
+  press_until_closed "$box" Return
   if [ "$want" = "Zintaro picture frame was successfully installed" ]; then
     configured "$name"
   fi
@@ -63,8 +51,13 @@ fresh
 wine reg delete 'HKCU\Software\Orbenta' /f >/dev/null 2>&1
 wine reg delete 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE /f >/dev/null 2>&1
 
-# A friend's Gold Frame, packed by the product's own writers from the starter library.
+# An archive that is not there: the user is told, and the first start has made the user's library.
 mkdir -p "$WINEPREFIX/drive_c/mail"
+install absent 'C:\mail\absent.pfa' "Zintaro picture frame was not installed"
+check "the user's library made from the starter library" grep -q '^Copied the starter library (8 files) from' \
+  "$work/absent.log"
+
+# A friend's Gold Frame, packed by the product's own writers from the starter library.
 "$run" "$archivetool" make "$library" inst0001 'C:\mail\friend.pfa' || fail "archivetool make"
 before=$("$run" "$archivetool" list "$library" | tr -d '\r')
 face=$(awk '$1 == "inst0001" { print $2 }' <<<"$before")
@@ -78,7 +71,7 @@ added=$(comm -13 <(sort <<<"$before") <(sort <<<"$after"))
 check "one new picture frame (got: $added)" [ "$(wc -l <<<"$added")" -eq 1 ]
 read -r newInstance newTexture newSource <<<"$added"
 check "new names $newInstance $newTexture" [ "$newInstance" = inst0003 ] && [ "$newTexture" = tex0003 ]
-check "source picture $newSource" [ "$newSource" = "C:\\windows\\Orbenta\\pictureFrames\\images\\$image" ]
+check "source picture $newSource" [ "$newSource" = "$library\\images\\$image" ]
 check "picture extracted as tex0003" cmp -s "$unixLibrary/$face" "$unixLibrary/tex0003"
 check "source copy in images/$image" cmp -s "$unixLibrary/$face" "$unixLibrary/images/$image"
 for f in instances.cfg textures.cfg; do
@@ -86,7 +79,7 @@ for f in instances.cfg textures.cfg; do
   check "$f complete" [ ! -e "$unixLibrary/$f.tmp" ]
 done
 check "installation logged" grep -q '^instances.getCount() = 1' "$work/received.log"
-desktop=$(regValue 'HKCU\Control Panel\Desktop' SCRNSAVE.EXE)
+desktop=$(reg_value 'HKCU\Control Panel\Desktop' SCRNSAVE.EXE)
 check "SCRNSAVE.EXE = $desktop" [ "$desktop" = 'C:\windows\Zintaro.scr' ]
 # Reading the settings lays out the program's keys, one per picture frame, on a fresh system.
 check "instance keys created by reading" wine reg query 'HKCU\Software\Orbenta\Zintaro\Instances\inst0002' >/dev/null 2>&1
@@ -97,7 +90,7 @@ head -c 40 "$WINEPREFIX/drive_c/mail/friend.pfa" > "$WINEPREFIX/drive_c/mail/bro
 saved=$(md5sum "$unixLibrary/instances.cfg")
 install broken 'C:\mail\broken.pfa' "Zintaro picture frame was not installed"
 check "library unchanged" [ "$(md5sum "$unixLibrary/instances.cfg")" = "$saved" ]
-check "still registered" [ "$(regValue 'HKCU\Control Panel\Desktop' SCRNSAVE.EXE)" = 'C:\windows\Zintaro.scr' ]
+check "still registered" [ "$(reg_value 'HKCU\Control Panel\Desktop' SCRNSAVE.EXE)" = 'C:\windows\Zintaro.scr' ]
 
 # A friend's picture frame of a class this library lacks: the user is asked whether to get it, Yes opens the
 # download page (Wine's browser setting names a stand-in that notes the address), and after either answer the
@@ -114,16 +107,15 @@ missing() {
   local name=$1 key=$2 pid box code
   "$run" --log "$work/$name.log" "$scr" -f 'C:\mail\silver.pfa' >/dev/null 2>&1 &
   pid=$!
-  box=$("$run" "$wintool" find "Missing Picture Frame" 60 | tr -d '\r')
+  box=$(find_window "Missing Picture Frame")
   if [ -z "$box" ]; then
     fail "$name: no question"; kill "$pid" 2>/dev/null; wait "$pid"; return 1
   fi
-  "$run" "$wintool" text "$box" | tr -d '\r' > "$work/$name.box"
-  import -window root "$work/$name.png" 2>/dev/null
-  zt_key_until_closed "$wintool" "$box" "$key"
-  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    fail "$name: still running after the answer: $("$run" "$wintool" all Zintaro | tr -d '\r' | tr '\n' ' ')"
+  wintool text "$box" > "$work/$name.box"
+  shot "$work/$name.png"
+  press_until_closed "$box" "$key"
+  if ! ended "$pid" 20; then
+    fail "$name: still running after the answer: $(wintool all Zintaro | tr '\n' ' ')"
     kill "$pid" 2>/dev/null
   fi
   wait "$pid"
@@ -131,10 +123,7 @@ missing() {
   check "$name: exit code $code" [ "$code" -eq 0 ]
   check "$name: asks ($(tr '\n' '|' < "$work/$name.box"))" grep -qzF "$question" "$work/$name.box"
 }
-opened() { # <address>: waits for the browser stand-in to be given it
-  for _ in $(seq 100); do grep -qxF "$1" "$work/browser.log" 2>/dev/null && return 0; sleep 0.1; done
-  return 1
-}
+opened() { wait_for 10 grep -qxF "$1" "$work/browser.log" 2>/dev/null; } # <address>: the browser stand-in got it
 unchanged() { [ "$(md5sum "$unixLibrary"/{instances,textures}.cfg)" = "$saved" ] && [ "$("$run" "$archivetool" list "$library" | tr -d '\r')" = "$listed" ]; }
 saved=$(md5sum "$unixLibrary"/{instances,textures}.cfg)
 listed=$("$run" "$archivetool" list "$library" | tr -d '\r')
@@ -145,8 +134,7 @@ check "No: library and its files unchanged" unchanged
 missing missing-yes Return
 check "Yes: the download page $download" opened "$download"
 check "Yes: library and its files unchanged" unchanged
-check "Yes: the shell reported no error" bash -c "! grep -q 'ShellExecute reported' '$work/missing-yes.log'"
+check "Yes: the shell reported no error" not grep -q 'ShellExecute reported' "$work/missing-yes.log"
 wine reg delete 'HKCU\Software\Wine\WineBrowser' /v Browsers /f >/dev/null 2>&1
 
-echo "$passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish "logs in $work"

@@ -4,8 +4,9 @@
 # the first, in the first's coordinates.
 set -uo pipefail
 scr=$1 wintool=$2 work=$3
-# shellcheck source=gui.sh
-source "$(dirname "$0")/gui.sh"
+# shellcheck source=../wine/gui-test.sh
+source "$(dirname "$0")/../wine/gui-test.sh"
+fresh_folder "$work"
 # server <log> <arguments...>: starts an X server that picks a free display, prints ":<number>".
 server() {
   local log=$1 raw="$work/display.$$.$RANDOM"
@@ -34,22 +35,20 @@ trap cleanup EXIT
 xdotool mousemove 999 400
 wine "$scr" /s >/dev/null 2>&1 &
 pid=$!
-wine "$wintool" find Wavorelle 60 >/dev/null
+find_window Wavorelle >/dev/null
 xdotool mousemove 1000 400 # the origin, near the right edge of the primary monitor
 lit() { shot "$work/both.png" && above "$(mean_of "$work/both.png" 320x440+352+164)" 0.04; }
 check "the primary monitor shows the figure" wait_for 30 lit
 check "the screen is both monitors" [ "$(identify -format '%wx%h' "$work/both.png")" = 2048x768 ]
-windows() { wine "$wintool" all Wavorelle | tr -d '\r' | sort; }
+windows() { wintool all Wavorelle | sort; }
 check "one window on each monitor" [ "$(windows)" = "$(printf '0 0 1024 768\n1024 0 2048 768')" ]
 check "the second monitor is black" \
   [ "$(convert "$work/both.png" -crop 1024x768+1024+0 +repage -format '%[fx:maxima]' info:)" = 0 ]
 xdotool mousemove 1040 400 # onto the second monitor, 40 pixels from the origin
 sleep 0.5
-running() { kill -0 "$pid" 2>/dev/null; }
-check "a small move onto the second monitor keeps it running" running
+check "a small move onto the second monitor keeps it running" running "$pid"
 xdotool click 1
-ended() { ! running; }
-check "a click on the second monitor ends it" wait_for 15 ended
+check "a click on the second monitor ends it" ended "$pid" 15
 check "the cover goes with it" [ -z "$(windows)" ]
 
 finish "screenshots in $work"

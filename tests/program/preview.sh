@@ -4,11 +4,12 @@
 # the test build's frame capture is read instead of a screenshot.
 set -uo pipefail
 scr=$1 wintool=$2 work=$3
-# shellcheck source=gui.sh
-source "$(dirname "$0")/gui.sh"
+# shellcheck source=../wine/gui-test.sh
+source "$(dirname "$0")/../wine/gui-test.sh"
+fresh_folder "$work"
 
 handle_file="$work/host.txt"
-"$run" "$wintool" host 200 150 "$(zt_winpath "$handle_file")" >/dev/null 2>&1 &
+wintool host 200 150 "$(zt_winpath "$handle_file")" >/dev/null 2>&1 &
 host=$!
 wait_for 20 test -s "$handle_file" || { echo "FAIL no host window"; exit 1; }
 parent=$(tr -d '\r\n' < "$handle_file")
@@ -26,12 +27,10 @@ sleep 1.5
 cp "$capture" "$work/second.ppm"
 check "it dances" above "$(differing "$work/first.ppm" "$work/second.ppm")" 100
 check "the preview has no banner" [ "$(white_of "$work/second.ppm" 200x12+0+138)" = 0 ]
-kill -0 "$pid" 2>/dev/null
-check "the preview keeps running" [ $? = 0 ]
+check "the preview keeps running" running "$pid"
 
 rm -f "$handle_file" # the host destroys its window
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-check "the preview ends with its parent" wait_for 15 ended
+check "the preview ends with its parent" ended "$pid" 15
 wait "$pid"
 check "and exits normally" [ $? = 0 ]
 wait "$host"

@@ -5,13 +5,14 @@
 # tool), leaving the settings written back.
 set -uo pipefail
 scr=$1 wintool=$2 work=$3
-# shellcheck source=gui.sh
-source "$(dirname "$0")/gui.sh"
+# shellcheck source=../wine/gui-test.sh
+source "$(dirname "$0")/../wine/gui-test.sh"
+fresh_folder "$work"
 key='HKCU\Software\Orbenta\Zintaro'
 centre=320x440+352+164
 banner=1024x40+0+728
 
-setting() { "$run" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { print $3 }'; }
+setting() { reg_value "$key" "$1"; }
 
 # A fresh start: no banner, the first picture frame, every frame playing 10 s.
 fresh_settings() {
@@ -27,15 +28,8 @@ start() { # <name>: starts /s; the pointer's first move, to (500, 400), is the o
   xdotool mousemove 499 400
   "$run" --log "$work/$1.log" "$scr" /s >/dev/null 2>&1 &
   pid=$!
-  "$run" "$wintool" find Wavorelle 30 >/dev/null
+  find_window Wavorelle 30 >/dev/null
   xdotool mousemove 500 400
-}
-running() { kill -0 "$pid" 2>/dev/null; }
-# ended <seconds>: the screensaver's process ends within that time.
-ended() {
-  local i
-  for i in $(seq $(($1 * 10))); do running || return 0; sleep 0.1; done
-  return 1
 }
 # figure_shows <file> [seconds]: waits until the centre of the screen holds the figure.
 figure_shows() {
@@ -73,7 +67,7 @@ shot "$work/nobanner.png"
 xdotool key F1
 sleep 1.5
 shot "$work/banner.png"
-check "F1 keeps the screensaver running" running
+check "F1 keeps the screensaver running" running "$pid"
 check "F1 stores showHelp" [ "$(setting showHelp)" = 0x1 ]
 check "no banner before F1" [ "$(white_of "$work/nobanner.png" $banner)" = 0 ]
 check "F1 shows the banner" above "$(white_of "$work/banner.png" $banner)" 0.001
@@ -83,28 +77,25 @@ check "F1 again stores showHelp off" [ "$(setting showHelp)" = 0x0 ]
 
 xdotool mousemove 550 400
 sleep 0.5
-check "a move of 50 pixels keeps it running" running
+check "a move of 50 pixels keeps it running" running "$pid"
 xdotool mousemove 551 400
-check "a move of 51 pixels ends it" ended 10
+check "a move of 51 pixels ends it" ended "$pid" 10
 check "settings are written back" [ -n "$(setting index)" ]
 check "the exit went through the exit request" grep -q "winMainExit() currentTime" "$work/main.log"
 
 start key
 figure_shows "$work/key.png" >/dev/null
 xdotool key space
-check "a key press ends it" ended 10
+check "a key press ends it" ended "$pid" 10
 
 start configure
 figure_shows "$work/configure.png" >/dev/null
 xdotool key c
 # The screensaver waits for the configuration tool it started; "Done" closes the tool, and then both end.
-tool=$("$run" "$wintool" find "Zintaro (www.orbenta.example)" 60 | tr -d '\r')
+tool=$(find_window "Zintaro (www.orbenta.example)")
 check "C opens the configuration tool" [ -n "$tool" ]
-if [ -n "$tool" ]; then
-  read -r l t r b < <("$run" "$wintool" rect "$tool" 1048 | tr -d '\r')
-  xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
-fi
-check "C ends it" ended 20
+[ -n "$tool" ] && click "$tool" 1048
+check "C ends it" ended "$pid" 20
 check "C starts the configuration tool" grep -q 'commandLine = "-c"' "$work/configure.log"
 
 # The pointer goes back to the middle, where a fresh display has it: without a window manager keys go to the

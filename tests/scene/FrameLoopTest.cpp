@@ -1,18 +1,26 @@
 // The one frame order: the schedule is advanced on the pass's clock, the input runs, then the figures are drawn
-// with the schedule's fade read after the input, the banner where it is allowed and wanted, and the frame shown.
+// with the schedule's fade read after the input, the banner where it is allowed and wanted, and the frame shown;
+// a frame that comes too soon waits for its time instead. On the starter library the loop allocates nothing.
 #include "scene/FrameLoop.h"
 
+#include "description/PictureFrameDescription.h"
+#include "figure/PictureFrame.h"
 #include "foundation/Clock.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
+#include "library/PictureFrameLibrary.h"
+#include "scene/PictureFrameSelection.h"
+#include "scene/Schedulers.h"
 #include "scene/Stage.h"
 #include "tests/scene/SelectionTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/OffscreenGL.h"
 #include "tests/support/ScratchTest.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,15 +29,22 @@ namespace {
 
 using Log = std::vector<std::string>;
 
+// Its waits pass on the test clock, at once.
 class RecordingSurface : public FrameSurface {
 public:
-    explicit RecordingSurface(Log& log) : _log(log) {}
+    explicit RecordingSurface(Log& log, uint32_t period = 0) : _log(log), _period(period) {}
     void handleInput() override { _log.push_back("input"); }
     void beginFrame() override { _log.push_back("begin"); }
     void presentFrame() override { _log.push_back("present"); }
+    uint32_t getFramePeriod() const override { return _period; }
+    void waitForInput(uint32_t microseconds) override {
+        _log.push_back("wait " + std::to_string(microseconds));
+        Clock::advanceTestTime((microseconds + 999) / 1000);
+    }
 
 private:
     Log& _log;
+    uint32_t _period;
 };
 
 class RecordingSchedule : public FrameSchedule {
@@ -83,6 +98,26 @@ TEST_F(FrameLoopTest, TheOrderOfAFrame) {
     EXPECT_EQ((Log{"input", "begin", "present"}), log) << "the configuration tool's preview has no schedule";
 }
 
+TEST_F(FrameLoopTest, AFrameTooSoonForTheDisplayWaitsForItsTimeAndRunsTheInputMeanwhile) {
+    testing::TestLibrary frames({50});
+    Stage stage(1.0f, screensaverCamera);
+    Log log;
+    RecordingSurface surface(log, 20000);
+    RecordingSchedule schedule(log);
+    FrameLoop loop(stage, surface, frames.library, &schedule, false);
+    loop.runFrame();
+    Clock::advanceTestTime(5);
+    loop.runFrame();
+    loop.runFrame();
+    Clock::advanceTestTime(25);
+    loop.runFrame();
+    const Log expected = {"advance 5000", "input", "fade", "begin", "present",
+                          "wait 15000",   "input",
+                          "advance 5020", "input", "fade", "begin", "present",
+                          "advance 5045", "input", "fade", "begin", "present"};
+    EXPECT_EQ(expected, log);
+}
+
 TEST_F(FrameLoopTest, TheBannerMovesOnlyWhereAllowedAndWanted) {
     struct Case {
         bool allowed;
@@ -119,6 +154,83 @@ TEST_F(FrameLoopTest, ALongPauseMovesTheBannerByATenthOfASecondAtMost) {
     loop.runFrame();
     EXPECT_FLOAT_EQ(first - 0.1f * 0.5f, stage.getBanner().getScroll());
 }
+
+#ifdef ZT_STARTER_LIBRARY
+// A display of 60 frames a second whose waits pass on the test clock; it counts the frames shown.
+class PacedSurface : public FrameSurface {
+public:
+    void handleInput() override {}
+    void beginFrame() override {}
+    void presentFrame() override { ++frames; }
+    uint32_t getFramePeriod() const override { return 16667; }
+    void waitForInput(uint32_t microseconds) override { Clock::advanceTestTime((microseconds + 999) / 1000); }
+
+    int frames = 0;
+};
+
+// The starter library as the working directory and the test clock, both given back at the end.
+struct InStarterLibrary {
+    InStarterLibrary() : before(std::filesystem::current_path()) {
+        std::filesystem::current_path(ZT_STARTER_LIBRARY);
+        Clock::setTestTime(100000);
+    }
+    ~InStarterLibrary() {
+        Clock::clearTestTime();
+        std::filesystem::current_path(before);
+    }
+    const std::filesystem::path before;
+};
+
+struct Counted {
+    long allocations = 0;
+    int passes = 0;
+    int frames = 0;
+};
+
+// Passes of the loop as the screensaver runs it (its scheduler, the banner, pacing to 60 frames a second), the
+// allocations counted where no clip or picture frame change is near (those load).
+Counted runScreensaverPasses(Library& library, int passes) {
+    Counted counted;
+    Stage stage(160.0f / 120.0f, screensaverCamera);
+    stage.loadHelpBanner("helpBanner.jpg");
+    PictureFrameSelector selector(library, stage, false);
+    ScreensaverScheduler scheduler(selector);
+    PacedSurface surface;
+    FrameLoop loop(stage, surface, library, &scheduler, true);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int current = library.currentIndex;
+        const PictureFrameDescription* shown =
+            current >= 0 && current < library.instanceList.getCount() ? library.instanceList[current] : nullptr;
+        const PictureFrame* figure = shown ? shown->getPictureFrame() : nullptr;
+        const bool steady = pass > 60 && figure && Clock::getSeconds() + 0.05f < figure->getNextChangeTime();
+        kw::test::AllocationCounter counter;
+        loop.runFrame();
+        if (steady && library.currentIndex == current) {
+            counted.allocations += counter.getCount();
+            ++counted.passes;
+        }
+        Clock::advanceTestTime(4);
+    }
+    counted.frames = surface.frames;
+    return counted;
+}
+
+// The whole loop on the starter library touches the heap only where a clip or a picture frame changes.
+TEST(FrameLoopAllocation, FramesBetweenChangesAllocateNothing) {
+    kw::test::OffscreenGL gl(160, 120);
+    ASSERT_TRUE(gl.isReady());
+    InStarterLibrary folder;
+    Library library;
+    ASSERT_TRUE(loadPictureFrames(library));
+    ASSERT_GT(library.instanceList.getCount(), 1);
+    library.showHelp = true;
+    const Counted counted = runScreensaverPasses(library, 6000);
+    EXPECT_EQ(0, counted.allocations);
+    EXPECT_GT(counted.passes, 3000);
+    EXPECT_GT(counted.frames, 1000);
+    releasePictureFrames(library);
+}
+#endif
 
 } // namespace
 } // namespace kw::wv

@@ -1,58 +1,43 @@
-#include "description/PictureFrameDescription.h"
 #include "mail/Base64.h"
-#include "mail/PictureFrameSubmission.h"
 #include "mail/SubmissionRequest.h"
-#include "mail/URL.h"
-#include "tools/submission-service/SubmissionService.h"
-#include "tests/support/ScratchTest.h"
+#include "tests/submission-service/RunningServer.h"
+#include "tests/submission-service/SubmissionFixture.h"
 #include "tests/support/TestFile.h"
+#include "tools/submission-service/FormReader.h"
+#include "tools/submission-service/MailboxAddress.h"
+#include "tools/submission-service/RateLimit.h"
+#include "tools/submission-service/SubmissionForm.h"
+#include "tools/submission-service/SubmissionMail.h"
+#include "tools/submission-service/SubmissionService.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace kw {
 namespace wv {
 namespace {
 
 using kw::test::readFile;
-using kw::test::writeFile;
 
-// The client end of a connected socket pair, for the product's own submission.
-class PairSocket : public SubmissionSocket {
-public:
-    explicit PairSocket(int end) : _end(end) {}
-    bool startUp() override { return true; }
-    bool createSocket() override { return true; }
-    bool resolve(const String&) override { return true; }
-    bool connect(int) override { return true; }
-    int send(const char* bytes, int count) override {
-        ssize_t n = ::send(_end, bytes, static_cast<size_t>(count), MSG_NOSIGNAL);
-        return n < 0 ? Failed : static_cast<int>(n);
+// A head as the service's HTTP server hands it over: the request line's three parts and the fields in order.
+RequestHead headOf(const std::string& text) {
+    RequestHead head;
+    size_t end = text.find('\n');
+    std::string line = text.substr(0, end);
+    size_t first = line.find(' ');
+    size_t second = line.find(' ', first + 1);
+    head.method = line.substr(0, first);
+    head.target = line.substr(first + 1, second - first - 1);
+    head.version = line.substr(second + 1);
+    for (size_t at = end + 1; at < text.size() && text[at] != '\n'; at = end + 1) {
+        end = text.find('\n', at);
+        line = text.substr(at, end - at);
+        size_t colon = line.find(':');
+        head.fields.emplace_back(line.substr(0, colon), line.substr(colon + 1));
     }
-    int receive(char* buffer, int size) override {
-        ssize_t n = recv(_end, buffer, static_cast<size_t>(size), 0);
-        return n < 0 ? -1 : static_cast<int>(n);
-    }
-    void closeSocket() override {}
-    void cleanUp() override {}
-
-private:
-    int _end;
-};
-
-std::vector<std::filesystem::path> filesIn(const std::string& folder, const std::string& extension) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == extension) {
-            files.push_back(entry.path());
-        }
-    }
-    return files;
+    return head;
 }
 
 std::string header(const std::string& mailText, const std::string& name) {
@@ -87,55 +72,27 @@ std::string attachment(const std::string& mail) {
     return std::string(bytes.getText(), static_cast<size_t>(bytes.getLength()));
 }
 
-class SubmissionServiceTest : public kw::test::ScratchTest {
+class SubmissionServiceTest : public kw::test::SubmissionFixture {
 protected:
-    SubmissionServiceTest() : ScratchTest("zt-service") {}
+    SubmissionServiceTest() : SubmissionFixture("zt-service", 50000) {}
 
     void SetUp() override {
-        ScratchTest::SetUp();
-        std::filesystem::create_directories(path("store"));
-        std::filesystem::create_directories(path("mails"));
-        std::filesystem::create_directories(path("frame"));
-        setenv("ZT_SENDMAIL_OUT", path("mails").c_str(), 1);
-        _settings.storeFolder = path("store");
-        _settings.sendmail = {ZT_SENDMAIL_STAND_IN, "-t", "-i"};
-        _settings.from = "service@localhost";
-        _request.senderName = "Ann Lee";
-        _request.senderEmail = "ann@host.de";
-        _request.recipientNames.append("Bob");
-        _request.recipientEmails.append("bob@host.de");
+        SubmissionFixture::SetUp();
         _request.recipientNames.append("Carl \"C\" Jung");
         _request.recipientEmails.append("carl@host.com");
-        _instance.setClassName("Jiglet");
-        _instance.setName("Sunny");
-        _instance.appendMaterialTexture("face", "tex0001");
-        std::string picture;
-        for (int i = 0; i < 50000; ++i) {
-            picture.push_back(static_cast<char>(i * 13 + (i >> 9)));
-        }
-        writeFile(path("frame/tex0001"), picture);
     }
 
-    // The product's submission against the service, over a connected pair of sockets.
+    // The product's submission against the service, over loopback.
     bool submit(String& error) {
-        int ends[2];
-        EXPECT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
-        SubmissionService service(_settings);
-        std::string logLine;
-        std::thread server([&] {
-            logLine = service.serve(ends[1]);
-            close(ends[1]);
-        });
-        PairSocket socket(ends[0]);
-        PictureFrameSubmission submission(path("frame").c_str(), _instance, _request);
-        bool sent = submission.send(socket, "127.0.0.1", 80, error);
-        server.join();
-        close(ends[0]);
-        _logLine = logLine;
-        return sent;
+        kw::test::RunningServer server(_settings);
+        std::string message = SubmissionFixture::submit(server.getPort());
+        server.stop();
+        _logLine = server.lastLogLine();
+        error = message.c_str();
+        return message.empty();
     }
 
-    // A request as the product builds it around the given body.
+    // The answer line to a request as the product builds it around the given body.
     std::string answer(const std::string& body) {
         String pieces[SubmissionRequest::PieceCount];
         SubmissionRequest::buildPieces("127.0.0.1", String(body.c_str()), pieces);
@@ -144,7 +101,7 @@ protected:
             head += pieces[i].getText();
         }
         std::string logLine;
-        return SubmissionService(_settings).answer(head, body, logLine);
+        return SubmissionService(_settings).answer(headOf(head), body, logLine).line;
     }
 
     std::string body(const std::string& archive) {
@@ -155,9 +112,6 @@ protected:
         return text.getText();
     }
 
-    ServiceSettings _settings;
-    MailRequest _request;
-    PictureFrameDescription _instance;
     std::string _logLine;
 };
 
@@ -230,8 +184,7 @@ TEST_F(SubmissionServiceTest, RefusesBadRequestsWithAReason) {
         {"bad escape", answer(good + "%2"), "malformed form field"},
     };
     for (const auto& c : cases) {
-        std::string line = c.reply.substr(c.reply.find("\r\n\r\n") + 4);
-        EXPECT_EQ("FAILURE: " + c.reason + "\n", line) << c.what;
+        EXPECT_EQ("FAILURE: " + c.reason + "\n", c.reply) << c.what;
     }
     std::string logLine;
     SubmissionService service(_settings);
@@ -251,8 +204,8 @@ TEST_F(SubmissionServiceTest, RefusesBadRequestsWithAReason) {
          "short", "body does not match its content length"},
     };
     for (const auto& c : heads) {
-        std::string reply = service.answer(c.head, c.body, logLine);
-        EXPECT_EQ("FAILURE: " + c.reason + "\n", reply.substr(reply.find("\r\n\r\n") + 4)) << c.head;
+        std::string reply = service.answer(headOf(c.head), c.body, logLine).line;
+        EXPECT_EQ("FAILURE: " + c.reason + "\n", reply) << c.head;
         EXPECT_EQ("refused: " + c.reason, logLine);
     }
     // Only the one good submission was kept and mailed.
@@ -267,6 +220,176 @@ TEST_F(SubmissionServiceTest, AMailThatCannotBeHandedOnIsReportedAndTheArchiveKe
     EXPECT_STREQ(" could not mail the picture frame\n", error.getText());
     EXPECT_EQ(1u, filesIn(path("store"), ".pfa").size());
     EXPECT_NE(std::string::npos, _logLine.find("not mailed: false failed")) << _logLine;
+}
+
+TEST_F(SubmissionServiceTest, AcceptsOnlyPlainMailboxAddressesAndWritesThemSo) {
+    const struct {
+        const char* address;
+        bool plain;
+    } cases[] = {
+        {"ann@host.de", true},
+        {"first.last+tag@sub.host-name.example", true},
+        {"o'neil!#$%&*/=?^_`{|}~-@x.ie", true},
+        {"root>@host.de", false},
+        {"a(x)<b>;@host.de", false},
+        {"\"ann\"@host.de", false},
+        {"ann lee@host.de", false},
+        {"a..b@host.de", false},
+        {".ann@host.de", false},
+        {"ann.@host.de", false},
+        {"ann@-host.de", false},
+        {"ann@host-.de", false},
+        {"ann@host..de", false},
+        {"ann@host.de.", false},
+        {"ann@[10.0.0.1]", false},
+        {"ann@h\xc3\xb6st.de", false},
+        {"\xc3\xa4nn@host.de", false},
+        {"ann\x01@host.de", false},
+        {"a@b@host.de", false},
+        {"@host.de", false},
+        {"ann@", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.plain, isMailbox(c.address)) << c.address;
+    }
+    std::string longest = std::string(64, 'l') + "@" + std::string(63, 'd') + "." + std::string(63, 'd') + ".de";
+    EXPECT_TRUE(isMailbox(longest));
+    EXPECT_FALSE(isMailbox("l" + longest)) << "a local part over 64 bytes";
+    EXPECT_FALSE(isMailbox("ann@" + std::string(64, 'd') + ".de")) << "a label over 63 bytes";
+    std::string label(63, 'd');
+    EXPECT_FALSE(isMailbox(std::string(64, 'l') + "@" + label + "." + label + "." + label + ".example"))
+        << "a mailbox over 254 bytes";
+
+    // The program's own check lets these through; the service does not.
+    String error;
+    ASSERT_TRUE(submit(error));
+    std::string good = body(readFile(path("frame/email.pfa")));
+    std::string data = good.substr(good.find("&data="));
+    EXPECT_EQ("FAILURE: invalid sender address\n",
+              answer("senderName=Ann&senderEmail=root%3E%40host.de&recipientName=Bob&recipientEmail=bob%40host.de" +
+                     data));
+    EXPECT_EQ("FAILURE: invalid recipient address\n",
+              answer("senderName=Ann&senderEmail=ann%40host.de&recipientName=Bob&recipientEmail=a%28x%29%3Cb%3E%3B%40"
+                     "host.de" +
+                     data));
+    EXPECT_EQ(1u, filesIn(path("mails"), ".eml").size());
+}
+
+// The encoded words of a header value, decoded and joined as a mail reader shows them; each word is checked to be
+// within its 75 characters and to name the charset.
+std::string decodedWords(const std::string& value, const std::string& charset) {
+    std::string text;
+    for (size_t at = value.find("=?"); at != std::string::npos; at = value.find("=?", at + 2)) {
+        size_t end = value.find("?=", at + 2 + charset.size() + 3);
+        std::string word = value.substr(at, end + 2 - at);
+        EXPECT_LE(word.size(), 75u) << word;
+        EXPECT_EQ("=?" + charset + "?B?", word.substr(0, charset.size() + 5)) << word;
+        std::string data = word.substr(charset.size() + 5, word.size() - charset.size() - 7);
+        String bytes;
+        EXPECT_TRUE(Base64::decode(data.data(), static_cast<int>(data.size()), bytes)) << word;
+        text.append(bytes.getText(), static_cast<size_t>(bytes.getLength()));
+        at = end;
+    }
+    return text;
+}
+
+TEST(SubmissionMail, NamesGoInTheCharsetTheyCameInFoldedIntoShortLines) {
+    const std::string utf8Long = "M\xc3\xbc" "ller-L\xc3\xbc" "denscheid \xe2\x82\xac " + std::string(30, 'x') +
+                                 " \xf0\x9f\x98\x80 " + std::string(40, '\xc3') + "!";
+    const struct {
+        std::string name, charset;
+    } cases[] = {
+        {"M\xc3\xbcller", "UTF-8"},
+        {"Zo\xeb", "windows-1252"},
+        {"Z\xc3", "windows-1252"},               // a UTF-8 sequence cut short
+        {"\xed\xa0\x80x", "windows-1252"},     // a surrogate
+        {"\xc0\xafx", "windows-1252"},          // an over-long form
+        {utf8Long, "windows-1252"},              // the lone lead bytes at its end
+        {utf8Long.substr(0, utf8Long.size() - 41), "UTF-8"},
+        {std::string(200, '\xe9'), "windows-1252"},
+    };
+    for (const auto& c : cases) {
+        SubmissionForm form;
+        form.senderName = c.name;
+        form.senderEmail = "ann@host.de";
+        form.recipientEmails = {"bob@host.de"};
+        form.recipientNames = {c.name};
+        form.recipientNameText = c.name;
+        form.archive = "PFA";
+        std::string mail = composeSubmissionMail(form, "service@localhost", "=_b", "Mon, 21 Dec 2026 00:00:00 +0000");
+        std::string head = mail.substr(0, mail.find("\r\n\r\n") + 2);
+        for (size_t at = 0, end; (end = head.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            EXPECT_LE(end - at, 78u + 8) << "a header line much longer than 78: " << head.substr(at, end - at);
+        }
+        EXPECT_EQ(c.name, decodedWords(header(mail, "Reply-To"), c.charset)) << c.name;
+        EXPECT_EQ(c.name + " sends you a picture frame", decodedWords(header(mail, "Subject"), c.charset));
+        EXPECT_EQ(c.name, decodedWords(header(mail, "To"), c.charset));
+        EXPECT_NE(std::string::npos, mail.find("Content-Type: text/plain; charset=" + c.charset + "\r\n"
+                                               "Content-Transfer-Encoding: 8bit\r\n"));
+        EXPECT_NE(std::string::npos, mail.find(c.name + " (ann@host.de) sends you a picture frame."));
+    }
+}
+
+TEST_F(SubmissionServiceTest, ReadsTheSameFormInPiecesOfAnySize) {
+    String error;
+    ASSERT_TRUE(submit(error));
+    std::string archive = readFile(path("frame/email.pfa"));
+    std::string good = body(archive);
+    const struct {
+        std::string body, reason;
+    } cases[] = {
+        {good, ""},
+        {good + "&senderName=Eve", "field senderName given twice"},
+        {good.substr(0, good.size() - 7) + "%3D%3", "malformed form field"},
+        {"senderName=" + std::string(FormReader::MaxFieldLength + 1, 'a') + good.substr(good.find('&')),
+         "field senderName too long"},
+        {"senderName=" + std::string(FormReader::MaxFieldLength, 'a') + good.substr(good.find('&')), ""},
+        {"data=" + std::string(archive.size() * 2, 'A') + "&" + good.substr(0, good.find("&data=")),
+         "archive too large"},
+    };
+    for (const auto& c : cases) {
+        SubmissionForm whole;
+        EXPECT_EQ(c.reason, whole.parse(c.body, archive.size())) << c.body.substr(0, 80);
+        for (size_t piece : {1, 3, 4, 7, 4096}) {
+            SubmissionForm form;
+            FormReader reader(form, archive.size());
+            for (size_t at = 0; at < c.body.size(); at += piece) {
+                reader.take(c.body.data() + at, std::min(piece, c.body.size() - at));
+            }
+            EXPECT_EQ(c.reason, reader.finish()) << piece;
+            EXPECT_EQ(whole.archive, form.archive) << piece;
+            EXPECT_EQ(whole.senderName, form.senderName) << piece;
+            EXPECT_EQ(whole.recipientEmails, form.recipientEmails) << piece;
+        }
+    }
+    SubmissionForm form;
+    ASSERT_EQ("", form.parse(good, archive.size()));
+    EXPECT_EQ(archive, form.archive);
+    EXPECT_EQ("archive too large", form.parse(good, archive.size() - 1));
+}
+
+TEST(RateLimit, CountsEachKeyInASlidingWindow) {
+    RateLimit limit(2, 10);
+    const struct {
+        const char* what;
+        const char* key;
+        double now;
+        bool taken;
+    } steps[] = {
+        {"first", "a", 0, true},   {"second", "a", 1, true},          {"third within the window", "a", 9.5, false},
+        {"another key", "b", 9.5, true}, {"the first has left the window", "a", 10.5, true},
+        {"both in again", "a", 10.9, false}, {"long after", "a", 100, true},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(step.taken, limit.take(step.key, step.now)) << step.what;
+    }
+    EXPECT_FALSE(limit.allows("a", 100.5) && limit.take("a", 100.5) && limit.allows("a", 100.6));
+    limit.giveBack("a");
+    EXPECT_TRUE(limit.allows("a", 100.7)) << "a taken event given back";
+    RateLimit none(0, 10);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(none.take("a", 1));
+    }
 }
 
 } // namespace

@@ -8,7 +8,8 @@ add_test(NAME wine.stop COMMAND ${ZT_ROOT}/scripts/wine-harness stop ${ZT_WINE_D
 set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 180 LABELS wine)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine)
 
-# The harness's own helper program: finds windows and dialog items, reads their texts, answers boxes.
+# The harness's own helper program: finds windows and dialog items, reads their texts, answers boxes. The test
+# scripts reach it through tests/wine/gui-test.sh, the helpers they all source.
 add_executable(wintool ${CMAKE_CURRENT_LIST_DIR}/wintool.cpp)
 target_link_libraries(wintool PRIVATE zt_flags user32)
 set_target_properties(wintool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/wine)

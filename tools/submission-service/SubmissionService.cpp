@@ -2,17 +2,19 @@
 
 #include "archive/Archive.h"
 #include "archive/ArchiveReader.h"
+#include "mail/SubmissionProtocol.h"
+#include "tools/submission-service/FormReader.h"
 #include "tools/submission-service/Sendmail.h"
-#include "tools/submission-service/SubmissionForm.h"
 #include "tools/submission-service/SubmissionMail.h"
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <random>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace kw {
@@ -21,81 +23,17 @@ namespace wv {
 namespace {
 
 const size_t MaxHead = 8192;
-const char ExpectedRequestLine[] = "POST /submitPictureFrame.php HTTP/1.1";
+const char Method[] = "POST";
+const char Version[] = "HTTP/1.1";
+const double Hour = 3600;
+// The hourly cap is one count for the whole service.
+const char Everyone[] = "";
 
 std::string lowerCase(std::string text) {
     for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return text;
-}
-
-std::string response(const std::string& status, const std::string& line) {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-           std::to_string(line.size()) + "\r\nConnection: close\r\n\r\n" + line;
-}
-
-std::string failure(const std::string& status, const std::string& reason, std::string& logLine) {
-    logLine = "refused: " + reason;
-    return response(status, "FAILURE: " + reason + "\n");
-}
-
-// The head's lines without their line ends; a CR before a line feed is dropped.
-std::vector<std::string> headLines(const std::string& head) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t at; (at = head.find('\n', start)) != std::string::npos; start = at + 1) {
-        std::string line = head.substr(start, at - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-bool sendAll(int connection, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Reads until the blank line that ends the head; what came after it is the start of the body.
-bool readHead(int connection, std::string& head, std::string& rest) {
-    std::string bytes;
-    char block[4096];
-    while (bytes.size() <= MaxHead) {
-        size_t end = bytes.find("\n\n");
-        size_t crlf = bytes.find("\r\n\r\n");
-        if (crlf != std::string::npos && (end == std::string::npos || crlf < end)) {
-            head = bytes.substr(0, crlf + 4);
-            rest = bytes.substr(crlf + 4);
-            return true;
-        }
-        if (end != std::string::npos) {
-            head = bytes.substr(0, end + 2);
-            rest = bytes.substr(end + 2);
-            return true;
-        }
-        ssize_t n = recv(connection, block, sizeof block, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes.append(block, static_cast<size_t>(n));
-    }
-    return false;
 }
 
 // The longest form body an archive within the bound can take: base64 makes four characters of three bytes, and
@@ -119,57 +57,70 @@ std::string timeText(const char* format) {
     return text;
 }
 
-} // namespace
-
-SubmissionService::SubmissionService(const ServiceSettings& settings) : _settings(settings), _stored(0) {}
-
-std::string SubmissionService::serve(int connection) {
-    std::string head;
-    std::string body;
-    std::string logLine;
-    if (!readHead(connection, head, body)) {
-        sendAll(connection, failure("400 Bad Request", "incomplete request", logLine));
-        return logLine;
-    }
-    // The length is checked by answer(); here it only says how much more to read, within the same bound.
-    size_t wanted = 0;
-    for (const std::string& line : headLines(head)) {
-        if (lowerCase(line.substr(0, 15)) == "content-length:") {
-            wanted = std::strtoul(line.c_str() + 15, nullptr, 10);
-        }
-    }
-    size_t limit = maxBodyLength(_settings.maxArchive);
-    char block[65536];
-    while (body.size() < wanted && wanted <= limit) {
-        ssize_t n = recv(connection, block, sizeof block, 0);
+bool writeAll(int file, const std::string& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = write(file, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            break;
+            return false;
         }
-        body.append(block, static_cast<size_t>(n));
+        written += static_cast<size_t>(n);
     }
-    std::string reply = answer(head, body, logLine);
-    sendAll(connection, reply);
-    return logLine;
+    return true;
 }
 
-std::string SubmissionService::answer(const std::string& head, const std::string& body, std::string& logLine) {
-    std::vector<std::string> lines = headLines(head);
-    if (lines.empty() || lines[0] != ExpectedRequestLine) {
-        return failure("404 Not Found", "unknown request", logLine);
+// A new file's name is only safe once its folder is flushed as well.
+bool syncFolder(const std::string& folder) {
+    int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool synced = handle >= 0 && fsync(handle) == 0;
+    if (handle >= 0) {
+        close(handle);
+    }
+    return synced;
+}
+
+bool isPictureFrameArchive(const std::string& path) {
+    Archive::Entry* entries = nullptr;
+    int count = 0;
+    bool valid = Archive(path.c_str()).open(entries, count);
+    delete[] entries;
+    if (valid) {
+        ArchiveReader reader(path.c_str());
+        valid = reader.getCount() == count && reader.getFile("instance") != nullptr;
+    }
+    return valid;
+}
+
+} // namespace
+
+double SubmissionService::secondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+SubmissionService::SubmissionService(const ServiceSettings& settings)
+    : _settings(settings), _stored(0), _clients(settings.clientLimit, Hour), _mails(settings.hourlyCap, Hour) {}
+
+Reply SubmissionService::refusal(unsigned status, const std::string& reason, std::string& logLine) {
+    logLine = "refused: " + reason;
+    return {status, SubmissionProtocol::Failure + reason + "\n"};
+}
+
+bool SubmissionService::admit(const RequestHead& head, size_t& length, Reply& refused, std::string& logLine) const {
+    if (head.method != Method || head.target != SubmissionProtocol::Path || head.version != Version) {
+        refused = refusal(404, "unknown request", logLine);
+        return false;
     }
     bool formType = false;
     bool hasLength = false;
-    size_t length = 0;
-    for (size_t i = 1; i < lines.size() && !lines[i].empty(); ++i) {
-        size_t colon = lines[i].find(':');
-        std::string name = lowerCase(lines[i].substr(0, colon));
-        std::string value = colon == std::string::npos ? "" : lines[i].substr(colon + 1);
+    for (const auto& field : head.fields) {
+        std::string name = lowerCase(field.first);
+        std::string value = field.second;
         value.erase(0, value.find_first_not_of(' '));
         if (name == "content-type") {
-            formType = lowerCase(value) == "application/x-www-form-urlencoded";
+            formType = lowerCase(value) == SubmissionProtocol::FormType;
         } else if (name == "content-length") {
             char* end = nullptr;
             errno = 0;
@@ -178,44 +129,77 @@ std::string SubmissionService::answer(const std::string& head, const std::string
         }
     }
     if (!formType) {
-        return failure("415 Unsupported Media Type", "not a form", logLine);
+        refused = refusal(415, "not a form", logLine);
+    } else if (!hasLength) {
+        refused = refusal(411, "missing content length", logLine);
+    } else if (length > maxBodyLength(_settings.maxArchive)) {
+        refused = refusal(413, "archive too large", logLine);
+    } else {
+        return true;
     }
-    if (!hasLength) {
-        return failure("411 Length Required", "missing content length", logLine);
+    return false;
+}
+
+bool SubmissionService::allow(const std::string& client, double now, Reply& refused, std::string& logLine) {
+    if (!_mails.allows(Everyone, now)) {
+        refused = refusal(503, "the service has sent all the mails it may this hour, try again later", logLine);
+        return false;
     }
-    if (length > maxBodyLength(_settings.maxArchive)) {
-        return failure("413 Payload Too Large", "archive too large", logLine);
+    if (!_clients.take(client, now)) {
+        refused = refusal(429, "too many submissions from your address, try again later", logLine);
+        return false;
+    }
+    return true;
+}
+
+Reply SubmissionService::deliver(const SubmissionForm& form, double now, const std::atomic<bool>& stop,
+                                 std::string& logLine) {
+    // The mail is counted before it goes, so that submissions side by side cannot pass the cap together.
+    if (!_mails.take(Everyone, now)) {
+        return refusal(503, "the service has sent all the mails it may this hour, try again later", logLine);
+    }
+    std::string path;
+    std::string reason = store(form.archive, path);
+    if (!reason.empty()) {
+        _mails.giveBack(Everyone);
+        return refusal(200, reason, logLine);
+    }
+    reason = mail(form, stop);
+    if (!reason.empty()) {
+        _mails.giveBack(Everyone);
+        logLine = "stored " + path + ", not mailed: " + reason;
+        return {200, std::string(SubmissionProtocol::Failure) + "could not mail the picture frame\n"};
+    }
+    logLine = "stored " + path + ", mailed to " + std::to_string(form.recipientEmails.size()) + " recipient(s)";
+    return {200, std::string(SubmissionProtocol::Success) + "\n"};
+}
+
+Reply SubmissionService::answer(const RequestHead& head, const std::string& body, std::string& logLine) {
+    size_t length = 0;
+    Reply reply;
+    if (!admit(head, length, reply, logLine)) {
+        return reply;
     }
     if (body.size() != length) {
-        return failure("400 Bad Request", "body does not match its content length", logLine);
+        return refusal(400, "body does not match its content length", logLine);
     }
     SubmissionForm form;
     std::string reason = form.parse(body, _settings.maxArchive);
     if (!reason.empty()) {
-        return failure("200 OK", reason, logLine);
+        return refusal(200, reason, logLine);
     }
-    std::string path;
-    reason = store(form.archive, path);
-    if (!reason.empty()) {
-        return failure("200 OK", reason, logLine);
-    }
-    reason = mail(form);
-    if (!reason.empty()) {
-        logLine = "stored " + path + ", not mailed: " + reason;
-        return response("200 OK", "FAILURE: could not mail the picture frame\n");
-    }
-    logLine = "stored " + path + ", mailed to " + std::to_string(form.recipientEmails.size()) + " recipient(s)";
-    return response("200 OK", "SUCCESS\n");
+    std::atomic<bool> stop(false);
+    return deliver(form, secondsNow(), stop, logLine);
 }
 
 // Keeps the archive under a name of the service's own, once it reads as a picture frame archive with an
-// instance description.
+// instance description, and only says so once the file and its name are on the disk.
 std::string SubmissionService::store(const std::string& archive, std::string& path) {
     int file = -1;
     for (int attempt = 0; file < 0 && attempt < 1000; ++attempt) {
         path = _settings.storeFolder + "/" + timeText("%Y%m%d-%H%M%S") + "-" + std::to_string(getpid()) + "-" +
                std::to_string(++_stored) + ".pfa";
-        file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
         if (file < 0 && errno != EEXIST) {
             break;
         }
@@ -223,24 +207,17 @@ std::string SubmissionService::store(const std::string& archive, std::string& pa
     if (file < 0) {
         return "could not store the archive";
     }
-    bool written = write(file, archive.data(), archive.size()) == static_cast<ssize_t>(archive.size());
-    written = close(file) == 0 && written;
-    Archive::Entry* entries = nullptr;
-    int count = 0;
-    bool valid = written && Archive(path.c_str()).open(entries, count);
-    delete[] entries;
-    if (valid) {
-        ArchiveReader reader(path.c_str());
-        valid = reader.getCount() == count && reader.getFile("instance") != nullptr;
-    }
-    if (!valid) {
+    bool written = writeAll(file, archive);
+    bool valid = written && isPictureFrameArchive(path);
+    bool durable = valid && fsync(file) == 0;
+    if (close(file) != 0 || !valid) {
         unlink(path.c_str());
-        return written ? "not a picture frame archive" : "could not store the archive";
+        return written && !valid ? "not a picture frame archive" : "could not store the archive";
     }
-    return "";
+    return durable && syncFolder(_settings.storeFolder) ? "" : "could not store the archive";
 }
 
-std::string SubmissionService::mail(const SubmissionForm& form) {
+std::string SubmissionService::mail(const SubmissionForm& form, const std::atomic<bool>& stop) {
     std::random_device random;
     std::string boundary;
     std::string text;
@@ -251,7 +228,7 @@ std::string SubmissionService::mail(const SubmissionForm& form) {
         text = composeSubmissionMail(form, _settings.from, boundary, timeText("%a, %d %b %Y %H:%M:%S +0000"));
     } while (occurrences(text, boundary) != 4); // the header and the three delimiters, nothing a field brought
     std::string error;
-    return sendMail(_settings.sendmail, text, error) ? "" : error;
+    return sendMail(_settings.sendmail, text, _settings.mailSeconds, stop, error) ? "" : error;
 }
 
 } // namespace wv

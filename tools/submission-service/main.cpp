@@ -1,28 +1,67 @@
-// zt_submission_service: receives picture frame submissions over HTTP on a loopback address, stores each archive
-// and mails it through the machine's sendmail interface. One connection at a time; see the README.
-#include "tools/submission-service/SubmissionService.h"
+// zt_submission_service: receives picture frame submissions over HTTP, stores each archive durably and mails it
+// through the machine's sendmail interface. Runs until SIGTERM or SIGINT; one line per request on standard
+// error. See the README's section on the submission service.
+#include "tools/submission-service/MailboxAddress.h"
+#include "tools/submission-service/SubmissionServer.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <netinet/in.h>
+#include <ctime>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <sstream>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using kw::wv::ServerSettings;
 using kw::wv::ServiceSettings;
-using kw::wv::SubmissionService;
 
 namespace {
 
-const char usage[] =
-    "usage: zt_submission_service --store FOLDER [--address 127.0.0.1] [--port 80] [--port-file FILE]\n"
-    "         [--sendmail \"/usr/sbin/sendmail -t -i\"] [--from zintaro@localhost] [--max-archive BYTES]\n"
-    "         [--timeout SECONDS]\n";
+const char Usage[] =
+    "usage: zt_submission_service --store FOLDER [option ...]\n"
+    "Receives picture frames the program mails (POST /submitPictureFrame.php), keeps each archive in FOLDER and\n"
+    "mails it with the sendmail command; answers SUCCESS only once both are done. Logs one line per request on\n"
+    "standard error; SIGTERM or SIGINT ends it within a second.\n"
+    "\n"
+    "  --store FOLDER          where the received archives are kept (must exist and be writable)\n"
+    "  --address ADDRESS       the address to listen on (127.0.0.1; an IPv6 one too)\n"
+    "  --port PORT             the port (80; 0 takes a free one)\n"
+    "  --port-file FILE        writes the port it listens on to FILE\n"
+    "  --sendmail \"COMMAND\"    the mail program and its arguments (\"/usr/sbin/sendmail -t -i\")\n"
+    "  --from ADDRESS          the address the mails come from (zintaro@localhost)\n"
+    "  --max-archive BYTES     the largest archive taken (4194304)\n"
+    "  --mail-time SECONDS     the mail program is killed after this long (20)\n"
+    "  --client-limit N        submissions one client address may make in any hour (20; 0: no limit)\n"
+    "  --hourly-cap N          mails the service may send in any hour (500; 0: no limit)\n"
+    "  --timeout SECONDS       a client that sends or reads nothing for this long is dropped (10)\n"
+    "  --request-time SECONDS  the longest a request may take to arrive, head and body (120)\n"
+    "  --queue-time SECONDS    a submission waiting longer for a worker is told the service is busy (5)\n"
+    "  --threads N             threads reading and answering requests (4)\n"
+    "  --workers N             submissions stored and mailed at once (8)\n"
+    "  --connections N         open connections in all (512)\n"
+    "  --per-address N         open connections from one client address (16; 0: no limit)\n"
+    "  --memory MB             request bodies and their mails held at once, in MiB (512)\n"
+    "  --proxy ADDRESS         a reverse proxy in front: for its connections the client is the last address\n"
+    "                          of X-Forwarded-For, and the connections per address are left to the proxy\n"
+    "  --help                  shows this\n";
+
+std::mutex logMutex;
+
+void logLine(const std::string& line) {
+    std::time_t now = std::time(nullptr);
+    std::tm parts;
+    gmtime_r(&now, &parts);
+    char time[32];
+    std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    std::lock_guard<std::mutex> lock(logMutex);
+    std::fprintf(stderr, "%s %s\n", time, line.c_str());
+    std::fflush(stderr);
+}
 
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
@@ -33,96 +72,141 @@ std::vector<std::string> words(const std::string& text) {
     return result;
 }
 
-volatile std::sig_atomic_t stopping = 0;
+using Setter = std::function<bool(const std::string&)>;
 
-void stop(int) { stopping = 1; }
+Setter textInto(std::string& target) {
+    return [&target](const std::string& value) {
+        target = value;
+        return true;
+    };
+}
+
+// A whole number up to max, times scale.
+template <class T> Setter numberInto(T& target, unsigned long long max, unsigned long long scale = 1) {
+    return [&target, max, scale](const std::string& value) {
+        if (value.empty() || value.size() > 12 || value.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoull(value) > max) {
+            return false;
+        }
+        target = static_cast<T>(std::stoull(value) * scale);
+        return true;
+    };
+}
+
+struct Options {
+    ServiceSettings service;
+    ServerSettings server;
+    std::string portFile;
+};
+
+// Fills options from the command line; "" when it is complete, otherwise what is wrong with it.
+std::string parse(int argc, char** argv, Options& options) {
+    ServiceSettings& service = options.service;
+    ServerSettings& server = options.server;
+    const unsigned long long Many = 1000000000;
+    std::map<std::string, Setter> setters = {
+        {"--store", textInto(service.storeFolder)},
+        {"--address", textInto(server.address)},
+        {"--port", numberInto(server.port, 65535)},
+        {"--port-file", textInto(options.portFile)},
+        {"--sendmail",
+         [&service](const std::string& value) {
+             service.sendmail = words(value);
+             return true;
+         }},
+        {"--from", textInto(service.from)},
+        {"--max-archive", numberInto(service.maxArchive, 1ull << 30)},
+        {"--mail-time", numberInto(service.mailSeconds, 3600)},
+        {"--client-limit", numberInto(service.clientLimit, Many)},
+        {"--hourly-cap", numberInto(service.hourlyCap, Many)},
+        {"--timeout", numberInto(server.idleSeconds, 3600)},
+        {"--request-time", numberInto(server.requestSeconds, 86400)},
+        {"--queue-time", numberInto(server.queueSeconds, 3600)},
+        {"--threads", numberInto(server.threads, 256)},
+        {"--workers", numberInto(server.workers, 1024)},
+        {"--connections", numberInto(server.connections, 1000000)},
+        {"--per-address", numberInto(server.perAddress, 1000000)},
+        {"--memory", numberInto(server.memoryBudget, 1 << 20, 1 << 20)},
+        {"--proxy", textInto(server.proxy)},
+    };
+    for (int i = 1; i < argc; i += 2) {
+        auto setter = setters.find(argv[i]);
+        if (setter == setters.end()) {
+            return std::string("unknown option ") + argv[i];
+        }
+        if (i + 1 >= argc) {
+            return std::string("no value for ") + argv[i];
+        }
+        if (!setter->second(argv[i + 1])) {
+            return std::string("not a fitting number for ") + argv[i] + ": " + argv[i + 1];
+        }
+    }
+    return "";
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    ServiceSettings settings;
-    std::string address = "127.0.0.1";
-    int port = 80;
-    std::string portFile;
-    int timeout = 10;
     for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        if (i + 1 >= argc) {
-            std::fputs(usage, stderr);
-            return 2;
-        }
-        std::string value = argv[++i];
-        if (option == "--store") {
-            settings.storeFolder = value;
-        } else if (option == "--address") {
-            address = value;
-        } else if (option == "--port") {
-            port = std::atoi(value.c_str());
-        } else if (option == "--port-file") {
-            portFile = value;
-        } else if (option == "--sendmail") {
-            settings.sendmail = words(value);
-        } else if (option == "--from") {
-            settings.from = value;
-        } else if (option == "--max-archive") {
-            settings.maxArchive = std::strtoul(value.c_str(), nullptr, 10);
-        } else if (option == "--timeout") {
-            timeout = std::atoi(value.c_str());
-        } else {
-            std::fputs(usage, stderr);
-            return 2;
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(Usage, stdout);
+            return 0;
         }
     }
+    Options options;
+    std::string wrong = parse(argc, argv, options);
     struct stat folder;
-    if (settings.storeFolder.empty() || stat(settings.storeFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-        std::fprintf(stderr, "zt_submission_service: --store must name an existing folder\n%s", usage);
+    if (wrong.empty() && (options.service.storeFolder.empty() || stat(options.service.storeFolder.c_str(), &folder) != 0 ||
+                          !S_ISDIR(folder.st_mode) || access(options.service.storeFolder.c_str(), W_OK) != 0)) {
+        wrong = "--store must name an existing folder it may write to";
+    }
+    if (wrong.empty() && !kw::wv::isMailbox(options.service.from)) {
+        wrong = "--from is not a plain mailbox address: " + options.service.from;
+    }
+    if (wrong.empty() && options.service.sendmail.empty()) {
+        wrong = "--sendmail names no command";
+    }
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "zt_submission_service: %s\n%s", wrong.c_str(), Usage);
         return 2;
     }
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(static_cast<uint16_t>(port));
-    if (port < 0 || port > 65535 || inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1) {
-        std::fprintf(stderr, "zt_submission_service: bad address %s:%d\n", address.c_str(), port);
-        return 2;
+    // The mail program's input and output are put on 0, 1 and 2; those must not be the service's own files. Files
+    // the service was started with go no further than the service.
+    while (fcntl(STDERR_FILENO, F_GETFD) < 0 || fcntl(STDOUT_FILENO, F_GETFD) < 0 || fcntl(STDIN_FILENO, F_GETFD) < 0) {
+        if (open("/dev/null", O_RDWR) < 0) {
+            return 1;
+        }
     }
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    int on = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    socklen_t size = sizeof at;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(listener, 8) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
-        std::fprintf(stderr, "zt_submission_service: cannot listen on %s:%d: %s\n", address.c_str(), port,
-                     std::strerror(errno));
+    close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+    // The signals that end the service are taken by the main thread alone; every thread started below inherits
+    // the mask.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    kw::wv::SubmissionService service(options.service);
+    kw::wv::SubmissionServer server(service, options.server, logLine);
+    std::string error;
+    if (!server.start(error)) {
+        std::fprintf(stderr, "zt_submission_service: %s\n", error.c_str());
         return 1;
     }
-    std::printf("zt_submission_service: listening on %s:%d\n", address.c_str(), ntohs(at.sin_port));
-    std::fflush(stdout);
-    if (!portFile.empty()) {
-        std::string temporary = portFile + ".part";
-        if (std::FILE* file = std::fopen(temporary.c_str(), "w")) {
-            std::fprintf(file, "%d\n", ntohs(at.sin_port));
+    logLine("listening on " + options.server.address + ":" + std::to_string(server.getPort()));
+    if (!options.portFile.empty()) {
+        std::string temporary = options.portFile + ".part";
+        if (std::FILE* file = std::fopen(temporary.c_str(), "we")) {
+            std::fprintf(file, "%d\n", server.getPort());
             std::fclose(file);
-            std::rename(temporary.c_str(), portFile.c_str());
+            std::rename(temporary.c_str(), options.portFile.c_str());
         }
     }
-    struct sigaction action{};
-    action.sa_handler = stop;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    SubmissionService service(settings);
-    while (!stopping) {
-        int connection = accept(listener, nullptr, nullptr);
-        if (connection < 0) {
-            continue;
-        }
-        // A client that stops sending or reading must not hold the service up for longer than this.
-        timeval limit{timeout, 0};
-        setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        std::printf("zt_submission_service: %s\n", service.serve(connection).c_str());
-        std::fflush(stdout);
-        close(connection);
-    }
-    close(listener);
+    int signal = 0;
+    sigwait(&ending, &signal);
+    logLine(std::string("stopping on ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT"));
+    server.stop();
+    logLine("stopped");
     return 0;
 }

@@ -5,32 +5,25 @@
 #   widgets.sh <widget_test.exe> <wintool.exe> <native content folder> <work folder>
 set -uo pipefail
 program=$1 wintool=$2 content=$3 work=$4
-here=$(cd "$(dirname "$0")/../../.." && pwd)
-run="$here/scripts/wine-run"
-# shellcheck source=scripts/wine-env.sh
-source "$here/scripts/wine-env.sh"
-rm -rf "$work"
-mkdir -p "$work"
+# shellcheck source=../../wine/gui-test.sh
+source "$(dirname "$0")/../../wine/gui-test.sh"
+fresh_folder "$work"
 artwork=$content/artwork
 photo=$content/pictureFrames/images/image000.jpg
 out=$work/events.txt
 background='rgb(212,208,200)'
-failures=0 passed=0
-
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-pass() { passed=$((passed + 1)); }
 
 mkfifo "$work/requests"
 "$run" "$program" "$(zt_winpath "$photo")" "$(zt_winpath "$work/cropped.ppm")" <"$work/requests" >"$out" \
   2>"$work/stderr.txt" &
 exec 3>"$work/requests"
-finish() {
+stop_program() {
   echo "0 quit" >&3 2>/dev/null
   exec 3>&-
   wait
 }
-trap finish EXIT
-"$run" "$wintool" find "Zintaro widget test" 60 >/dev/null || { echo "FAIL no test window"; exit 1; }
+trap stop_program EXIT
+find_window "Zintaro widget test" >/dev/null || { echo "FAIL no test window"; exit 1; }
 
 # ask <request...>: sets answer to the program's answer to one request (not in a subshell: n counts the requests).
 n=0
@@ -233,7 +226,7 @@ expect_answer "help over the cropper" "Display of current picture. Use the grey 
 mouse mousemove "$nx" "$ny"
 expect_answer "hover for the picture" 2 state next
 ask dump window "$(zt_winpath "$work/window.ppm")"
-DISPLAY=$DISPLAY import -window root "$work/screen.png"
+shot "$work/screen.png"
 convert "$work/window.ppm" "$work/widgets.png"
 
 # A file that is no JPEG: a message box says so, and no listener hears of a crop.
@@ -241,12 +234,11 @@ crops_before=$(tr -d '\r' <"$out" | grep -c '^cropped ')
 echo "not a picture" >"$work/broken.jpg"
 n=$((n + 1))
 echo "$n load $(zt_winpath "$work/broken.jpg")" >&3
-if "$run" "$wintool" find "Can't load image!" 20 >/dev/null; then pass; else fail "no message box for a broken file"; fi
+if find_window "Can't load image!" 20 >/dev/null; then pass; else fail "no message box for a broken file"; fi
 mouse key Return
 for _ in $(seq 200); do grep -a -q "^$n loaded" "$out" && break; sleep 0.025; done
 expect_answer "reset without a photograph" reset reset
 got=$(tr -d '\r' <"$out" | grep -c '^cropped ')
 if [ "$got" = "$crops_before" ]; then pass; else fail "a listener heard of a crop without a photograph"; fi
 
-echo "$passed passed, $failures failed (screenshot: $work/screen.png)"
-[ "$failures" -eq 0 ]
+finish "screenshot: $work/screen.png"

@@ -112,7 +112,7 @@ protected:
         _instance.addMaterialColor("body", Color{10, 200, 30, 255});
         _instance.appendMaterialTexture("face", "tex0000");
         // The installed starter library's first picture, a real JPEG.
-        _picture = readFile("C:\\windows\\Orbenta\\pictureFrames\\tex0000");
+        _picture = readFile("C:\\windows\\Orbenta\\pictureFrames\\starter\\tex0000");
         ASSERT_GT(_picture.size(), 100u);
         writeFile(path("tex0000"), _picture);
     }

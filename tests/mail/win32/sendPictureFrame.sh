@@ -3,26 +3,13 @@
 # against it; afterwards every archive the service stored must have gone out as exactly one mail.
 set -uo pipefail
 service=$1 program=$2 work=$3
-here=$(cd "$(dirname "$0")/../../.." && pwd)
-source "$here/scripts/wine-env.sh"
-[ -x "$service" ] || { echo "FAIL: no submission service at $service (build the native tree)"; exit 1; }
-rm -rf "$work"
-mkdir -p "$work/store" "$work/mails"
+# shellcheck source=../../wine/gui-test.sh
+source "$(dirname "$0")/../../wine/gui-test.sh"
+fresh_folder "$work"
+start_submission_service "$service" "$work" || { echo "FAIL: the service did not start"; exit 1; }
+trap 'kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null' EXIT
 
-export ZT_SENDMAIL_OUT="$work/mails"
-"$service" --store "$work/store" --port 0 --port-file "$work/port" --timeout 5 \
-  --sendmail "$here/tests/submission-service/sendmail-stand-in -t -i" >"$work/service.log" 2>&1 &
-pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
-for _ in $(seq 100); do
-  [ -s "$work/port" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-[ -s "$work/port" ] || { echo "FAIL: the service did not start"; cat "$work/service.log"; exit 1; }
-
-ZT_SERVICE_PORT=$(cat "$work/port") ZT_TEST_SERVICE_STORE=$(zt_winpath "$work/store") \
-  "$here/scripts/wine-run" "$program" --gtest_brief=1
+ZT_SERVICE_PORT=$service_port ZT_TEST_SERVICE_STORE=$(zt_winpath "$work/store") "$run" "$program" --gtest_brief=1
 status=$?
 
 stored=$(find "$work/store" -name '*.pfa' | wc -l)

@@ -1,0 +1,35 @@
+// Saving the library's description files as one change, so that no crash or power cut leaves one file of a save
+// beside the other of the save before. Each new file is written and flushed under its temporary name
+// ("instances.cfg.tmp"); then the commit record names every file with the size and checksum of its new bytes. Once
+// the record is on the disk the save has happened: the temporary files take the old ones' places and the record
+// goes. A start that finds a record finishes those replacements before loading; a save that stopped before its
+// record changed nothing, and the next save removes what it left. The stored files keep their names and formats.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kw::wv {
+
+class FileServices;
+
+// In the working directory; it never ends in ".cfg", so that loading does not take it for a class file.
+extern const char* const CommitRecordName;
+
+struct LibraryFile {
+    const char* name;
+    std::string bytes;
+};
+
+// False (logged) when the save did not happen and every old file is kept; a save that stopped after its commit
+// point is finished by the next start.
+bool commitLibraryFiles(const std::vector<LibraryFile>& files, FileServices& fileServices);
+
+// The replacements of a save whose record is on the disk; false, and nothing done, without a whole record.
+bool finishCommittedSave(FileServices& fileServices);
+
+// Before a save: finishes a committed one, and removes what one that never reached its record left of the named
+// files.
+void settleEarlierSave(const std::vector<const char*>& names, FileServices& fileServices);
+
+} // namespace kw::wv

@@ -1,0 +1,256 @@
+#include "linux/ModuleWindow.h"
+
+#include "foundation/Clock.h"
+#include "foundation/Util.h"
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace kw::wv {
+
+namespace {
+
+// X reports errors asynchronously through one handler per process; a window the daemon has destroyed is the one
+// the module meets, and it ends the run instead of the process.
+bool windowGone = false;
+
+int onXError(Display* display, XErrorEvent* error) {
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    Util::printf("X error: %s (request %d)\n", text, error->request_code);
+    windowGone = true;
+    return 0;
+}
+
+// The keys the screensaver's rules name, as the Windows program's virtual-key codes; other keys stay keys.
+unsigned virtualKey(KeySym symbol) {
+    if (symbol == XK_F1) return KeyF1;
+    if (symbol >= XK_a && symbol <= XK_z) return static_cast<unsigned>('A' + (symbol - XK_a));
+    if (symbol >= XK_A && symbol <= XK_Z) return static_cast<unsigned>(symbol);
+    return 0x100 + static_cast<unsigned>(symbol & 0xff);
+}
+
+// One frame per display refresh where the driver can pace the swaps; ZINTARO_SWAP_INTERVAL=0 leaves them unpaced
+// (for measuring).
+void requestSwapInterval(Display* display, Window window) {
+    const char* setting = std::getenv("ZINTARO_SWAP_INTERVAL");
+    const int interval = setting != nullptr ? std::atoi(setting) : 1;
+    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    if (extensions != nullptr && std::strstr(extensions, "GLX_EXT_swap_control")) {
+        auto swapInterval = reinterpret_cast<void (*)(Display*, GLXDrawable, int)>(
+            glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+        if (swapInterval != nullptr) swapInterval(display, window, interval);
+    } else if (extensions != nullptr && std::strstr(extensions, "GLX_MESA_swap_control")) {
+        auto swapInterval = reinterpret_cast<int (*)(unsigned)>(
+            glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
+        if (swapInterval != nullptr) swapInterval(static_cast<unsigned>(interval));
+    }
+}
+
+// A digit of seven segments in a unit box, drawn as quads (segments a–g, clockwise from the top, then the middle).
+void drawDigit(int digit, float x, float y, float w, float h) {
+    static const unsigned char Segments[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
+    const float t = w * 0.18f;
+    const float boxes[7][4] = {{0, h - t, w, h},       {w - t, h / 2, w, h}, {w - t, 0, w, h / 2}, {0, 0, w, t},
+                               {0, 0, t, h / 2},        {0, h / 2, t, h},     {0, h / 2 - t / 2, w, h / 2 + t / 2}};
+    for (int s = 0; s < 7; ++s) {
+        if (!(Segments[digit] & (1 << s))) continue;
+        glVertex2f(x + boxes[s][0], y + boxes[s][1]);
+        glVertex2f(x + boxes[s][2], y + boxes[s][1]);
+        glVertex2f(x + boxes[s][2], y + boxes[s][3]);
+        glVertex2f(x + boxes[s][0], y + boxes[s][3]);
+    }
+}
+
+} // namespace
+
+struct ModuleWindow::X {
+    Display* display = nullptr;
+    Window window = 0;
+    bool created = false;
+    Colormap colormap = 0;
+    GLXContext context = nullptr;
+    Atom deleteWindow = 0;
+};
+
+ModuleWindow::ModuleWindow(const ModuleOptions& options, ActionHandler onAction)
+    : _x(new X), _onAction(std::move(onAction)), _showFrameRate(options.showFrameRate) {
+    X& x = *_x;
+    x.display = XOpenDisplay(nullptr);
+    if (x.display == nullptr) {
+        Util::printf("Couldn't open the X display \"%s\"\n", XDisplayName(nullptr));
+        return;
+    }
+    XSetErrorHandler(onXError);
+    const int screen = DefaultScreen(x.display);
+    XVisualInfo* visual = nullptr;
+    if (options.target == ModuleOptions::Target::OwnWindow) {
+        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                            GLX_DEPTH_SIZE, 16, None};
+        visual = glXChooseVisual(x.display, screen, attributes);
+        if (visual == nullptr) {
+            Util::printf("No double-buffered RGB visual with a depth buffer\n");
+            return;
+        }
+        x.colormap = XCreateColormap(x.display, RootWindow(x.display, screen), visual->visual, AllocNone);
+        XSetWindowAttributes set = {};
+        set.colormap = x.colormap;
+        set.background_pixel = BlackPixel(x.display, screen);
+        set.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask | StructureNotifyMask;
+        x.window = XCreateWindow(x.display, RootWindow(x.display, screen), 0, 0, options.width, options.height, 0,
+                                 visual->depth, InputOutput, visual->visual,
+                                 CWColormap | CWBackPixel | CWEventMask, &set);
+        x.created = true;
+        _ownWindow = true;
+        XStoreName(x.display, x.window, "Zintaro");
+        x.deleteWindow = XInternAtom(x.display, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(x.display, x.window, &x.deleteWindow, 1);
+        XMapRaised(x.display, x.window);
+    } else {
+        x.window = options.target == ModuleOptions::Target::Root ? RootWindow(x.display, screen) : options.windowId;
+        // The context takes the visual the window was made with.
+        XWindowAttributes attributes = {};
+        if (!XGetWindowAttributes(x.display, x.window, &attributes) || windowGone) {
+            Util::printf("There is no window 0x%lx\n", static_cast<unsigned long>(x.window));
+            return;
+        }
+        XVisualInfo wanted = {};
+        wanted.visualid = XVisualIDFromVisual(attributes.visual);
+        int count = 0;
+        visual = XGetVisualInfo(x.display, VisualIDMask, &wanted, &count);
+        int rgba = 0;
+        if (visual == nullptr || glXGetConfig(x.display, visual, GLX_RGBA, &rgba) != 0 || !rgba) {
+            Util::printf("The window's visual 0x%lx has no RGB OpenGL\n", static_cast<unsigned long>(wanted.visualid));
+            if (visual != nullptr) XFree(visual);
+            return;
+        }
+        // The daemon's window keeps its input; the module only follows its size.
+        XSelectInput(x.display, x.window, StructureNotifyMask);
+    }
+    x.context = glXCreateContext(x.display, visual, nullptr, True);
+    XFree(visual);
+    if (x.context == nullptr || !glXMakeCurrent(x.display, x.window, x.context)) {
+        Util::printf("Couldn't make a GLX context for the window\n");
+        return;
+    }
+    requestSwapInterval(x.display, x.window);
+    XWindowAttributes attributes = {};
+    XGetWindowAttributes(x.display, x.window, &attributes);
+    _width = options.target == ModuleOptions::Target::OwnWindow ? options.width : attributes.width;
+    _height = options.target == ModuleOptions::Target::OwnWindow ? options.height : attributes.height;
+    _ready = !windowGone;
+}
+
+ModuleWindow::~ModuleWindow() {
+    // The frame-rate harness reads this line.
+    Util::printf("ModuleWindow: %u frames in %u ms\n", _allFrames, Clock::getTickCount() - _firstFrame);
+    X& x = *_x;
+    if (x.display == nullptr) return;
+    if (x.context != nullptr) {
+        glXMakeCurrent(x.display, None, nullptr);
+        glXDestroyContext(x.display, x.context);
+    }
+    if (x.created) XDestroyWindow(x.display, x.window);
+    if (x.colormap != 0) XFreeColormap(x.display, x.colormap);
+    XCloseDisplay(x.display);
+}
+
+bool ModuleWindow::isClosed() const { return windowGone; }
+
+void ModuleWindow::handleInput() {
+    X& x = *_x;
+    while (XPending(x.display) > 0) {
+        XEvent event;
+        XNextEvent(x.display, &event);
+        onEvent(&event);
+    }
+}
+
+void ModuleWindow::onEvent(const void* data) {
+    const XEvent& event = *static_cast<const XEvent*>(data);
+    InputEvent input{InputEvent::Kind::Timer};
+    switch (event.type) {
+    case ConfigureNotify:
+        _width = event.xconfigure.width;
+        _height = event.xconfigure.height;
+        return;
+    case DestroyNotify:
+        windowGone = true;
+        return;
+    case ClientMessage:
+        if (static_cast<Atom>(event.xclient.data.l[0]) == _x->deleteWindow) _onAction(InputAction::Exit);
+        return;
+    case KeyPress: {
+        KeySym symbol = XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0);
+        input.kind = InputEvent::Kind::Key;
+        input.key = virtualKey(symbol);
+        break;
+    }
+    case ButtonPress:
+        input.kind = InputEvent::Kind::MouseButton;
+        break;
+    case MotionNotify:
+        input.kind = InputEvent::Kind::MouseMove;
+        input.x = static_cast<uint16_t>(event.xmotion.x);
+        input.y = static_cast<uint16_t>(event.xmotion.y);
+        break;
+    default:
+        return;
+    }
+    if (_ownWindow) _onAction(screensaverInput(input, {true, true}, _input));
+}
+
+void ModuleWindow::beginFrame() {
+    glXMakeCurrent(_x->display, _x->window, _x->context);
+    glViewport(0, 0, _width, _height);
+}
+
+void ModuleWindow::presentFrame() {
+    const unsigned now = Clock::getTickCount();
+    if (_allFrames++ == 0) _firstFrame = now;
+    if (_frames++ == 0) _rateStart = now;
+    if (now - _rateStart >= 1000) {
+        _rate = static_cast<float>(_frames - 1) * 1000.0f / static_cast<float>(now - _rateStart);
+        _frames = 1;
+        _rateStart = now;
+    }
+    if (_showFrameRate) drawFrameRate();
+    glXSwapBuffers(_x->display, _x->window);
+}
+
+// The frames of the last second as a number in the lower left corner, over everything.
+void ModuleWindow::drawFrameRate() {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, _width, 0, _height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", static_cast<int>(_rate + 0.5f));
+    const float w = 14.0f, h = 24.0f, gap = 6.0f;
+    glColor3f(1.0f, 1.0f, 0.2f);
+    glBegin(GL_QUADS);
+    for (int i = 0; digits[i] != '\0'; ++i) drawDigit(digits[i] - '0', 10.0f + i * (w + gap), 10.0f, w, h);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
+} // namespace kw::wv

@@ -1,0 +1,162 @@
+// zintaro: the screensaver as an XScreenSaver module, and the installer of a received picture frame archive
+// (--install). It plays the user's library through the program's one frame loop, with the screensaver's
+// selection, fades, play times and help banner, until SIGTERM (the daemon's way to end it) or, in a window of its
+// own, a key, a click or the window's closing.
+#include "foundation/Clock.h"
+#include "foundation/Util.h"
+#include "library/LibraryFolder.h"
+#include "library/PictureFrameLibrary.h"
+#include "library/Settings.h"
+#include "linux/LinuxPlaces.h"
+#include "linux/LinuxServices.h"
+#include "linux/ModuleOptions.h"
+#include "linux/ModuleWindow.h"
+#include "scene/FrameLoop.h"
+#include "scene/PictureFrameSelection.h"
+#include "scene/Schedulers.h"
+#include "scene/Stage.h"
+#ifdef ZT_FRAME_CAPTURE
+#include "scene/FrameCapture.h"
+#endif
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace kw;
+using namespace kw::wv;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+volatile std::sig_atomic_t endRequested = 0;
+
+void onEndSignal(int) { endRequested = 1; }
+
+void catchEndSignals() {
+    struct sigaction action = {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+String programFile(const char* argv0) {
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return String(error ? argv0 : self.string().c_str());
+}
+
+// The first start goes through the library's portable decision, the same as on Windows (no earlier version kept a
+// library elsewhere here); the classes are read through links from the package's folder, so the program reads one
+// folder, the user's.
+bool openLibrary(Library& library, const LinuxPlaces& places, SystemServices& system) {
+    const LibraryPlaces libraryPlaces{places.libraryFolder, places.classFolder, places.starterFolder, {}};
+    if (!prepareLibraryFolder(libraryPlaces, system)) {
+        std::fprintf(stderr, "zintaro: couldn't make the library folder %s\n", places.libraryFolder.getText());
+    }
+    linkClasses(places.classFolder, places.libraryFolder);
+    library.workingDirectory = places.libraryFolder;
+    std::error_code error;
+    fs::current_path(places.libraryFolder.getText(), error);
+    if (error) {
+        std::fprintf(stderr, "zintaro: couldn't enter %s: %s\n", places.libraryFolder.getText(),
+                     error.message().c_str());
+        return false;
+    }
+    loadPictureFrames(library);
+    return true;
+}
+
+#ifdef ZT_FRAME_CAPTURE
+// The test build (zintaro-capture): the window's frames on the test clock, copied to files.
+class CaptureSurface : public FrameSurface {
+public:
+    CaptureSurface(ModuleWindow& window) : _window(window) {}
+    void handleInput() override { _window.handleInput(); }
+    void beginFrame() override { _window.beginFrame(); }
+    void presentFrame() override {
+        _capture.captureBackBuffer(_window.getWidth(), _window.getHeight());
+        _window.presentFrame();
+        _capture.frameShown();
+    }
+
+private:
+    ModuleWindow& _window;
+    FrameCapture _capture;
+};
+#endif
+
+int runInstall(Library& library, const String& archive, SystemServices& services) {
+    return runInstallation(library, archive, services) == InstallResult::Installed ? 0 : 1;
+}
+
+int runModule(Library& library, const ModuleOptions& options, SystemServices& services) {
+    bool quit = false;
+    ModuleWindow window(options, [&](InputAction action) {
+        switch (action) {
+        case InputAction::None:
+        case InputAction::HideCursor:
+            return;
+        case InputAction::ToggleHelp:
+            library.showHelp = !library.showHelp;
+            saveShowHelp(library, services);
+            return;
+        default:
+            // There is no configuration tool or email dialog here to leave for: every other action ends the run.
+            quit = true;
+        }
+    });
+    if (!window.isReady()) {
+        std::fprintf(stderr, "zintaro: no window with OpenGL to draw into (ZINTARO_VERBOSE=1 tells why)\n");
+        return 1;
+    }
+    Stage stage(static_cast<float>(window.getWidth()) / static_cast<float>(window.getHeight()), screensaverCamera);
+    stage.loadHelpBanner("helpBanner.jpg");
+#ifdef ZT_FRAME_CAPTURE
+    CaptureSurface surface(window);
+#else
+    FrameSurface& surface = window;
+#endif
+    PictureFrameSelector selector(library, stage, false);
+    ScreensaverScheduler scheduler(selector);
+    FrameLoop loop(stage, surface, library, &scheduler, true);
+    while (!quit && !endRequested && !window.isClosed()) loop.runFrame();
+    saveSettings(library, services);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The diagnostics are for developers; the daemon would keep every line in the session's log.
+    if (std::getenv("ZINTARO_VERBOSE") == nullptr) setenv("DISABLE_PRINTF", "1", 0);
+    catchEndSignals();
+    ModuleOptions options;
+    String error;
+    if (!readModuleOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), options, error)) {
+        std::fprintf(stderr, "zintaro: %s\n%s", error.getText(), ModuleUsage);
+        return 1;
+    }
+    if (options.help) {
+        std::fputs(ModuleUsage, stdout);
+        return 0;
+    }
+    LinuxPlaces places;
+    if (!findPlaces(programFile(argv[0]), places, error)) {
+        std::fprintf(stderr, "zintaro: %s\n", error.getText());
+        return 1;
+    }
+    // The archive's name is the caller's, relative to where they are; the run works in the library's folder.
+    std::error_code ignored;
+    const String archive(fs::absolute(options.archiveFile.getText(), ignored).string().c_str());
+    Util::seedRandom(Clock::getTickCount());
+    LinuxServices services(places.settingsFile, std::getenv("DISPLAY") != nullptr);
+    Library library;
+    if (!openLibrary(library, places, services)) return 1;
+    loadSettings(library, services);
+    const int status = options.install ? runInstall(library, archive, services) : runModule(library, options, services);
+    releasePictureFrames(library);
+    return status;
+}

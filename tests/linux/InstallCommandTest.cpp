@@ -1,0 +1,123 @@
+// `zintaro --install` as a user runs it, the real program in a home of the test's own: a received picture frame
+// grows the library (the first start having given the user the starter library), and no unusable archive
+// changes a byte of it.
+#include "library/PictureFrameLibrary.h"
+#include "tests/library/LibraryTestSupport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+using namespace kw;
+using namespace kw::wv;
+using kw::test::readFile;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry below the folder: a file's bytes, or where a link points.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
+        if (entry.is_symlink()) entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file()) entries[name] = readFile(entry.path().string());
+        else entries[name] = "folder";
+    }
+    return entries;
+}
+
+class InstallCommandTest : public kw::test::LibraryTest {
+protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        writeSendersArchive("received.pfa");
+    }
+
+    // A sender's archive as their program makes it: their first picture frame of the starter library enciphered,
+    // its face picture beside it.
+    void writeSendersArchive(const char* name) {
+        const fs::path data = fs::path(ZT_ZINTARO).parent_path() / ".." / ".." / "share" / "zintaro";
+        fs::create_directories(path("sender"));
+        for (const char* part : {"pictureFrames", "starter"}) {
+            fs::copy(data / part, path("sender"), fs::copy_options::recursive | fs::copy_options::skip_existing);
+        }
+        fs::current_path(path("sender"));
+        Library sender;
+        ASSERT_TRUE(loadPictureFrames(sender));
+        ASSERT_GT(sender.instanceList.getCount(), 0);
+        PictureFrameDescription* frame = sender.instanceList[0];
+        String face;
+        ASSERT_TRUE(frame->getMaterialTexture(String(FaceMaterial), face));
+        facePicture = readFile(path("sender") + "/" + face.getText());
+        fs::current_path(path(""));
+        writeArchive(name, {{"instance", encipheredText([frame](std::ostream& out) { frame->write(out); })},
+                            {"texture", facePicture}});
+    }
+
+    // Runs the program without a desktop; its exit status, and its terminal output in output.
+    int install(const std::string& archive) {
+        const std::string command = "env -u DISPLAY -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME='" + path("home") +
+                                    "' '" ZT_ZINTARO "' --install '" + archive + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        output.clear();
+        char buffer[512];
+        while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+        int status = pipe != nullptr ? pclose(pipe) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string library() const { return path("home/.local/share/zintaro/pictureFrames"); }
+
+    int countFrames() {
+        Library recipient;
+        fs::current_path(library());
+        loadPictureFrames(recipient);
+        fs::current_path(path(""));
+        return recipient.instanceList.getCount();
+    }
+
+    std::string facePicture;
+    std::string output;
+};
+
+TEST_F(InstallCommandTest, AReceivedPictureFrameGrowsTheLibrary) {
+    ASSERT_EQ(install(path("received.pfa")), 0) << output;
+    EXPECT_NE(output.find("Zintaro: Zintaro picture frame was successfully installed\n"), std::string::npos) << output;
+    // The first start gave the user the three starter frames; the received one is the fourth, under fresh names.
+    EXPECT_EQ(countFrames(), 4);
+    EXPECT_EQ(readFile(library() + "/tex0003"), facePicture);
+    EXPECT_EQ(readFile(library() + "/images/image003.jpg"), facePicture);
+    // The next one is added again, beside it.
+    ASSERT_EQ(install(path("received.pfa")), 0) << output;
+    EXPECT_EQ(countFrames(), 5);
+}
+
+TEST_F(InstallCommandTest, UnusableArchivesLeaveTheLibraryAsItWas) {
+    ASSERT_EQ(install(path("received.pfa")), 0) << output;
+    const auto before = snapshot(library());
+    for (const std::string& name : writeUnusableArchives("received.pfa")) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(install(path(name.c_str())), 1);
+        EXPECT_NE(output.find("Zintaro: Zintaro picture frame was not installed\n"), std::string::npos) << output;
+        EXPECT_EQ(snapshot(library()), before);
+    }
+}
+
+TEST_F(InstallCommandTest, AMistypedCommandSaysWhatIsWrong) {
+    const std::string command = "HOME='" + path("home") + "' '" ZT_ZINTARO "' --install 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[512] = {};
+    std::string text;
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    EXPECT_NE(pclose(pipe), 0);
+    EXPECT_EQ(text.rfind("zintaro: --install needs the picture frame archive to install\nusage: zintaro", 0), 0u)
+        << text;
+    EXPECT_FALSE(fs::exists(path("home/.local/share/zintaro")));
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The module under the real XScreenSaver daemon on a display of the test's own, with a settings file that picks
+# only zintaro: activating shows the dancing figure in the daemon's window, deactivating ends the module.
+set -uo pipefail
+module=$1 work=$2
+as_user=1
+# shellcheck source=display.sh
+source "$(dirname "$0")/display.sh"
+start_display
+
+cat >"$HOME/.xscreensaver" <<SETTINGS
+timeout: 0:30:00
+lock: False
+fade: False
+unfade: False
+splash: False
+mode: one
+selected: 0
+programs: "Zintaro" $module -root \\n
+SETTINGS
+xscreensaver -no-splash >"$work/daemon.log" 2>&1 &
+children+=($!)
+daemon() { xscreensaver-command "$@" >>"$work/command.log" 2>&1; }
+check "the daemon answers" wait_for 20 daemon -version
+
+# The daemon runs the programs line with the option as "--root".
+module_pid() { pgrep -u "$(id -u)" -f "^$module -+root\$"; }
+daemon -activate
+check "-activate starts the module" wait_for 20 eval "module_pid >/dev/null"
+pid=$(module_pid | head -n 1)
+check "the daemon's window shows the figure" figure_shows "$work/first.png"
+sleep 1
+shot "$work/second.png"
+check "the figure dances: frames a second apart differ" above "$(differing "$work/first.png" "$work/second.png")" 500
+check "the module draws into the daemon's window, not one of its own" \
+  bash -c "! xwininfo -root -tree | grep -q '\"Zintaro\"'"
+
+daemon -deactivate
+check "-deactivate ends the module" wait_for 10 gone "${pid:-0}"
+check "the module saved its settings" grep -q '^Software\\Orbenta\\Zintaro\\index=' "$HOME/.config/zintaro/settings"
+check "the module made the user's library" test -f "$HOME/.local/share/zintaro/pictureFrames/instances.cfg"
+daemon -exit
+finish

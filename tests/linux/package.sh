@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The Debian package the build makes, as dpkg installs and removes it, into a root of the test's own (whose
+# package database starts as a copy of this machine's, so that the dependencies are met as here): its files land
+# in XScreenSaver's places, the installed module plays the starter library, a .pfa file is of its type, and
+# removing it leaves the root as it was. The machine's own package database and files are not touched.
+set -uo pipefail
+deb=$1 work=$2
+# shellcheck source=display.sh
+source "$(dirname "$0")/display.sh"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package test: skipped, dpkg needs root (CI runs as root)"
+  exit 0
+fi
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/log"
+cp /var/lib/dpkg/status "$root/var/lib/dpkg/status"
+touch "$root/var/lib/dpkg/available"
+host_status=$(md5sum </var/lib/dpkg/status)
+host_module=$(ls -l /usr/libexec/xscreensaver/zintaro 2>&1)
+in_root() { dpkg --root="$root" --log="$root/var/log/dpkg.log" "$@" >>"$work/dpkg.log" 2>&1; }
+before=$(cd "$root" && find . | sort)
+
+check "dpkg -i installs it" in_root -i "$deb"
+check "dpkg knows it installed" bash -c "dpkg --root='$root' -s zintaro | grep -q '^Status: install ok installed'"
+for f in usr/libexec/xscreensaver/zintaro usr/share/xscreensaver/config/zintaro.xml \
+  usr/share/zintaro/pictureFrames/Jiglet.cfg usr/share/zintaro/pictureFrames/helpBanner.jpg \
+  usr/share/zintaro/starter/instances.cfg usr/share/applications/zintaro-install.desktop \
+  usr/share/mime/packages/zintaro.xml usr/share/man/man6/zintaro.6.gz; do
+  check "$f is installed" test -s "$root/$f"
+done
+check "the module is on the PATH too" test "$(readlink "$root/usr/bin/zintaro")" = ../libexec/xscreensaver/zintaro
+check "the daemon's settings file names the module" grep -q '<screensaver name="zintaro"' \
+  "$root/usr/share/xscreensaver/config/zintaro.xml"
+check "the manual page reads" bash -c "zcat '$root/usr/share/man/man6/zintaro.6.gz' | grep -q '^zintaro \\\\- dancing'"
+check "the desktop entry installs what it opens" grep -qx \
+  'Exec=/usr/libexec/xscreensaver/zintaro --install %f' "$root/usr/share/applications/zintaro-install.desktop"
+
+# A received archive is of the type the desktop entry opens (glib reads the type from the installed packages file).
+mkdir -p "$work/share/mime/packages" "$work/empty"
+cp "$root/usr/share/mime/packages/zintaro.xml" "$work/share/mime/packages/"
+update-mime-database "$work/share/mime" >/dev/null 2>&1
+cp "$root/usr/share/zintaro/pictureFrames/Jiglet.pfa" "$work/friend.pfa"
+type=$(XDG_DATA_DIRS="$work/share" XDG_DATA_HOME="$work/empty" gio info -a standard::content-type "$work/friend.pfa" |
+  sed -n 's/.*standard::content-type: //p')
+check "a .pfa file is a Zintaro picture frame" [ "$type" = application/x-zintaro-picture-frame ]
+check "the desktop entry takes that type" grep -qx 'MimeType=application/x-zintaro-picture-frame;' \
+  "$root/usr/share/applications/zintaro-install.desktop"
+
+start_display
+"$root/usr/bin/zintaro" >"$work/module.log" 2>&1 &
+pid=$!
+children+=("$pid")
+check "the installed module plays the starter library" figure_shows "$work/installed.png"
+kill -TERM "$pid"
+wait "$pid"
+check "and ends on SIGTERM" [ $? = 0 ]
+check "its first start gave the user the starter library" \
+  cmp -s "$root/usr/share/zintaro/starter/instances.cfg" "$HOME/.local/share/zintaro/pictureFrames/instances.cfg"
+
+check "dpkg -r removes it" in_root -r zintaro
+check "dpkg knows it removed" \
+  bash -c "! dpkg --root='$root' -s zintaro 2>/dev/null | grep -q '^Status: install ok installed'"
+after=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o -path ./var/log -prune -o -print | sort)
+before_files=$(printf '%s\n' "$before" | grep -v -e '^./var/lib/dpkg' -e '^./var/log')
+check "nothing of it is left in the root" [ "$after" = "$before_files" ]
+check "the machine's package database is untouched" [ "$(md5sum </var/lib/dpkg/status)" = "$host_status" ]
+check "the machine's module folder is untouched" [ "$(ls -l /usr/libexec/xscreensaver/zintaro 2>&1)" = "$host_module" ]
+finish
