@@ -11,23 +11,11 @@
 #   mailProgram.sh <Zintaro.scr> <wintool.exe> <StandInMailProgram.dll> <submission service> <native build> <work>
 set -uo pipefail
 scr=$1 wintool=$2 standin=$3 service=$4 build=$5 work=$6
-here=$(cd "$(dirname "$0")/../../.." && pwd)
-run="$here/scripts/wine-run"
-# shellcheck source=../../../scripts/wine-env.sh
-source "$here/scripts/wine-env.sh"
-rm -rf "$work"
+# shellcheck source=../../wine/gui-test.sh
+source "$(dirname "$0")/../../wine/gui-test.sh"
+fresh_folder "$work"
 mkdir -p "$work/bin" "$work/xdg" "$work/attachments" "$work/saved" "$work/store" "$work/mails"
-failures=0 passed=0
-check() { # <name> <condition...>
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
-same() { # <name> <wanted> <got>
-  if [ "$2" = "$3" ]; then passed=$((passed + 1)); else
-    echo "FAIL $1"; echo "  wanted: $2"; echo "  got:    $3"; failures=$((failures + 1))
-  fi
-}
+same() { check_equal "$1" "$3" "$2"; } # <name> <wanted> <got>
 caption="Zintaro (www.orbenta.example)"
 key='HKCU\Software\Orbenta\Zintaro'
 clients='HKLM\Software\Clients\Mail'
@@ -186,7 +174,7 @@ xdotool key Return
 saved_box=$(tool find "Picture frame saved" 20)
 check "nomail: saved" test -n "$saved_box"
 check "nomail: says where" bash -c "\"$run\" \"$wintool\" text '$saved_box' | grep -qF '$(zt_winpath "$work/saved")\\$frame.pfa'"
-[ -n "$saved_box" ] && zt_key_until_closed "$wintool" "$saved_box" Return
+[ -n "$saved_box" ] && press_until_closed "$saved_box" Return
 saved="$work/saved/$frame.pfa"
 check "nomail: the saved file is a picture frame archive" test "$(head -c 4 "$saved" 2>/dev/null)" = kw00
 done_with nomail
@@ -203,7 +191,7 @@ wine reg add "$key" /v submissionServer /d "127.0.0.1:$(cat "$work/port")" /f >/
 email server
 sent=$(tool find "Success!" 30)
 check "server: mailed" test -n "$sent"
-[ -n "$sent" ] && zt_key_until_closed "$wintool" "$sent" Return
+[ -n "$sent" ] && press_until_closed "$sent" Return
 check "server: the service stored the archive" test "$(find "$work/store" -name '*.pfa' | wc -l)" -eq 1
 check "server: and mailed it" test "$(find "$work/mails" -name '*.eml' | wc -l)" -eq 1
 same "server: the log names the server" "Mailing through the submission server 127.0.0.1:$(cat "$work/port")" \
@@ -222,7 +210,7 @@ install_friend() { # <name> <archive>
   local friend_pid=$!
   box=$(ZT_WINE_DIR="$friend" "$run" "$wintool" find Zintaro 60 | tr -d '\r')
   check "$name: installed" bash -c "ZT_WINE_DIR='$friend' '$run' '$wintool' text '$box' | grep -q 'successfully installed'"
-  [ -n "$box" ] && ZT_WINE_DIR="$friend" WINEPREFIX="$friend/prefix" zt_key_until_closed "$wintool" "$box" Return
+  [ -n "$box" ] && ZT_WINE_DIR="$friend" WINEPREFIX="$friend/prefix" press_until_closed "$box" Return
   friend_dialog=$(ZT_WINE_DIR="$friend" "$run" "$wintool" find "$caption" 60 | tr -d '\r')
   check "$name: the tool opens on it" bash -c \
     "ZT_WINE_DIR='$friend' '$run' '$wintool' state '$friend_dialog' 1101 | tr -d '\r' | cut -d' ' -f4- | grep -qxF '$frame'"
@@ -232,5 +220,4 @@ install_friend() { # <name> <archive>
 install_friend "friend-mailed" "$attached"
 install_friend "friend-saved" "$saved"
 
-echo "mailProgram: $passed passed, $failures failed (screenshots in $work)"
-[ "$failures" -eq 0 ]
+finish "screenshots in $work"
