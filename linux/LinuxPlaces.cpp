@@ -16,7 +16,7 @@ String text(const fs::path& path) { return String(path.string().c_str()); }
 } // namespace
 
 String xdgFolder(const char* value, const char* home, const char* fallback) {
-    // The base directory specification ignores a relative value.
+    // The XDG base directory rules ignore a relative value.
     if (value != nullptr && value[0] == '/') return String(value);
     if (home == nullptr || home[0] == '\0') return String();
     return text(fs::path(home) / fallback);

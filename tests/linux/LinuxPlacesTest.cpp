@@ -26,7 +26,7 @@ TEST(LinuxPlacesTest, XdgFolders) {
         {"/data", "/home/ann", "/data"},
         {nullptr, "/home/ann", "/home/ann/.local/share"},
         {"", "/home/ann", "/home/ann/.local/share"},
-        // The base directory specification ignores a relative folder.
+        // The XDG base directory rules ignore a relative folder.
         {"data", "/home/ann", "/home/ann/.local/share"},
         {nullptr, nullptr, ""},
         {nullptr, "", ""},
