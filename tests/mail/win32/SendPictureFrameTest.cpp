@@ -27,6 +27,9 @@ using kw::test::readFile;
 using kw::test::writeFile;
 
 const int ShortTimeout = 1000;
+// The real service answers once the archive is on the disk and the mail program took the mail: on a busy machine
+// that can take longer than the misbehaving peers' second.
+const int ServiceTimeout = 10000;
 
 // One connection's worth of a misbehaving server on an ephemeral loopback port.
 class Peer {
@@ -122,8 +125,8 @@ protected:
         return String(p.substr(0, p.size() - 2).c_str());
     }
 
-    bool send(String& error) {
-        return sendPictureFrame(folder(), _instance, _request, submissionHost(), submissionPort(), error, ShortTimeout);
+    bool send(String& error, int timeout = ShortTimeout) {
+        return sendPictureFrame(folder(), _instance, _request, submissionHost(), submissionPort(), error, timeout);
     }
 
     // The archive the service stored last.
@@ -155,7 +158,7 @@ protected:
 TEST_F(SendPictureFrameTest, TheServiceStoresTheFrameAndItsFacePicture) {
     ASSERT_NE(0, _servicePort) << "ZT_SERVICE_PORT names the submission service's port";
     String error;
-    ASSERT_TRUE(send(error)) << error.getText();
+    ASSERT_TRUE(send(error, ServiceTimeout)) << error.getText();
     expectStoredFrame(_picture);
 }
 
@@ -167,7 +170,7 @@ TEST_F(SendPictureFrameTest, AnArchiveOverOneReadBufferArrivesWhole) {
     }
     writeFile(path("tex0000"), large);
     String error;
-    ASSERT_TRUE(send(error)) << error.getText();
+    ASSERT_TRUE(send(error, ServiceTimeout)) << error.getText();
     expectStoredFrame(large);
 }
 
