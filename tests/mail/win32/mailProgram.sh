@@ -52,13 +52,6 @@ uses_stand_in() { # registers the stand-in mail program as the system's mail cli
 uses_wine_mail() { wine reg add "$clients" /ve /d "Native Mail Client" /f >/dev/null; }
 
 pid= dialog= frame= folder=
-centre_of() { # <handle> [item]: sets x, y
-  local l t r b answer
-  answer=$(tool rect "$@" 2>/dev/null) || return 1
-  read -r l t r b <<<"$answer"
-  x=$(((l + r) / 2)) y=$(((t + b) / 2))
-}
-click() { centre_of "$@" && xdotool mousemove "$x" "$y" click 1; }
 # email <name> [wine variables...]: starts the tool with -e as the E key of the screensaver does, presses OK in the
 # email dialog, and learns the current picture frame's name. The PATH holds the stand-in xdg-email.
 email() {
@@ -214,7 +207,7 @@ install_friend() { # <name> <archive>
   friend_dialog=$(ZT_WINE_DIR="$friend" "$run" "$wintool" find "$caption" 60 | tr -d '\r')
   check "$name: the tool opens on it" bash -c \
     "ZT_WINE_DIR='$friend' '$run' '$wintool' state '$friend_dialog' 1101 | tr -d '\r' | cut -d' ' -f4- | grep -qxF '$frame'"
-  ZT_WINE_DIR="$friend" centre_of "$friend_dialog" 1048 && xdotool mousemove "$x" "$y" click 1
+  ZT_WINE_DIR="$friend" WINEPREFIX="$friend/prefix" click "$friend_dialog" 1048
   wait "$friend_pid"
 }
 install_friend "friend-mailed" "$attached"
