@@ -71,8 +71,8 @@ check_equal "yes: the user's own library is gone" "$([ -e "$user_maker" ] && ech
 check_equal "yes: the other program's key" "$(reg_value 'HKCU\Software\Orbenta\Other Program' kept)" yes
 check_equal "yes: the uninstall entry with a subkey" \
   "$(reg_value 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Zintaro\Patch' kept)" yes
-check_equal "yes: trace lines before the six stages" "$(tr -d '\r' <"$work/yes.log" | sed -E 's/^Uninstaller\.cpp\([0-9]+\)$/T/')" \
-  "$(printf 'T\nT\nT\nT\nT\nT')"
+check_equal "yes: trace lines before the seven stages" "$(tr -d '\r' <"$work/yes.log" | sed -E 's/^Uninstaller\.cpp\([0-9]+\)$/T/')" \
+  "$(printf 'T\nT\nT\nT\nT\nT\nT')"
 
 # --- Again: nothing left to remove, nothing else touched, and the final message all the same.
 file_state "$work/files.before-again"
