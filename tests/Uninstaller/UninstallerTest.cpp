@@ -593,13 +593,13 @@ TEST_F(UninstallerTest, FilesAnotherProgramHoldsAreTriedAgainForAMomentAndNamedW
         for (const std::string& folder : {windows, appData}) {
             for (const auto& entry : fs::recursive_directory_iterator(folder)) {
                 if (entry.is_regular_file()) {
-                    remaining.insert(entry.path().string());
+                    remaining.insert(unixPath(entry.path().string()));
                 }
             }
         }
-        std::set<std::string> wanted = {windows + "/Other.scr", appData + "/Other/settings.ini"};
+        std::set<std::string> wanted = {unixPath(windows + "/Other.scr"), unixPath(appData + "/Other/settings.ini")};
         for (const std::string& item : c.left) {
-            wanted.insert(place(item.substr(0, item.find(' '))));
+            wanted.insert(unixPath(place(item.substr(0, item.find(' ')))));
         }
         EXPECT_EQ(remaining, wanted);
         EXPECT_EQ(system.keys.count("HKCU\\Software\\Orbenta\\Zintaro"), 0u);
