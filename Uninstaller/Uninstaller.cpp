@@ -38,6 +38,15 @@ void leave(Left& left, const String& name, Reason reason = Reason::Unknown) {
     left.append(item);
 }
 
+const char* reasonText(Reason reason) {
+    switch (reason) {
+    case Reason::InUse: return " (in use by another program)";
+    case Reason::Denied: return " (access denied)";
+    case Reason::Unknown: break;
+    }
+    return "";
+}
+
 // Another program (a virus scanner, a backup, an indexer) usually lets go of a file within a second or two: the
 // files that could not be deleted are tried again together, for about that long, before they are reported.
 const unsigned RetryWait = 250;
@@ -92,7 +101,7 @@ public:
         for (int i = 0; i < _pending.getCount(); ++i) {
             String name(_pending[i].file.getText());
             name.replace('/', '\\'); // as the user knows the path
-            Util::printf("uninstall:  \"%s\" could not be removed\n", name.getText());
+            Util::printf("uninstall:  \"%s\" could not be removed%s\n", name.getText(), reasonText(_pending[i].reason));
             leave(left, name, _pending[i].reason);
         }
         _pending.setCount(0);
@@ -329,15 +338,6 @@ void clearScreensaver(UninstallerSystem& system, const String& windows, const St
     }
 }
 
-const char* reasonText(Reason reason) {
-    switch (reason) {
-    case Reason::InUse: return " (in use by another program)";
-    case Reason::Denied: return " (access denied)";
-    case Reason::Unknown: break;
-    }
-    return "";
-}
-
 // What the user can do about it: close what holds files in use; the rest needs the administrator's rights.
 const char* advice(const Left& left) {
     bool inUse = false;
@@ -377,7 +377,7 @@ void report(UninstallerSystem& system, const Left& left) {
     }
     text.append(String("\n\n"));
     text.append(String(advice(left)));
-    system.inform(text.getText(), "Removal incomplete");
+    system.warn(text.getText(), "Removal incomplete");
 }
 
 } // namespace

@@ -22,6 +22,8 @@ public:
     virtual bool askYesNo(const char* text, const char* caption) = 0;
     // A message box without owner with the information icon.
     virtual void inform(const char* text, const char* caption) = 0;
+    // The same with the warning icon: something the user asked for did not happen.
+    virtual void warn(const char* text, const char* caption) = 0;
     virtual String getWindowsDirectory() = 0;
     // The user's application data folder, below which the user's own library lives; empty when there is none.
     virtual String getApplicationDataDirectory() = 0;

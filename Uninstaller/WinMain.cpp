@@ -19,6 +19,10 @@ public:
         MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONINFORMATION);
     }
 
+    void warn(const char* text, const char* caption) override {
+        MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONWARNING);
+    }
+
     String getWindowsDirectory() override {
         char directory[4096];
         UINT length = GetWindowsDirectoryA(directory, sizeof directory);

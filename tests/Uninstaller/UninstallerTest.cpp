@@ -92,6 +92,9 @@ public:
     void inform(const char* text, const char* caption) override {
         messages.push_back(std::string("inform ") + caption + ": " + text);
     }
+    void warn(const char* text, const char* caption) override {
+        messages.push_back(std::string("warn ") + caption + ": " + text);
+    }
     String getWindowsDirectory() override { return String(windowsDirectory.c_str()); }
     String getApplicationDataDirectory() override { return String(applicationData.c_str()); }
     bool keyExists(RegistryRoot root, const String& path) override {
@@ -502,7 +505,7 @@ TEST_F(UninstallerTest, TheLastBoxNamesTheKeysThatStayedInsteadOfReportingSucces
     EXPECT_EQ(kw::wv::uninstall(system), 0);
     ASSERT_EQ(system.messages.size(), 2u);
     EXPECT_EQ(system.messages[1],
-              "inform Removal incomplete: Zintaro could not be removed completely. These are left:\n\n"
+              "warn Removal incomplete: Zintaro could not be removed completely. These are left:\n\n"
               "HKEY_CLASSES_ROOT\\.pfa\n"
               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintaro\n\n"
               "Run the uninstaller again as an administrator to remove them.");
@@ -581,7 +584,7 @@ TEST_F(UninstallerTest, FilesAnotherProgramHoldsAreTriedAgainForAMomentAndNamedW
         if (c.left.empty()) {
             last = "inform Removal complete: Zintaro has been uninstalled";
         } else {
-            last = "inform Removal incomplete: Zintaro could not be removed completely. These are left:\n";
+            last = "warn Removal incomplete: Zintaro could not be removed completely. These are left:\n";
             for (const std::string& item : c.left) {
                 last += "\n" + windowsPath(place(item));
             }
@@ -660,7 +663,7 @@ TEST_F(UninstallerTest, TheScreensaverSettingGoesOnlyWhenItNamesTheProgram) {
         EXPECT_EQ(system.deactivations, c.cleared ? 1 : 0);
         if (c.deleteRefused) {
             EXPECT_EQ(system.messages.back(),
-                      "inform Removal incomplete: Zintaro could not be removed completely. These are left:\n\n"
+                      "warn Removal incomplete: Zintaro could not be removed completely. These are left:\n\n"
                       "HKEY_CURRENT_USER\\Control Panel\\Desktop\\SCRNSAVE.EXE\n\n"
                       "Run the uninstaller again as an administrator to remove them.");
         } else {
