@@ -60,9 +60,11 @@ check_equal "no: the user's own library" "$(ls "$user_library" | wc -l)" 7
 
 # --- Yes: the program and the library go; the other program's key, the folder with someone else's file (and so
 # the folders above it) and the uninstall entry that holds a key of someone else's stay. The installer made
-# Zintaro the screensaver: that setting goes, and the screensaver is switched off.
+# Zintaro the screensaver: that setting goes, and the screensaver is switched off. So does the one in SYSTEM.INI,
+# where Windows 9x keeps it (here in capitals, as the short names of those systems are).
 check_equal "setup: the current screensaver" "$(reg_value "$desktop" SCRNSAVE.EXE)" 'C:\windows\Zintaro.scr'
 reg_ add "$desktop" /v ScreenSaveActive /d 1 /f
+printf '[boot]\r\nSCRNSAVE.EXE=C:\\WINDOWS\\ZINTARO.SCR\r\n' >>"$windows/system.ini"
 answer yes Return Return
 (cd "$windows" && find Zintaro.scr Orbenta 2>/dev/null | LC_ALL=C sort) >"$work/left"
 printf '%s\n' Orbenta Orbenta/pictureFrames Orbenta/pictureFrames/Backup Orbenta/pictureFrames/Backup/keep.txt \
@@ -80,6 +82,8 @@ check_equal "yes: the uninstall entry with a subkey" \
   "$(reg_value 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Zintaro\Patch' kept)" yes
 check_equal "yes: the screensaver setting" "$(reg_value "$desktop" SCRNSAVE.EXE)" ""
 check_equal "yes: the screensaver switched off" "$(reg_value "$desktop" ScreenSaveActive)" 0
+check_equal "yes: SYSTEM.INI's screensaver" "$(grep -ci 'SCRNSAVE' "$windows/system.ini")" 0
+check_equal "yes: the rest of SYSTEM.INI" "$(grep -c '^MPEGVideo=' "$windows/system.ini")" 1
 check_equal "yes: trace lines before the seven stages" "$(tr -d '\r' <"$work/yes.log" | sed -E 's/^Uninstaller\.cpp\([0-9]+\)$/T/')" \
   "$(printf 'T\nT\nT\nT\nT\nT\nT')"
 
@@ -87,6 +91,7 @@ check_equal "yes: trace lines before the seven stages" "$(tr -d '\r' <"$work/yes
 # final message all the same.
 reg_ add "$desktop" /v SCRNSAVE.EXE /d 'C:\windows\system32\Other.scr' /f
 reg_ add "$desktop" /v ScreenSaveActive /d 1 /f
+printf '[boot]\r\nSCRNSAVE.EXE=C:\\WINDOWS\\SYSTEM\\OTHER.SCR\r\n' >>"$windows/system.ini"
 file_state "$work/files.before-again"
 registry_state "$work/keys.before-again"
 answer again Return Return
