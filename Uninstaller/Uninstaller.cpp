@@ -57,7 +57,7 @@ struct Pending {
     Reason reason = Reason::Unknown;
 };
 
-// The files of the removal: each is deleted at once where it can be; the others wait for one more try.
+// The files of the removal: each is deleted at once where it can be; the others wait to be tried again.
 class FileRemover {
 public:
     explicit FileRemover(UninstallerSystem& system) : _system(system) {}
@@ -101,7 +101,8 @@ public:
         for (int i = 0; i < _pending.getCount(); ++i) {
             String name(_pending[i].file.getText());
             name.replace('/', '\\'); // as the user knows the path
-            Util::printf("uninstall:  \"%s\" could not be removed%s\n", name.getText(), reasonText(_pending[i].reason));
+            Util::printf("uninstall:  \"%s\" could not be removed%s\n", name.getText(),
+                         reasonText(_pending[i].reason));
             leave(left, name, _pending[i].reason);
         }
         _pending.setCount(0);

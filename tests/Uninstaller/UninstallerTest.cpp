@@ -535,8 +535,11 @@ TEST_F(UninstallerTest, FilesAnotherProgramHoldsAreTriedAgainForAMomentAndNamedW
          2000,
          {"W/Orbenta/pictureFrames/instances.cfg" + inUse},
          closeThem},
-        {"a holder that allows deletion lets go soon", {{"A/Orbenta/pictureFrames/instances.cfg", Hold::AllowsDeletion, 400}},
-         500, {}, ""},
+        {"a holder that allows deletion lets go soon",
+         {{"A/Orbenta/pictureFrames/instances.cfg", Hold::AllowsDeletion, 400}},
+         500,
+         {},
+         ""},
         // The deletion is accepted, but the name stays as long as the other program holds the file.
         {"a holder that allows deletion keeps it",
          {{"A/Orbenta/pictureFrames/instances.cfg", Hold::AllowsDeletion, 60000}},
@@ -545,7 +548,8 @@ TEST_F(UninstallerTest, FilesAnotherProgramHoldsAreTriedAgainForAMomentAndNamedW
          closeThem},
         // Files held at once wait together: the time is that of one file, not the sum.
         {"the program and a picture held at once",
-         {{"W/Zintaro.scr", Hold::ShareNone, 60000}, {"W/Orbenta/pictureFrames/images/image001.jpg", Hold::ShareNone, 60000}},
+         {{"W/Zintaro.scr", Hold::ShareNone, 60000},
+          {"W/Orbenta/pictureFrames/images/image001.jpg", Hold::ShareNone, 60000}},
          2000,
          {"W/Zintaro.scr" + inUse, "W/Orbenta/pictureFrames/images/image001.jpg" + inUse},
          closeThem},

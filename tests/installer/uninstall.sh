@@ -101,8 +101,8 @@ check_same "again: files" "$work/files.before-again" "$work/files.after-again"
 check_same "again: keys" "$work/keys.before-again" "$work/keys.after-again"
 
 # --- Held: another program (a virus scanner, a backup) holds a file of the user's library with share mode 0 for
-# longer than the uninstaller waits. The last box says the removal is incomplete and names that file; everything else goes,
-# the screensaver setting that named Zintaro too.
+# longer than the uninstaller waits. The last box says the removal is incomplete and names that file; everything
+# else goes, the screensaver setting that named Zintaro too.
 clear_product
 wine "$dist/ZintaroSetup.exe" /S </dev/null >/dev/null 2>&1
 check_equal "held: installer's exit code" $? 0
