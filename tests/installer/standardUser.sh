@@ -219,7 +219,7 @@ answer "Are you sure?" Return
 check_equal "uninstall: the question names the user's library" "$(grep -c "${user_library_windows//\\/\\\\}" "$work/box")" 1
 answer "Removal incomplete" Return
 check "uninstall: no report of success" not grep -q "has been uninstalled" "$work/box"
-check_equal "uninstall: the box names the program" "$(grep -cxF 'C:\windows\Zintaro.scr' "$work/box")" 1
+check_equal "uninstall: the box names the program" "$(grep -cxF 'C:\windows\Zintaro.scr (access denied)' "$work/box")" 1
 check_equal "uninstall: and the installed library's files" "$(grep -cE '^C:\\windows\\Orbenta\\pictureFrames\\' "$work/box")" 11
 check_equal "uninstall: and how many more" "$(grep -cE '^\.\.\. and [0-9]+ more$' "$work/box")" 1
 wait_for_exit 30
