@@ -144,7 +144,7 @@ public:
         Clock::setTestTime(1000000);
         _description.load(&_system, PictureFrame::build);
         _frame = _description.getPictureFrame();
-        _frame->update(1000.0f); // binds the clip, which then plays through the whole run
+        _frame->update(1000.0f, _passes); // binds the clip, which then plays through the whole run
     }
     ~Figure() {
         _description.unload();
@@ -153,6 +153,8 @@ public:
 
     DeformableMesh* mesh() const { return _frame->getMeshes()[0]; }
 
+    // What the screensaver's scene runs on this machine.
+    const SkinningPasses _passes = SkinningPasses::fastest();
     PictureFrame* _frame;
     AnimationSystem _system;
 
@@ -191,7 +193,7 @@ void runFrames(benchmark::State& state, bool withSystem) {
         if (withSystem) {
             figure._system.update(t);
         }
-        figure._frame->update(t);
+        figure._frame->update(t, figure._passes);
         benchmark::ClobberMemory();
     }
     state.counters["allocs_per_frame"] =
@@ -211,25 +213,27 @@ Figure& posedFigure(int rings) {
         entry.reset(new Figure(rings));
         for (float t = 1000.0f; t < 1003.0f; t += 0.5f) {
             entry->_system.update(t);
-            entry->_frame->update(t);
+            entry->_frame->update(t, entry->_passes);
         }
     }
     return *entry;
 }
 
 void BM_Deform(benchmark::State& state) {
-    DeformableMesh* mesh = posedFigure(static_cast<int>(state.range(0))).mesh();
+    Figure& figure = posedFigure(static_cast<int>(state.range(0)));
+    DeformableMesh* mesh = figure.mesh();
     for (auto _ : state) {
-        mesh->deform();
+        mesh->deform(figure._passes);
         benchmark::ClobberMemory();
     }
     reportPerVertex(state, verticesOf(state));
 }
 
 void BM_ComputeNormals(benchmark::State& state) {
-    DeformableMesh* mesh = posedFigure(static_cast<int>(state.range(0))).mesh();
+    Figure& figure = posedFigure(static_cast<int>(state.range(0)));
+    DeformableMesh* mesh = figure.mesh();
     for (auto _ : state) {
-        mesh->computeNormals();
+        mesh->computeNormals(figure._passes);
         benchmark::ClobberMemory();
     }
     reportPerVertex(state, verticesOf(state));
