@@ -219,25 +219,33 @@ Figure& posedFigure(int rings) {
     return *entry;
 }
 
-void BM_Deform(benchmark::State& state) {
+// The stages in the copy this machine runs, and (the ...Sse2 ones) in the copy every processor runs.
+void deformWith(benchmark::State& state, bool sse2) {
     Figure& figure = posedFigure(static_cast<int>(state.range(0)));
     DeformableMesh* mesh = figure.mesh();
+    const SkinningPasses passes = sse2 ? SkinningPasses::sse2() : figure._passes;
     for (auto _ : state) {
-        mesh->deform(figure._passes);
+        mesh->deform(passes);
         benchmark::ClobberMemory();
     }
     reportPerVertex(state, verticesOf(state));
 }
 
-void BM_ComputeNormals(benchmark::State& state) {
+void normalsWith(benchmark::State& state, bool sse2) {
     Figure& figure = posedFigure(static_cast<int>(state.range(0)));
     DeformableMesh* mesh = figure.mesh();
+    const SkinningPasses passes = sse2 ? SkinningPasses::sse2() : figure._passes;
     for (auto _ : state) {
-        mesh->computeNormals(figure._passes);
+        mesh->computeNormals(passes);
         benchmark::ClobberMemory();
     }
     reportPerVertex(state, verticesOf(state));
 }
+
+void BM_Deform(benchmark::State& state) { deformWith(state, false); }
+void BM_DeformSse2(benchmark::State& state) { deformWith(state, true); }
+void BM_ComputeNormals(benchmark::State& state) { normalsWith(state, false); }
+void BM_ComputeNormalsSse2(benchmark::State& state) { normalsWith(state, true); }
 
 void BM_ComputeVertexColors(benchmark::State& state) {
     DeformableMesh* mesh = posedFigure(static_cast<int>(state.range(0))).mesh();
@@ -261,7 +269,9 @@ void BM_FigureLoad(benchmark::State& state) {
 
 BENCHMARK(BM_PictureFrameUpdate)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Deform)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeformSse2)->Arg(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComputeNormals)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeNormalsSse2)->Arg(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComputeVertexColors)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PictureFrameUpdateWithAnimationSystem)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FigureLoad)->Arg(60)->Unit(benchmark::kMillisecond);
