@@ -8,6 +8,7 @@
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
 #include "foundation/Dar.h"
+#include "foundation/PercentEncoding.h"
 #include "foundation/Util.h"
 
 #include "BuildSettings.h"
@@ -406,22 +407,8 @@ bool freeImageFile(const Library& library, String& imageFile) {
 }
 
 String downloadAddress(const String& className) {
-    static const char Hex[] = "0123456789ABCDEF";
     String address(ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=");
-    for (int i = 0; i < className.getLength(); ++i) {
-        unsigned char c = static_cast<unsigned char>(className[i]);
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~';
-        if (c == ' ') {
-            address.append('_');
-        } else if (plain) {
-            address.append(static_cast<char>(c));
-        } else {
-            address.append('%');
-            address.append(Hex[c >> 4]);
-            address.append(Hex[c & 15]);
-        }
-    }
+    appendPercentEncoded(address, className, "-._~", '_');
     return address;
 }
 
