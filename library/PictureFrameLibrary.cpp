@@ -458,9 +458,11 @@ void takeBackInstalled(Library& library) {
 }
 
 void tellNotInstalled(const String& why, SystemServices& system) {
+    // The first line is the one it always was; the reason follows.
     String text("Zintaro picture frame was not installed");
     if (why.getLength() > 0) {
-        text.format("Zintaro picture frame was not installed: %s.", why.getText());
+        text.format("Zintaro picture frame was not installed\n\nYour picture frames could not be saved with it: %s.",
+                    why.getText());
     }
     system.showInformation(text, String("Zintaro"));
 }
@@ -471,7 +473,7 @@ InstallResult runInstallation(Library& library, const String& file, SystemServic
     if (library.isReadOnly()) {
         Util::printf("The library was not read whole; nothing is installed into it\n");
         String text;
-        text.format("Zintaro picture frame was not installed.\n\n%s", library.readOnlyReason.getText());
+        text.format("Zintaro picture frame was not installed\n\n%s", library.readOnlyReason.getText());
         system.showInformation(text, String("Zintaro"));
         return InstallResult::NotInstalled;
     }

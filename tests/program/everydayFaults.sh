@@ -131,7 +131,7 @@ box_says Zintaro second "open in another Zintaro window"
 press_until_closed "$boxed" Return
 check "second tool: it ends" ends
 start received-while-open -f 'C:\mail\friend.pfa'
-box_says Zintaro received-while-open "Zintaro picture frame was not installed: your picture frames are open"
+box_says Zintaro received-while-open "Your picture frames are open in the Zintaro configuration tool"
 press_until_closed "$boxed" Return
 check "received while open: it ends" ends
 pid=$first
@@ -155,7 +155,7 @@ pages=$((($(stat -c %s "$folder/tex0000") + 4095) / 4096))
 truncate -s -$(((2 * pages + 1) * 4096)) "$orbenta/filler"
 before=$(sums)
 start full-install -f 'C:\mail\friend.pfa'
-box_says Zintaro full-install "Zintaro picture frame was not installed: the disk is full"
+box_says Zintaro full-install "could not be saved with it: the disk is full"
 press_until_closed "$boxed" Return
 check "full disk: it ends" ends
 check "full disk: the library is as it was" [ "$(sums)" = "$before" ]
