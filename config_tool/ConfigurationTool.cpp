@@ -311,6 +311,7 @@ void ConfigurationTool::deletePicture() {
     }
     _library.textures.remove(&texture->getName());
     _library.textureList.removeValue(texture);
+    _library.noteDeletedPicture();
     // The texture file stays: another user's archive or a later undo may still want it.
     delete texture;
     _library.currentTexture = nullptr;
@@ -454,6 +455,7 @@ void ConfigurationTool::deletePictureFrame() {
     _library.currentInstance = nullptr;
     _library.instances.remove(&frame->getName());
     _library.instanceList.removeValue(frame);
+    _library.noteDeletedFrame();
     delete frame;
     _selectPictureFrame(_library.currentIndex - 1);
     updateControls();

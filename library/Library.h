@@ -63,6 +63,12 @@ struct Library {
     // over the files, since they hold more than the tables. Which file and why, in the words the user is told.
     String readOnlyReason;
     bool isReadOnly() const { return readOnlyReason.getLength() > 0; }
+    // The picture frames and pictures on the disk as loaded or last saved, less those the user deleted since: a
+    // save never writes fewer, whatever went wrong on the way.
+    int frameFloor = 0;
+    int pictureFloor = 0;
+    void noteDeletedFrame() { frameFloor = frameFloor > 0 ? frameFloor - 1 : 0; }
+    void noteDeletedPicture() { pictureFloor = pictureFloor > 0 ? pictureFloor - 1 : 0; }
 };
 
 } // namespace kw::wv

@@ -307,10 +307,16 @@ String unreadableLibraryText(const String& file, FileFault fault) {
     if (fault == FileFault::Other || fault == FileFault::Missing) {
         why.format("\"%s\" could not be read", file.getText());
     }
+    const char* advice = "Start Zintaro again in a moment.";
+    if (fault == FileFault::InUse) {
+        advice = "A virus scanner or a backup usually lets go within a minute; start Zintaro again then.";
+    } else if (fault == FileFault::Denied || fault == FileFault::ReadOnly) {
+        advice = "Make sure that you may read and change the file, then start Zintaro again.";
+    }
     String text;
     text.format("Zintaro couldn't read your picture frame library: %s.\n\nNothing is saved over your picture frames "
-                "this time. Close the program that holds the file, or free the disk, and start Zintaro again.",
-                why.getText());
+                "this time. %s",
+                why.getText(), advice);
     return text;
 }
 
@@ -347,6 +353,8 @@ bool loadPictureFrames(Library& library, FileServices& files) {
         for (PictureFrameDescription* instance : valuesOf(library.instances)) {
             library.instanceList.append(instance);
         }
+        library.frameFloor = library.instanceList.getCount();
+        library.pictureFloor = library.textures.getCount();
     }
     // A library that could not be read is not kept aside either: its files stay as they are.
     library.keepAsideBeforeSave = (library.keepAsideBeforeSave || !complete) && !library.isReadOnly();
@@ -371,6 +379,12 @@ SaveResult saveDescriptions(Library& library, SystemServices& system) {
         Util::printf("The library has no folder; it is not saved\n");
         return SaveResult::failed(FileFault::Missing, InstancesFile);
     }
+    if (library.instanceList.getCount() < library.frameFloor || library.textures.getCount() < library.pictureFloor) {
+        Util::printf("The library would lose picture frames or pictures the user did not delete; it is not saved\n");
+        SaveResult refused = SaveResult::failed(FileFault::Other, InstancesFile);
+        refused.refusal = String("fewer picture frames or pictures would be saved than there are, and none was deleted");
+        return refused;
+    }
     const String& folder = library.workingDirectory;
     settleEarlierSave(folder, {InstancesFile, TexturesFile}, system);
     if (library.keepAsideBeforeSave) {
@@ -392,7 +406,12 @@ SaveResult saveDescriptions(Library& library, SystemServices& system) {
             texture->write(out);
         }
     });
-    return commitLibraryFiles(folder, {{InstancesFile, instances}, {TexturesFile, textures}}, system);
+    const SaveResult saved = commitLibraryFiles(folder, {{InstancesFile, instances}, {TexturesFile, textures}}, system);
+    if (saved) {
+        library.frameFloor = library.instanceList.getCount();
+        library.pictureFloor = library.textures.getCount();
+    }
+    return saved;
 }
 
 InstallResult installArchive(Library& library, const String& file, SystemServices& system) {

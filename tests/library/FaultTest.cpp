@@ -206,4 +206,25 @@ TEST_F(FaultTest, EveryFaultOfLoadingAndSavingKeepsTheLibraryWholeAndTellsTheCal
     }
 }
 
+// Whatever takes a picture frame or a picture out of the tables without the user deleting it, the save refuses
+// to write a smaller library; a deletion by the user is saved.
+TEST_F(FaultTest, ASaveNeverWritesLessThanThereIsUnlessTheUserDeletedIt) {
+    writeReceivingLibrary();
+    bool whole = false;
+    const std::vector<std::string> before = stateOnDisk(whole);
+    ASSERT_TRUE(loadPictureFrames(*library, system));
+    PictureFrameDescription* frame = library->instanceList[0];
+    library->instances.remove(&frame->getName());
+    library->instanceList.removeValue(frame);
+    const SaveResult lost = saveDescriptions(*library, system);
+    EXPECT_FALSE(lost);
+    EXPECT_GT(saveFailureText(lost).getLength(), 0);
+    EXPECT_EQ(stateOnDisk(whole), before);
+
+    library->noteDeletedFrame();
+    EXPECT_TRUE(saveDescriptions(*library, system));
+    EXPECT_EQ(stateOnDisk(whole).size(), before.size() - 1);
+    delete frame;
+}
+
 } // namespace

@@ -120,9 +120,20 @@ check "read-only: Done saves once the file may be written" ends
 count=$((count + 1))
 check "read-only: nothing was lost ($(frames))" [ "$(frames)" -eq "$count" ]
 
-# ---- two tools, and a received archive while the tool is open: one writer ----
+# ---- a received archive on a read-only library: not installed, and said why ----
 mkdir -p "$WINEPREFIX/drive_c/mail"
 "$run" "$archivetool" make "$library" inst0001 'C:\mail\friend.pfa' || fail "archivetool make"
+chmod a-w "$folder/instances.cfg"
+before=$(sums)
+start readonly-install -f 'C:\mail\friend.pfa'
+box_says Zintaro readonly-install "could not be saved with it: \"instances.cfg\" is read-only"
+press_until_closed "$boxed" Return
+check "read-only install: it ends" ends
+chmod u+w "$folder/instances.cfg"
+check "read-only install: the library files are as they were" [ "$(sums)" = "$before" ]
+check "read-only install: no picture frame more ($(frames))" [ "$(frames)" -eq "$count" ]
+
+# ---- two tools, and a received archive while the tool is open: one writer ----
 start first-tool
 tool_opens
 first=$pid
@@ -166,6 +177,37 @@ press_until_closed "$boxed" Return
 tool_opens && click_done
 check "room: the tool ends" ends
 check "room: the friend's picture frame is in the library ($(frames))" [ "$(frames)" -eq $((count + 1)) ]
+
+# ---- a full disk for New Picture and Done: the picture is not added, Done says what it could not save, and saves
+# once there is room ----
+count=$(frames)
+cp "$native/content/pictureFrames/goldFace.jpg" "$WINEPREFIX/drive_c/mail/photo.jpg"
+textures=$(ls "$folder" | grep -c '^tex')
+sources=$(ls "$folder/images" | wc -l)
+dd if=/dev/zero of="$orbenta/filler" bs=4096 >/dev/null 2>&1
+truncate -s -4096 "$orbenta/filler"
+start full-picture
+tool_opens
+pictures=$(wintool state "$dialog" 1116 | cut -d' ' -f4-)
+click "$dialog" 1091
+open=$(find_window Open 20)
+check "new picture: the open-file dialog" test -n "$open"
+{ centre_of "$open" 1148 || centre_of "$open" 1152; } && xdotool mousemove "$x" "$y" click 1
+xdotool type --delay 10 'C:\mail\photo.jpg'
+xdotool key Return
+box_says "Couldn't add the picture" full-picture "The picture could not be added to your picture frames: the disk is full"
+press_until_closed "$boxed" Return
+check "new picture: no picture added" [ "$(wintool state "$dialog" 1116 | cut -d' ' -f4-)" = "$pictures" ]
+check "new picture: no texture file of it left" [ "$(ls "$folder" | grep -c '^tex')" -eq "$textures" ]
+check "new picture: no source copy of it left" [ "$(ls "$folder/images" | wc -l)" -eq "$sources" ]
+new_frame
+click_done
+box_says "Zintaro couldn't save" full-done "could not be saved: the disk is full"
+check "full disk at Done: the tool stays open" running "$pid"
+rm -f "$orbenta/filler"
+press_until_closed "$boxed" Return
+check "full disk at Done: Try Again saves once there is room, and the tool ends" ends
+check "full disk at Done: the new picture frame is saved ($(frames))" [ "$(frames)" -eq $((count + 1)) ]
 umount "$orbenta"
 
 # ---- a full disk at the first start: a box, nothing written anywhere else, whole at the next start ----
