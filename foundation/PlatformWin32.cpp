@@ -72,9 +72,22 @@ bool flushFile(const char* path) {
     return CloseHandle(file) != 0 && flushed;
 }
 
-// Write-through: the call returns once the new name is on the disk.
+// Write-through: the call returns once the new name is on the disk. Windows refuses to replace a file another
+// program holds as refused access; opening it tells a hold (a sharing violation) from a real refusal.
 bool replaceFile(const char* from, const char* to) {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+        return true;
+    }
+    if (GetLastError() == ERROR_ACCESS_DENIED) {
+        HANDLE probe = CreateFileA(to, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = probe == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_ACCESS_DENIED;
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+        }
+        SetLastError(error == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
+    }
+    return false;
 }
 
 bool removeFile(const char* path) { return DeleteFileA(path) != 0; }

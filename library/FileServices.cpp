@@ -46,14 +46,7 @@ FileResult FileServices::replaceFile(const String& from, const String& to) {
     if (isProtected(to)) {
         return FileResult(FileFault::ReadOnly);
     }
-    FileResult result = outcome(Util::replaceFile(Path(from), Path(to)));
-    // Windows refuses the replacement of a file another program holds as refused access; reading it tells which.
-    std::string probe;
-    if (result.fault == FileFault::Denied && Util::exists(Path(to)) &&
-        !platform::readWholeFile(Path(to).getText(), probe) && platform::lastFileFault() == FileFault::InUse) {
-        result.fault = FileFault::InUse;
-    }
-    return result;
+    return outcome(Util::replaceFile(Path(from), Path(to)));
 }
 
 FileResult FileServices::removeFile(const String& name) { return outcome(Util::removeFile(Path(name))); }

@@ -3,7 +3,8 @@
 # with no sharing (as scanners and backup tools hold files) while the tool starts and at "Done", briefly and for
 # long; a read-only library file; two configuration tools, and a received archive while the tool is open; and the
 # user's %APPDATA%\Orbenta on a small full disk at the first start and for a received archive. Every case ends with
-# the library whole (as it was, or with the user's change), and every failure in a box, kept as a screenshot.
+# the library whole (as it was, or with the user's change), and every failure in a box, kept as a screenshot. A
+# picture file held while its new crop is written, and New Picture on the full disk, are there too.
 #   everydayFaults.sh <Zintaro.scr> <wintool.exe> <holdfile.exe> <archivetool.exe> <native build> <work folder>
 set -uo pipefail
 scr=$1 wintool=$2 holdfile=$3 archivetool=$4 native=$5 work=$6
@@ -24,9 +25,12 @@ frames() { listing | grep -c '^inst'; }
 sums() { md5sum "$folder"/instances.cfg "$folder"/textures.cfg 2>/dev/null; }
 
 ready="$work/held" holder=
-hold() { # <file of the library> <seconds>: returns once the file is held
+hold() { # <seconds> <file of the library>...: returns once the files are held
+  local seconds=$1 files=() f
+  shift
+  for f in "$@"; do files+=("$library\\$f"); done
   rm -f "$ready"
-  "$run" "$holdfile" "$library\\$1" "$2" "$(zt_winpath "$ready")" >/dev/null 2>&1 &
+  "$run" "$holdfile" "$seconds" "$(zt_winpath "$ready")" "${files[@]}" >/dev/null 2>&1 &
   holder=$!
   wait_for 20 test -e "$ready"
 }
@@ -68,7 +72,7 @@ check "the first start made the library ($count picture frames)" [ "$count" -gt 
 # ---- a library file held while the tool starts: not taken for no picture frames, the user is told ----
 for file in instances.cfg textures.cfg; do
   before=$(sums)
-  hold "$file" 10
+  hold 10 "$file"
   start "held-$file"
   box_says Zintaro "held-$file" "\"$file\" is in use by another program"
   press_until_closed "$boxed" Return
@@ -84,7 +88,7 @@ done
 start briefly
 tool_opens
 check "briefly: a new picture frame" new_frame
-hold instances.cfg 2
+hold 2 instances.cfg
 click_done
 check "briefly: Done saves once the hold ends and closes the tool" ends
 let_go
@@ -95,7 +99,7 @@ check "briefly: the new picture frame is saved ($(frames))" [ "$(frames)" -eq "$
 start long
 tool_opens
 new_frame
-hold instances.cfg 60
+hold 60 instances.cfg
 click_done
 box_says "Zintaro couldn't save" long "\"instances.cfg\" is in use by another program"
 check "long: the tool stays open" running "$pid"
@@ -104,6 +108,20 @@ press_until_closed "$boxed" Return
 check "long: Try Again saves and closes the tool" ends
 count=$((count + 1))
 check "long: nothing was lost ($(frames))" [ "$(frames)" -eq "$count" ]
+
+# ---- the picture files held while a new crop is written: the crop is not recorded, and the user is told ----
+before=$(sums)
+start crop
+tool_opens
+hold 60 $(cd "$folder" && ls | grep -E '^tex[0-9]{4}$')
+click "$dialog" 1094
+box_says "Couldn't save the picture" crop "could not be saved: \"tex"
+check "crop: the box says the picture is in use" grep -q "is in use by another program" "$work/crop.box"
+press_until_closed "$boxed" Return
+let_go
+click_done
+check "crop: Done ends the tool" ends
+check "crop: the crop its file does not show is not recorded" [ "$(sums)" = "$before" ]
 
 # ---- a read-only library file: a box; Cancel goes back to the tool with the change, which is saved later ----
 chmod a-w "$folder/instances.cfg"
