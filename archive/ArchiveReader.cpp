@@ -107,6 +107,8 @@ bool ArchiveReader::extractFile(const char* name, const char* destination) {
         written = std::fwrite(block, 1, got, target) == got;
         copied += static_cast<uint32_t>(got);
     }
+    // Some C libraries' fclose reports success after a final flush that failed: the flush is asked on its own.
+    written = written && std::fflush(target) == 0;
     bool closed = std::fclose(target) == 0;
     return written && closed && copied == file->size;
 }

@@ -58,6 +58,17 @@ struct Library {
     // Loading stopped at a file it could not parse, so the library files on disk hold more than the tables: the
     // first save of the run keeps them aside before writing.
     bool keepAsideBeforeSave = false;
+    // Set when the library on disk could not be read whole this run (a file held by another program, refused, cut
+    // short, or a class file that could not be brought up to date): what was read is shown, and nothing is saved
+    // over the files, since they hold more than the tables. Which file and why, in the words the user is told.
+    String readOnlyReason;
+    bool isReadOnly() const { return readOnlyReason.getLength() > 0; }
+    // The picture frames and pictures on the disk as loaded or last saved, less those the user deleted since: a
+    // save never writes fewer, whatever went wrong on the way.
+    int frameFloor = 0;
+    int pictureFloor = 0;
+    void noteDeletedFrame() { frameFloor = frameFloor > 0 ? frameFloor - 1 : 0; }
+    void noteDeletedPicture() { pictureFloor = pictureFloor > 0 ? pictureFloor - 1 : 0; }
 };
 
 } // namespace kw::wv

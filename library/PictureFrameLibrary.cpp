@@ -1,5 +1,6 @@
 #include "library/PictureFrameLibrary.h"
 
+#include "library/FileServices.h"
 #include "library/LibraryCommit.h"
 #include "library/SystemServices.h"
 #include "archive/ArchiveReader.h"
@@ -39,14 +40,45 @@ std::vector<T*> valuesOf(const HashTable<T*>& table) {
     return values;
 }
 
-// Only a parse error stops loading; a file that cannot be read (no "instances.cfg" yet) is logged by the parser
-// and skipped.
-bool parseInto(ConfigurationParser& parser, const char* fileName, Library& library) {
-    if (parser.parse(fileName, &library.classes, &library.instances, &library.textures)) {
+// The library's folder for loading: the current directory when the record names none.
+String folderOf(const Library& library) {
+    return library.workingDirectory.getLength() > 0 ? library.workingDirectory : String(".");
+}
+
+// A file of the library's folder by its bare name.
+String inLibrary(const Library& library, const char* name) {
+    String path;
+    path.format("%s/%s", folderOf(library).getText(), name);
+    return path;
+}
+
+// A file that is not there yet is skipped (the parser logs that it cannot read it); one that exists is read first,
+// waiting for a program that holds it for a moment, and one that stays unreadable stops loading and keeps the
+// library's files from being saved over. Only a parse error beyond that stops loading the old way.
+bool parseInto(ConfigurationParser& parser, const char* fileName, Library& library, FileServices& files) {
+    const String path = inLibrary(library, fileName);
+    const bool exists = Util::exists(Path(path));
+    std::string bytes;
+    const FileResult read =
+        exists ? files.retrying([&] { return files.readFile(path, bytes); }) : FileResult(FileFault::Missing);
+    switch (libraryFileAction(exists, read.fault)) {
+    case LibraryFileAction::Absent:
+        Util::printf("ConfigurationParser couldn't read file \"%s\"\n", fileName);
+        return true;
+    case LibraryFileAction::KeepUnread:
+        Util::printf("Couldn't read the library file \"%s\"; nothing is saved over it\n", fileName);
+        library.readOnlyReason = unreadableLibraryText(String(fileName), read.fault);
+        return false;
+    case LibraryFileAction::Read:
+        break;
+    }
+    if (parser.parse(Path(path).getText(), &library.classes, &library.instances, &library.textures, fileName)) {
         return true;
     }
     if (parser.getParseError().getLength() == 0) {
-        return true;
+        // It was read a moment ago: whatever took it away since, it is not a library without it.
+        library.readOnlyReason = unreadableLibraryText(String(fileName), FileFault::Other);
+        return false;
     }
     Util::printf("Couldn't parse configuration file \"%s\"\n", parser.getParseError().getText());
     return false;
@@ -70,8 +102,8 @@ bool isTextureFileName(const String& name) {
 }
 
 // Empty or only zeros: what a power cut leaves of a file whose bytes never reached the disk.
-bool isBlank(const char* fileName) {
-    std::ifstream in(fileName, std::ios::binary);
+bool isBlank(const String& path) {
+    std::ifstream in(Path(path).getText(), std::ios::binary);
     if (!in) {
         return false;
     }
@@ -86,8 +118,9 @@ bool isBlank(const char* fileName) {
 
 // A blank description file beside pictures is no library without picture frames but one that was lost: it is
 // unreadable, and kept aside like one before the next save.
-bool isReadable(const char* fileName, bool pictures) {
-    if (!pictures || (String(fileName) != InstancesFile && String(fileName) != TexturesFile) || !isBlank(fileName)) {
+bool isReadable(const Library& library, const char* fileName, bool pictures) {
+    if (!pictures || (String(fileName) != InstancesFile && String(fileName) != TexturesFile) ||
+        !isBlank(inLibrary(library, fileName))) {
         return true;
     }
     Util::printf("The library file \"%s\" is blank beside the library's pictures; it is taken as unreadable\n",
@@ -95,16 +128,10 @@ bool isReadable(const char* fileName, bool pictures) {
     return false;
 }
 
-void enterWorkingDirectory(const Library& library) {
-    if (library.workingDirectory.getLength() > 0) {
-        std::error_code ignored;
-        std::filesystem::current_path(Path(library.workingDirectory).getText(), ignored);
-    }
-}
-
 // The kept name never ends in ".cfg", so the next start does not take the unreadable file for a class file.
-bool keepAside(const char* fileName) {
-    if (!Util::exists(Path(fileName))) {
+bool keepAside(const Library& library, const char* fileName) {
+    const String path = inLibrary(library, fileName);
+    if (!Util::exists(Path(path))) {
         return true;
     }
     for (int attempt = 1; attempt <= KeepAsideAttempts; ++attempt) {
@@ -114,11 +141,11 @@ bool keepAside(const char* fileName) {
         } else {
             kept.format("%s.unreadable%d", fileName, attempt);
         }
-        if (Util::exists(Path(kept))) {
+        if (Util::exists(Path(inLibrary(library, kept.getText())))) {
             continue;
         }
         std::error_code error;
-        std::filesystem::rename(fileName, kept.getText(), error);
+        std::filesystem::rename(Path(path).getText(), Path(inLibrary(library, kept.getText())).getText(), error);
         if (error) {
             break;
         }
@@ -184,11 +211,11 @@ bool extractPicture(ArchiveReader& archive, const Path& file, SystemServices& sy
 // pictures too unless it succeeded, so that an unusable archive leaves the library as it was.
 class ExtractedFiles {
 public:
-    ExtractedFiles() = default;
+    explicit ExtractedFiles(const String& instance) : _instance(instance) {}
     ExtractedFiles(const ExtractedFiles&) = delete;
     ExtractedFiles& operator=(const ExtractedFiles&) = delete;
     ~ExtractedFiles() {
-        Util::deleteFile(Path("instance"));
+        Util::deleteFile(Path(_instance));
         for (size_t i = 0; !_kept && i < _pictures.size(); ++i) {
             Util::deleteFile(Path(_pictures[i]));
         }
@@ -197,6 +224,7 @@ public:
     void keepPictures() { _kept = true; }
 
 private:
+    String _instance;
     std::vector<String> _pictures;
     bool _kept = false;
 };
@@ -204,8 +232,9 @@ private:
 // Extracts the two entries and parses the instance; null (logged) when any of it fails.
 PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& archive, const String& textureName,
                                               String& imageFile, ExtractedFiles& extracted, SystemServices& system) {
-    extracted.addPicture(textureName);
-    if (!extractPicture(archive, Path(textureName), system)) {
+    const String texturePath = inLibrary(library, textureName.getText());
+    extracted.addPicture(texturePath);
+    if (!extractPicture(archive, Path(texturePath), system)) {
         return nullptr;
     }
     if (!freeImageFile(library, imageFile)) {
@@ -218,7 +247,8 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
     ConfigurationParser parser;
     HashTable<PictureFrameDescription*> local;
     parser.setAllowMissingClass(true);
-    bool parsed = parser.parse("instance", &library.classes, &local, &library.textures);
+    bool parsed = parser.parse(Path(inLibrary(library, "instance")).getText(), &library.classes, &local,
+                               &library.textures, "instance");
     parser.setAllowMissingClass(false);
     Util::printf("instances.getCount() = %d\n", local.getCount());
     PictureFrameDescription* instance = takeFirstInstance(local);
@@ -266,11 +296,41 @@ Library::~Library() {
     deleteValues(textures);
 }
 
+LibraryFileAction libraryFileAction(bool exists, FileFault readFault) {
+    if (!exists) {
+        return LibraryFileAction::Absent;
+    }
+    return readFault == FileFault::None ? LibraryFileAction::Read : LibraryFileAction::KeepUnread;
+}
+
+String unreadableLibraryText(const String& file, FileFault fault) {
+    String why = faultText(fault, file);
+    if (fault == FileFault::Other || fault == FileFault::Missing) {
+        why.format("\"%s\" could not be read", file.getText());
+    }
+    const char* advice = "Start Zintaro again in a moment.";
+    if (fault == FileFault::InUse) {
+        advice = "A virus scanner or a backup usually lets go within a minute; start Zintaro again then.";
+    } else if (fault == FileFault::Denied || fault == FileFault::ReadOnly) {
+        advice = "Make sure that you may read and change the file, then start Zintaro again.";
+    }
+    String text;
+    text.format("Zintaro couldn't read your picture frame library: %s.\n\nNothing is saved over your picture frames "
+                "this time. %s",
+                why.getText(), advice);
+    return text;
+}
+
 bool loadPictureFrames(Library& library) {
-    FileServices fileServices;
-    finishCommittedSave(fileServices);
+    FileServices files;
+    return loadPictureFrames(library, files);
+}
+
+bool loadPictureFrames(Library& library, FileServices& files) {
+    const String folder = folderOf(library);
+    finishCommittedSave(folder, files);
     Dar<Path*> entries;
-    Util::listDirectory(Path("."), entries);
+    Util::listDirectory(Path(folder), entries);
     bool pictures = false;
     for (int i = 0; i < entries.getCount(); ++i) {
         pictures = pictures || isTextureFileName(entries[i]->getString());
@@ -280,12 +340,12 @@ bool loadPictureFrames(Library& library) {
     for (int i = 0; i < entries.getCount(); ++i) {
         const String& name = entries[i]->getString();
         if (complete && isClassFileName(name)) {
-            complete = isReadable(name.getText(), pictures) && parseInto(parser, name.getText(), library);
+            complete = isReadable(library, name.getText(), pictures) && parseInto(parser, name.getText(), library, files);
         }
         delete entries[i];
     }
     if (complete) {
-        complete = isReadable(InstancesFile, pictures) && parseInto(parser, InstancesFile, library);
+        complete = isReadable(library, InstancesFile, pictures) && parseInto(parser, InstancesFile, library, files);
     }
     if (complete) {
         for (TextureDescription* texture : valuesOf(library.textures)) {
@@ -294,8 +354,11 @@ bool loadPictureFrames(Library& library) {
         for (PictureFrameDescription* instance : valuesOf(library.instances)) {
             library.instanceList.append(instance);
         }
+        library.frameFloor = library.instanceList.getCount();
+        library.pictureFloor = library.textures.getCount();
     }
-    library.keepAsideBeforeSave = library.keepAsideBeforeSave || !complete;
+    // A library that could not be read is not kept aside either: its files stay as they are.
+    library.keepAsideBeforeSave = (library.keepAsideBeforeSave || !complete) && !library.isReadOnly();
     return complete;
 }
 
@@ -305,16 +368,33 @@ std::string encipheredText(const std::function<void(std::ostream&)>& writeBlocks
     return bytes.str();
 }
 
-bool saveDescriptions(Library& library, SystemServices& system) {
-    enterWorkingDirectory(library);
-    settleEarlierSave({InstancesFile, TexturesFile}, system);
+SaveResult saveDescriptions(Library& library, SystemServices& system) {
+    if (library.isReadOnly()) {
+        Util::printf("The library was not read whole; it is not saved\n");
+        SaveResult refused = SaveResult::failed(FileFault::Other, InstancesFile);
+        refused.refusal = library.readOnlyReason;
+        return refused;
+    }
+    if (library.workingDirectory.getLength() == 0) {
+        // Never the process's current directory, wherever that happens to be.
+        Util::printf("The library has no folder; it is not saved\n");
+        return SaveResult::failed(FileFault::Missing, InstancesFile);
+    }
+    if (library.instanceList.getCount() < library.frameFloor || library.textures.getCount() < library.pictureFloor) {
+        Util::printf("The library would lose picture frames or pictures the user did not delete; it is not saved\n");
+        SaveResult refused = SaveResult::failed(FileFault::Other, InstancesFile);
+        refused.refusal = String("fewer picture frames or pictures would be saved than there are, and none was deleted");
+        return refused;
+    }
+    const String& folder = library.workingDirectory;
+    settleEarlierSave(folder, {InstancesFile, TexturesFile}, system);
     if (library.keepAsideBeforeSave) {
-        bool kept = keepAside(InstancesFile);
-        kept = keepAside(TexturesFile) && kept;
+        bool kept = keepAside(library, InstancesFile);
+        kept = keepAside(library, TexturesFile) && kept;
         library.keepAsideBeforeSave = !kept;
         // Either file alone would make a library of two saves.
         if (!kept) {
-            return false;
+            return SaveResult::failed(FileFault::Other, InstancesFile);
         }
     }
     const std::string instances = encipheredText([&library](std::ostream& out) {
@@ -327,13 +407,19 @@ bool saveDescriptions(Library& library, SystemServices& system) {
             texture->write(out);
         }
     });
-    return commitLibraryFiles({{InstancesFile, instances}, {TexturesFile, textures}}, system);
+    const SaveResult saved = commitLibraryFiles(folder, {{InstancesFile, instances}, {TexturesFile, textures}}, system);
+    if (saved) {
+        library.frameFloor = library.instanceList.getCount();
+        library.pictureFloor = library.textures.getCount();
+    }
+    return saved;
 }
 
 InstallResult installArchive(Library& library, const String& file, SystemServices& system) {
     ArchiveReader archive(file.getText());
-    ExtractedFiles extracted;
-    if (!archive.extractFile("instance")) {
+    const String instancePath = inLibrary(library, "instance");
+    ExtractedFiles extracted(instancePath);
+    if (!archive.extractFile("instance", Path(instancePath).getText())) {
         return InstallResult::NotInstalled;
     }
     String textureName;
@@ -370,15 +456,63 @@ InstallResult installArchive(Library& library, const String& file, SystemService
     return InstallResult::Installed;
 }
 
-InstallResult runInstallation(Library& library, const String& file, SystemServices& system) {
-    InstallResult result = installArchive(library, file, system);
-    if (result == InstallResult::Installed) {
-        system.showInformation(String("Zintaro picture frame was successfully installed"), String("Zintaro"));
-        saveDescriptions(library, system);
-        library.currentIndex = library.instanceList.getCount() - 1;
-    } else if (result == InstallResult::NotInstalled) {
-        system.showInformation(String("Zintaro picture frame was not installed"), String("Zintaro"));
+namespace {
+
+// Takes the picture frame an installation just added (the last one) out of the tables and lists again, with its
+// picture and that picture's files, when the library with it could not be saved.
+void takeBackInstalled(Library& library) {
+    PictureFrameDescription* instance = library.instanceList[library.instanceList.getCount() - 1];
+    String face;
+    instance->getMaterialTexture(String(FaceMaterial), face);
+    library.instances.remove(&instance->getName());
+    library.instanceList.removeValue(instance);
+    delete instance;
+    TextureDescription* texture = nullptr;
+    if (face.getLength() > 0 && library.textures.get(&face, texture)) {
+        Util::deleteFile(Path(inLibrary(library, texture->getName().getText())));
+        Util::deleteFile(Path(texture->getSource()));
+        library.textures.remove(&texture->getName());
+        library.textureList.removeValue(texture);
+        delete texture;
     }
+}
+
+void tellNotInstalled(const String& why, SystemServices& system) {
+    // The first line is the one it always was; the reason follows.
+    String text("Zintaro picture frame was not installed");
+    if (why.getLength() > 0) {
+        text.format("Zintaro picture frame was not installed\n\nYour picture frames could not be saved with it: %s.",
+                    why.getText());
+    }
+    system.showInformation(text, String("Zintaro"));
+}
+
+} // namespace
+
+InstallResult runInstallation(Library& library, const String& file, SystemServices& system) {
+    if (library.isReadOnly()) {
+        Util::printf("The library was not read whole; nothing is installed into it\n");
+        String text;
+        text.format("Zintaro picture frame was not installed\n\n%s", library.readOnlyReason.getText());
+        system.showInformation(text, String("Zintaro"));
+        return InstallResult::NotInstalled;
+    }
+    InstallResult result = installArchive(library, file, system);
+    if (result == InstallResult::NotInstalled) {
+        tellNotInstalled(String(), system);
+        return result;
+    }
+    if (result == InstallResult::ClassMissing) {
+        return result;
+    }
+    const SaveResult saved = saveDescriptions(library, system);
+    if (!saved) {
+        takeBackInstalled(library);
+        tellNotInstalled(saveFailureText(saved), system);
+        return InstallResult::NotInstalled;
+    }
+    system.showInformation(String("Zintaro picture frame was successfully installed"), String("Zintaro"));
+    library.currentIndex = library.instanceList.getCount() - 1;
     return result;
 }
 

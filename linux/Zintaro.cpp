@@ -53,8 +53,13 @@ String programFile(const char* argv0) {
 // folder, the user's.
 bool openLibrary(Library& library, const LinuxPlaces& places, SystemServices& system) {
     const LibraryPlaces libraryPlaces{places.libraryFolder, places.classFolder, places.starterFolder, {}};
-    if (!prepareLibraryFolder(libraryPlaces, system)) {
-        std::fprintf(stderr, "zintaro: couldn't make the library folder %s\n", places.libraryFolder.getText());
+    String problem;
+    if (!prepareLibraryFolder(libraryPlaces, system, problem)) {
+        std::fprintf(stderr, "zintaro: couldn't make the library folder %s: %s\n", places.libraryFolder.getText(),
+                     problem.getText());
+        // Nothing is written into a library that is not set up; the next run tries again.
+        library.readOnlyReason.format("the library folder %s could not be set up: %s",
+                                      places.libraryFolder.getText(), problem.getText());
     }
     linkClasses(places.classFolder, places.libraryFolder);
     library.workingDirectory = places.libraryFolder;
@@ -65,7 +70,10 @@ bool openLibrary(Library& library, const LinuxPlaces& places, SystemServices& sy
                      error.message().c_str());
         return false;
     }
-    loadPictureFrames(library);
+    // The same rules as on Windows: a file that exists but cannot be read is no empty library.
+    if (!loadPictureFrames(library, system) && library.isReadOnly()) {
+        std::fprintf(stderr, "zintaro: %s\n", library.readOnlyReason.getText());
+    }
     return true;
 }
 
