@@ -58,6 +58,31 @@ std::string header(const std::string& mailText, const std::string& name) {
     return value;
 }
 
+// A header value as a mail reader shows it: each encoded word decoded in place, the blanks between two of them
+// dropped.
+std::string shown(const std::string& value) {
+    std::string text;
+    bool afterWord = false;
+    for (size_t at = 0; at < value.size();) {
+        size_t start = value.find("=?", at);
+        size_t data = start == std::string::npos ? start : value.find("?B?", start);
+        size_t end = data == std::string::npos ? data : value.find("?=", data + 3);
+        std::string between = value.substr(at, (end == std::string::npos ? value.size() : start) - at);
+        if (!(afterWord && end != std::string::npos && between.find_first_not_of(' ') == std::string::npos)) {
+            text += between;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        String bytes;
+        EXPECT_TRUE(Base64::decode(value.data() + data + 3, static_cast<int>(end - data - 3), bytes)) << value;
+        text.append(bytes.getText(), static_cast<size_t>(bytes.getLength()));
+        afterWord = true;
+        at = end + 2;
+    }
+    return text;
+}
+
 std::string attachment(const std::string& mail) {
     size_t start = mail.find("\r\n\r\n", mail.find("Content-Disposition: attachment"));
     size_t end = mail.find("\r\n--", start);
@@ -128,10 +153,11 @@ TEST_F(SubmissionServiceTest, StoresAndMailsWhatTheProgramSends) {
     auto mails = filesIn(path("mails"), ".eml");
     ASSERT_EQ(1u, mails.size());
     std::string mail = readFile(mails[0].string());
-    EXPECT_EQ("\"Bob\" <bob@host.de>, \"Carl \\\"C\\\" Jung\" <carl@host.com>", header(mail, "To"));
-    EXPECT_EQ("\"Ann Lee\" <ann@host.de>", header(mail, "Reply-To"));
-    EXPECT_EQ("\"Ann Lee via Zintaro\" <service@localhost>", header(mail, "From"));
-    EXPECT_EQ("Ann Lee sends you a picture frame", header(mail, "Subject"));
+    // Every name is encoded, plain ASCII too, so that none is read as anything but its text.
+    EXPECT_EQ("=?UTF-8?B?Qm9i?= <bob@host.de>, =?UTF-8?B?Q2FybCAiQyIgSnVuZw==?= <carl@host.com>", header(mail, "To"));
+    EXPECT_EQ("Ann Lee <ann@host.de>", shown(header(mail, "Reply-To")));
+    EXPECT_EQ("Ann Lee via Zintaro <service@localhost>", shown(header(mail, "From")));
+    EXPECT_EQ("Ann Lee sends you a picture frame", shown(header(mail, "Subject")));
     EXPECT_NE(std::string::npos, mail.find("Ann Lee (ann@host.de) sends you a picture frame"));
     EXPECT_NE(std::string::npos, mail.find("filename=\"pictureFrame.pfa\""));
     EXPECT_EQ(sent, attachment(mail));
@@ -191,15 +217,16 @@ TEST_F(SubmissionServiceTest, RefusesBadRequestsWithAReason) {
     const struct {
         std::string head, body, reason;
     } heads[] = {
-        {"GET /submitPictureFrame.php HTTP/1.1\n\n", "", "unknown request"},
-        {"POST /other.php HTTP/1.1\n\n", "", "unknown request"},
-        {"POST /submitPictureFrame.php HTTP/1.1\nContent-type: text/plain\nContent-length: 0\n\n", "", "not a form"},
-        {"POST /submitPictureFrame.php HTTP/1.1\nContent-type: application/x-www-form-urlencoded\n\n", "",
+        {"GET /submitPictureFrame.php HTTP/1.1\nHost: x\n\n", "", "unknown request"},
+        {"POST /other.php HTTP/1.1\nHost: x\n\n", "", "unknown request"},
+        {"POST /submitPictureFrame.php HTTP/1.1\nHost: x\nContent-type: text/plain\nContent-length: 0\n\n", "",
+         "not a form"},
+        {"POST /submitPictureFrame.php HTTP/1.1\nHost: x\nContent-type: application/x-www-form-urlencoded\n\n", "",
          "missing content length"},
-        {"POST /submitPictureFrame.php HTTP/1.1\nContent-type: application/x-www-form-urlencoded\n"
+        {"POST /submitPictureFrame.php HTTP/1.1\nHost: x\nContent-type: application/x-www-form-urlencoded\n"
          "Content-length: 99999999999\n\n",
          "", "archive too large"},
-        {"POST /submitPictureFrame.php HTTP/1.1\nContent-type: application/x-www-form-urlencoded\n"
+        {"POST /submitPictureFrame.php HTTP/1.1\nHost: x\nContent-type: application/x-www-form-urlencoded\n"
          "Content-length: 10\n\n",
          "short", "body does not match its content length"},
     };
@@ -211,6 +238,52 @@ TEST_F(SubmissionServiceTest, RefusesBadRequestsWithAReason) {
     // Only the one good submission was kept and mailed.
     EXPECT_EQ(1u, filesIn(path("store"), ".pfa").size());
     EXPECT_EQ(1u, filesIn(path("mails"), ".eml").size());
+}
+
+// A request whose end could be read in two ways is refused before its body is read, with the status that says why.
+TEST_F(SubmissionServiceTest, RefusesHeadsWhoseFramingIsAmbiguous) {
+    const std::string start = "POST /submitPictureFrame.php HTTP/1.1\nContent-type: application/x-www-form-urlencoded\n";
+    const struct {
+        std::string fields;
+        unsigned status;
+        std::string reason; // "" when admitted
+    } cases[] = {
+        {"Host: x\nContent-length: 10\n", 0, ""},
+        {"Host: x\nContent-length: 10\nContent-Length: 10\n", 0, ""},
+        {"Host: x\nContent-length: 10, 10\n", 0, ""},
+        {"Host: x\nContent-length: 10\nContent-Length: 5\n", 400, "conflicting content lengths"},
+        {"Host: x\nContent-length: 10, 5\n", 400, "conflicting content lengths"},
+        {"Host: x\nContent-length: +10\n", 400, "malformed content length"},
+        {"Host: x\nContent-length: 0x10\n", 400, "malformed content length"},
+        {"Host: x\nContent-length: 10\nTransfer-Encoding: chunked\n", 400, "content length with transfer encoding"},
+        {"Host: x\nTransfer-Encoding: gzip\n", 501, "unknown transfer coding"},
+        {"Host: x\nTransfer-Encoding: gzip, chunked\n", 501, "unknown transfer coding"},
+        {"Host: x\nTransfer-Encoding: chunked\n", 411, "missing content length"},
+        {"Content-length: 10\n", 400, "missing host"},
+        {"Host: x\nHost: y\nContent-length: 10\n", 400, "more than one host"},
+    };
+    SubmissionService service(_settings);
+    for (const auto& c : cases) {
+        size_t length = 0;
+        Reply refusal{0, ""};
+        std::string logLine;
+        bool admitted = service.admit(headOf(start + c.fields + "\n"), length, refusal, logLine);
+        EXPECT_EQ(c.reason.empty(), admitted) << c.fields;
+        EXPECT_EQ(c.status, refusal.status) << c.fields;
+        if (!c.reason.empty()) {
+            EXPECT_EQ("FAILURE: " + c.reason + "\n", refusal.line) << c.fields;
+        } else {
+            EXPECT_EQ(10u, length) << c.fields;
+        }
+    }
+    size_t length = 0;
+    Reply refusal{0, ""};
+    std::string logLine;
+    EXPECT_FALSE(service.admit(headOf("POST /submitPictureFrame.php HTTP/1.0\nTransfer-Encoding: chunked\n\n"),
+                               length, refusal, logLine));
+    EXPECT_EQ(400u, refusal.status);
+    EXPECT_FALSE(service.admit(headOf("POST /submitPictureFrame.php HTTP/2.0\nHost: x\n\n"), length, refusal, logLine));
+    EXPECT_EQ(505u, refusal.status);
 }
 
 TEST_F(SubmissionServiceTest, AMailThatCannotBeHandedOnIsReportedAndTheArchiveKept) {

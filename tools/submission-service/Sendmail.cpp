@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 const int CheckMilliseconds = 50;
 // What the command prints is kept up to this length, for the log.
 const size_t MaxOutput = 512;
+// A command that has read the whole mail may be queueing it: it gets this much longer to say so with its exit
+// status, as killing it then could leave a mail that went out reported as failed, and sent again on a retry.
+const int TakenGraceSeconds = 5;
 
 struct Descriptor {
     explicit Descriptor(int value) : fd(value) {}
@@ -140,20 +144,33 @@ bool sendMail(const std::vector<std::string>& command, const std::string& mail, 
     size_t written = 0;
     std::string printed;
     int status = 0;
+    bool overran = false;
+    bool taken = false; // it read the whole mail: all written, and nothing left in the pipe
     while (waitpid(child, &status, WNOHANG) != child) {
-        bool overstayed = Clock::now() >= deadline;
-        if (overstayed || stop) {
+        Clock::time_point now = Clock::now();
+        int waiting = 0;
+        if (!taken && written == mail.size() && input.end(1) >= 0 && ioctl(input.end(1), FIONREAD, &waiting) == 0 &&
+            waiting == 0) {
+            taken = true;
+            input.closeEnd(1);
+        }
+        overran = now >= deadline;
+        if ((overran && !(taken && now < deadline + std::chrono::seconds(TakenGraceSeconds))) || stop) {
             kill(-child, SIGKILL);
             while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
             }
-            error = command[0] + (overstayed ? " did not finish within " + std::to_string(seconds) + " s and was killed"
-                                             : " was killed as the service stopped");
+            // It may have ended just before the kill: its own status says whether it took the mail.
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && taken) {
+                break;
+            }
+            error = command[0] + (stop ? " was killed as the service stopped"
+                                  : taken ? " took the whole mail but did not finish within " +
+                                                std::to_string(seconds + TakenGraceSeconds) +
+                                                " s and was killed; it may have gone out"
+                                          : " did not finish within " + std::to_string(seconds) + " s and was killed");
             return false;
         }
-        if (written == mail.size()) {
-            input.closeEnd(1);
-        }
-        pollfd watched[3] = {{exitWatch.fd, POLLIN, 0}, {output.end(0), POLLIN, 0}, {input.end(1), POLLOUT, 0}};
+        pollfd watched[3] = {{exitWatch.fd, POLLIN, 0}, {output.end(0), POLLIN, 0}, {written < mail.size() ? input.end(1) : -1, POLLOUT, 0}};
         poll(watched, 3, CheckMilliseconds);
         if (watched[2].revents != 0) {
             ssize_t n = write(input.end(1), mail.data() + written, mail.size() - written);
@@ -179,6 +196,8 @@ bool sendMail(const std::vector<std::string>& command, const std::string& mail, 
         error = command[0] + " did not take the whole mail" + firstLine(printed);
         return false;
     }
+    error = overran ? command[0] + " took the mail but finished only after its " + std::to_string(seconds) + " s"
+                    : "";
     return true;
 }
 
