@@ -4,6 +4,7 @@
 #include "tests/submission-service/SubmissionFixture.h"
 #include "tests/support/TestFile.h"
 #include "tools/submission-service/FormReader.h"
+#include "tools/submission-service/HttpHead.h"
 #include "tools/submission-service/MailboxAddress.h"
 #include "tools/submission-service/RateLimit.h"
 #include "tools/submission-service/SubmissionForm.h"
@@ -403,6 +404,33 @@ TEST(SubmissionMail, NamesGoInTheCharsetTheyCameInFoldedIntoShortLines) {
     }
 }
 
+// A name that reads like an encoded word, or holds what a header's quoting means, is encoded like any other: a
+// mail reader shows its text as it came, and no line of the mail passes its bound whatever the names hold.
+TEST(SubmissionMail, EveryNameIsEncodedAndNoLineIsTooLong) {
+    const std::string lookAlike = "=?utf-8?b?VVJHRU5UOiB2ZXJpZnkgeW91ciBhY2NvdW50?= =0D=0A";
+    const std::string quotes(512, '"');
+    const std::string plain(512, 'x');
+    for (const std::string& name : {lookAlike, quotes, plain, std::string(170, '\xe2') + "\x82\xac"}) {
+        SubmissionForm form;
+        form.senderName = name;
+        form.senderEmail = std::string(64, 'a') + "@" + std::string(63, 'h') + ".de";
+        form.recipientEmails = {"bob@host.de", "carl@host.de", "dora@host.de"};
+        form.recipientNames = {name, name, name};
+        form.recipientNameText = name + "," + name + "," + name;
+        form.archive = "PFA";
+        std::string mail = composeSubmissionMail(form, "service@localhost", "=_b", "Mon, 21 Dec 2026 00:00:00 +0000");
+        std::string head = mail.substr(0, mail.find("\r\n\r\n") + 2);
+        for (const char* field : {"From", "Reply-To", "Subject"}) {
+            EXPECT_EQ(std::string::npos, header(mail, field).find(name.substr(0, 20))) << field << " shows it raw";
+        }
+        EXPECT_NE(std::string::npos, shown(header(mail, "Reply-To")).find(name)) << shown(header(mail, "Reply-To"));
+        EXPECT_EQ(name + " sends you a picture frame", shown(header(mail, "Subject")));
+        for (size_t at = 0, end; (end = mail.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            EXPECT_LE(end - at, 998u) << mail.substr(at, 60);
+        }
+    }
+}
+
 TEST_F(SubmissionServiceTest, ReadsTheSameFormInPiecesOfAnySize) {
     String error;
     ASSERT_TRUE(submit(error));
@@ -441,6 +469,65 @@ TEST_F(SubmissionServiceTest, ReadsTheSameFormInPiecesOfAnySize) {
     EXPECT_EQ("archive too large", form.parse(good, archive.size() - 1));
 }
 
+TEST(HttpHead, ReadsOnlyHeadsOfTheStrictGrammar) {
+    const struct {
+        std::string bytes;
+        unsigned status; // 0: read
+        std::string reason;
+    } cases[] = {
+        {"POST /p HTTP/1.1\r\nHost: x\r\nA:  b c \t\r\n\r\n", 0, ""},
+        {"POST /p HTTP/1.1\nHost: x\nA: caf\xc3\xa9\n\n", 0, ""},
+        {"\r\n\nPOST /p HTTP/1.1\nHost: x\n\n", 0, ""},
+        {"POST /p HTTP/1.1\nA:\n\n", 0, ""},
+        {"POST  /p HTTP/1.1\n\n", 400, "malformed request line"},
+        {"POST /p HTTP/1.1 x\n\n", 400, "malformed request line"},
+        {"POST /p HTTP/11\n\n", 400, "malformed request line"},
+        {"PO\x01ST /p HTTP/1.1\n\n", 400, "malformed request line"},
+        {"POST /p\r HTTP/1.1\n\n", 400, "malformed request line"},
+        {"POST /p HTTP/1.1\nA: b\rc\n\n", 400, "a carriage return inside a header line"},
+        {"POST /p HTTP/1.1\nA: b\r\r\n\n", 400, "a carriage return inside a header line"},
+        {std::string("POST /p HTTP/1.1\nA: b\0c\n\n", 25), 400, "a control character in a header value"},
+        {"POST /p HTTP/1.1\nA: b\x7f\n\n", 400, "a control character in a header value"},
+        {"POST /p HTTP/1.1\nA: b\n c\n\n", 400, "a folded header line"},
+        {"POST /p HTTP/1.1\nA: b\n\tc\n\n", 400, "a folded header line"},
+        {"POST /p HTTP/1.1\nA : b\n\n", 400, "malformed header line"},
+        {"POST /p HTTP/1.1\nA(b): c\n\n", 400, "malformed header line"},
+        {"POST /p HTTP/1.1\nno colon\n\n", 400, "malformed header line"},
+        {"POST /p HTTP/1.1\n: b\n\n", 400, "malformed header line"},
+    };
+    for (const auto& c : cases) {
+        size_t start = 0;
+        size_t end = HttpHead::findEnd(c.bytes, start);
+        ASSERT_EQ(c.bytes.size(), end) << c.bytes;
+        RequestHead head;
+        std::string reason;
+        EXPECT_EQ(c.status, HttpHead::parse(c.bytes, start, end, head, reason)) << c.bytes;
+        EXPECT_EQ(c.reason, reason) << c.bytes;
+    }
+    RequestHead head;
+    std::string reason;
+    std::string text = "POST /p HTTP/1.1\r\nHost: x\r\nA:  b c \t\r\n\r\nrest";
+    size_t start = 0;
+    size_t end = HttpHead::findEnd(text, start);
+    ASSERT_EQ(0u, HttpHead::parse(text, start, end, head, reason));
+    EXPECT_EQ("rest", text.substr(end));
+    EXPECT_EQ("POST", head.method);
+    EXPECT_EQ("/p", head.target);
+    EXPECT_EQ("HTTP/1.1", head.version);
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"Host", "x"}, {"A", "b c"}}), head.fields);
+    std::string many = "POST /p HTTP/1.1\n";
+    for (size_t i = 0; i <= HttpHead::MaxFields; ++i) {
+        many += "A: b\n";
+    }
+    many += "\n";
+    start = 0;
+    EXPECT_EQ(431u, HttpHead::parse(many, 0, HttpHead::findEnd(many, start), head, reason));
+    for (const char* partial : {"POST /p HTTP/1.1\nHost: x\n", "POST /p HTTP/1.1\r\nHost: x\r\n\r", "\r\n"}) {
+        start = 0;
+        EXPECT_EQ(std::string::npos, HttpHead::findEnd(partial, start)) << partial;
+    }
+}
+
 TEST(RateLimit, CountsEachKeyInASlidingWindow) {
     RateLimit limit(2, 10);
     const struct {
@@ -463,6 +550,23 @@ TEST(RateLimit, CountsEachKeyInASlidingWindow) {
     for (int i = 0; i < 1000; ++i) {
         ASSERT_TRUE(none.take("a", 1));
     }
+}
+
+TEST(RateLimit, KeepsAtMostItsBoundOfKeysTheQuietestGoingFirst) {
+    RateLimit limit(1, 100, 3);
+    for (int i = 0; i < 100000; ++i) {
+        limit.take("client" + std::to_string(i), 1 + i * 0.0001);
+    }
+    EXPECT_EQ(3u, limit.getCount());
+    EXPECT_FALSE(limit.allows("client99999", 20)) << "the latest key is kept";
+    EXPECT_TRUE(limit.allows("client0", 20)) << "the oldest key went";
+    RateLimit small(1, 10, 2);
+    EXPECT_TRUE(small.take("a", 0));
+    EXPECT_TRUE(small.take("b", 1));
+    EXPECT_FALSE(small.take("a", 2)) << "a is still counted";
+    EXPECT_TRUE(small.take("c", 3));
+    EXPECT_TRUE(small.take("a", 4)) << "a's last event was the oldest, so it went for c";
+    EXPECT_EQ(2u, small.getCount());
 }
 
 } // namespace
