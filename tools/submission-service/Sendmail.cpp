@@ -127,7 +127,8 @@ bool sendMail(const std::vector<std::string>& command, const std::string& mail, 
     }
     int failure = 0;
     pid_t child = spawn(command, input, output, failure);
-    input.closeEnd(0);
+    // The service keeps a reading end of the mail's pipe too: it does not hold back the command's end of input,
+    // and tells how much of the mail the command has not read yet.
     output.closeEnd(1);
     if (child < 0) {
         error = command[0] + ": " + std::strerror(failure);
@@ -145,15 +146,13 @@ bool sendMail(const std::vector<std::string>& command, const std::string& mail, 
     std::string printed;
     int status = 0;
     bool overran = false;
-    bool taken = false; // it read the whole mail: all written, and nothing left in the pipe
     while (waitpid(child, &status, WNOHANG) != child) {
         Clock::time_point now = Clock::now();
-        int waiting = 0;
-        if (!taken && written == mail.size() && input.end(1) >= 0 && ioctl(input.end(1), FIONREAD, &waiting) == 0 &&
-            waiting == 0) {
-            taken = true;
+        if (written == mail.size()) {
             input.closeEnd(1);
         }
+        int unread = 0;
+        bool taken = written == mail.size() && ioctl(input.end(0), FIONREAD, &unread) == 0 && unread == 0;
         overran = now >= deadline;
         if ((overran && !(taken && now < deadline + std::chrono::seconds(TakenGraceSeconds))) || stop) {
             kill(-child, SIGKILL);

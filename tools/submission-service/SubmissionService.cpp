@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <random>
 #include <unistd.h>
 
@@ -275,20 +276,25 @@ Reply SubmissionService::deliver(const SubmissionForm& form, const std::string& 
         return refused;
     }
     std::string path;
-    std::string reason = store(form.archive, path);
+    int file = -1;
+    std::string reason = store(form.archive, path, file);
     if (!reason.empty()) {
         uncount(form, client);
         return refusal(200, reason, logLine);
     }
+    // The archive goes to the disk while the mail program runs; the answer waits for both.
+    std::future<bool> durable = std::async(std::launch::async, [this, file] { return flush(file); });
     std::string note;
     reason = mail(form, stop, note);
+    bool kept = durable.get();
     if (!reason.empty()) {
         uncount(form, client);
-        logLine = "stored " + path + ", not mailed: " + reason;
+        logLine = (kept ? "stored " : "could not flush ") + path + ", not mailed: " + reason;
         return {200, std::string(SubmissionProtocol::Failure) + "could not mail the picture frame\n"};
     }
-    logLine = "stored " + path + ", mailed to " + std::to_string(form.recipientEmails.size()) + " recipient(s)" +
-              (note.empty() ? "" : " (" + note + ")");
+    // A mail that went is a SUCCESS even when its copy did not reach the disk: a retry would send it twice.
+    logLine = (kept ? "stored " : "could not flush the copy ") + path + ", mailed to " +
+              std::to_string(form.recipientEmails.size()) + " recipient(s)" + (note.empty() ? "" : " (" + note + ")");
     return {200, std::string(SubmissionProtocol::Success) + "\n"};
 }
 
@@ -310,10 +316,10 @@ Reply SubmissionService::answer(const RequestHead& head, const std::string& body
     return deliver(form, "", secondsNow(), stop, logLine);
 }
 
-// Keeps the archive under a name of the service's own, once it reads as a picture frame archive with an
-// instance description, and only says so once the file and its name are on the disk.
-std::string SubmissionService::store(const std::string& archive, std::string& path) {
-    int file = -1;
+// Writes the archive under a name of the service's own, once it reads as a picture frame archive with an
+// instance description; file stays open for flush().
+std::string SubmissionService::store(const std::string& archive, std::string& path, int& file) {
+    file = -1;
     for (int attempt = 0; file < 0 && attempt < 1000; ++attempt) {
         path = _settings.storeFolder + "/" + timeText("%Y%m%d-%H%M%S") + "-" + std::to_string(getpid()) + "-" +
                std::to_string(++_stored) + ".pfa";
@@ -327,12 +333,39 @@ std::string SubmissionService::store(const std::string& archive, std::string& pa
     }
     bool written = writeAll(file, archive);
     bool valid = written && isPictureFrameArchive(path);
-    bool durable = valid && fsync(file) == 0;
-    if (close(file) != 0 || !valid) {
+    if (!valid) {
+        close(file);
         unlink(path.c_str());
-        return written && !valid ? "not a picture frame archive" : "could not store the archive";
+        return written ? "not a picture frame archive" : "could not store the archive";
     }
-    return durable && syncFolder(_settings.storeFolder) ? "" : "could not store the archive";
+    return "";
+}
+
+// True once the file and its name are on the disk. The folder is flushed for many files at once: a flush that
+// began after this file was written covers it, so submissions side by side share one.
+bool SubmissionService::flush(int file) {
+    bool synced = fsync(file) == 0;
+    synced = close(file) == 0 && synced;
+    std::unique_lock<std::mutex> lock(_syncMutex);
+    unsigned long long ticket = ++_syncWanted;
+    while (_syncDone < ticket) {
+        if (_syncRunning) {
+            _syncChanged.wait(lock);
+            continue;
+        }
+        _syncRunning = true;
+        unsigned long long covered = _syncWanted;
+        lock.unlock();
+        bool folder = syncFolder(_settings.storeFolder);
+        lock.lock();
+        _syncRunning = false;
+        _syncDone = covered;
+        if (!folder) {
+            _syncFailedUpTo = covered;
+        }
+        _syncChanged.notify_all();
+    }
+    return synced && ticket > _syncFailedUpTo;
 }
 
 std::string SubmissionService::mail(const SubmissionForm& form, const std::atomic<bool>& stop, std::string& note) {

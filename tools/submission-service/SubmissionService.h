@@ -8,6 +8,8 @@
 #include "tools/submission-service/RateLimit.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,7 +74,8 @@ public:
     static double secondsNow();
 
 private:
-    std::string store(const std::string& archive, std::string& path);
+    std::string store(const std::string& archive, std::string& path, int& file);
+    bool flush(int file);
     std::string mail(const SubmissionForm& form, const std::atomic<bool>& stop, std::string& note);
     bool count(const SubmissionForm& form, const std::string& client, double now, Reply& refused,
                std::string& logLine);
@@ -84,6 +87,12 @@ private:
     RateLimit _senders;
     RateLimit _recipients;
     RateLimit _mails;
+    std::mutex _syncMutex;
+    std::condition_variable _syncChanged;
+    bool _syncRunning = false;
+    unsigned long long _syncWanted = 0;
+    unsigned long long _syncDone = 0;
+    unsigned long long _syncFailedUpTo = 0;
 };
 
 } // namespace wv
