@@ -37,6 +37,7 @@ const int SweepMilliseconds = 100;
 const size_t MaxLoggedText = 120;
 // Descriptors kept beside the connections: listeners, pipes to mail programs, store files.
 const unsigned SpareDescriptors = 256;
+const char Busy[] = "the service is busy, try again later";
 
 long long millisecondsSince(Clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
@@ -175,6 +176,7 @@ struct SubmissionServer::Connection {
     std::string peer;     // the address it came from
     std::string key;      // what its slot is counted under ("" for the proxy's own connections)
     std::string client;   // the client of its current request (behind the proxy, the forwarded one)
+    std::string counted;   // the key its slot is counted under, once it is
     std::string forwarded; // the forwarded client's key it holds a slot under, behind the proxy
     std::atomic<int> stage{Head};
     std::atomic<long long> waitingSince; // milliseconds of the clock since the stage began, for the choice
@@ -182,6 +184,7 @@ struct SubmissionServer::Connection {
     Clock::time_point requestStart = Clock::now();
     Clock::time_point lastActivity = Clock::now();
     bool started = false; // a byte of the current request came
+    bool served = false;  // a request came whole on it
     std::atomic<bool> evicted{false};
     unsigned watched = 0; // the events asked of epoll; 0 while it is out of the epoll set
     bool registered = false;
@@ -350,7 +353,9 @@ void SubmissionServer::run(Loop& loop) {
             std::vector<Connection*> open(loop.connections.begin(), loop.connections.end());
             for (Connection* connection : open) {
                 int stage = connection->stage;
-                bool late = millisecondsSince(stopBegun) > 900;
+                // A connection being worked on is a worker's until its answer comes back; every one does, as the
+                // workers answer what waits before they end.
+                bool late = millisecondsSince(stopBegun) > 900 && stage != Connection::Working;
                 if (stage == Connection::Head || stage == Connection::Body || stage == Connection::Draining || late) {
                     bool midRequest = (stage == Connection::Head && connection->started) || stage == Connection::Body;
                     closeConnection(loop, *connection, midRequest ? "the service stopped" : "");
@@ -404,32 +409,39 @@ void SubmissionServer::acceptAll(Loop& loop) {
         connection->peer = addressText(from);
         connection->key = connection->peer == _settings.proxy ? "" : limitKey(connection->peer);
         connection->waitingSince = millisecondsSince(Clock::time_point());
-        if (!admitConnection(*connection)) {
-            // A refusal that costs nothing: a line, and the connection closed.
+        Admission admission = admitConnection(*connection);
+        if (admission == Full) {
+            // Every slot is answering or working: a refusal that costs nothing, a line and the connection closed.
             std::string line = std::string("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n") +
-                               "Connection: close\r\nContent-Length: " +
-                               std::to_string(9 + connection->logLine.size() + 1) + "\r\n\r\nFAILURE: " +
-                               connection->logLine + "\n";
+                               "Connection: close\r\nContent-Length: " + std::to_string(9 + std::strlen(Busy) + 1) +
+                               "\r\n\r\nFAILURE: " + Busy + "\n";
             ssize_t ignored = send(socket, line.data(), line.size(), MSG_NOSIGNAL);
             (void)ignored;
-            logLine(connection->peer, "503", connection->stageStart, "refused: " + connection->logLine);
+            logLine(connection->peer, "503", connection->stageStart, std::string("refused: ") + Busy);
             close(socket);
             delete connection;
             continue;
         }
         loop.connections.insert(connection);
         watchFor(loop, *connection, EPOLLIN | EPOLLRDHUP);
+        if (admission == OverShare) {
+            // Answered like any refusal, so that the client reads it; the slot it holds meanwhile is among the
+            // first to go for another client.
+            connection->client = connection->peer;
+            refuse(loop, *connection,
+                   SubmissionService::refusal(503, "too many connections from your address, try again later",
+                                              connection->logLine));
+        }
     }
 }
 
-// Takes a slot for the new connection: within its address's share, and when the service is full, in place of the
-// connection still arriving that belongs to the client holding the most, the longest waiting of them.
-bool SubmissionServer::admitConnection(Connection& connection) {
+// Takes a slot for the new connection, and when the service is full, in place of the connection still arriving
+// (or lingering after its answer) that belongs to the client holding the most, the longest waiting of them. A
+// client past its share gets the slot only to read its refusal.
+SubmissionServer::Admission SubmissionServer::admitConnection(Connection& connection) {
     std::lock_guard<std::mutex> lock(_slotsMutex);
-    if (!connection.key.empty() && _settings.perAddress != 0 && _perKey[connection.key] >= _settings.perAddress) {
-        connection.logLine = "too many connections from your address, try again later";
-        return false;
-    }
+    bool overShare = !connection.key.empty() && _settings.perAddress != 0 &&
+                     _perKey.count(connection.key) != 0 && _perKey[connection.key] >= _settings.perAddress;
     if (_open.size() >= _settings.connections) {
         Connection* victim = nullptr;
         unsigned victimHolds = 0;
@@ -448,18 +460,21 @@ bool SubmissionServer::admitConnection(Connection& connection) {
             }
         }
         if (victim == nullptr) {
-            connection.logLine = "the service is busy, try again later";
-            return false;
+            return Full;
         }
         victim->evicted = true;
         shutdown(victim->socket, SHUT_RDWR);
     }
     _open.insert(&connection);
+    connection.registered = true;
+    if (overShare) {
+        return OverShare;
+    }
     if (!connection.key.empty()) {
         ++_perKey[connection.key];
+        connection.counted = connection.key;
     }
-    connection.registered = true;
-    return true;
+    return Admitted;
 }
 
 // Counts the connection under the forwarded client's key too; false when that client has its share already.
@@ -571,6 +586,7 @@ void SubmissionServer::startRequest(Loop& loop, Connection& connection) {
         return;
     }
     connection.requestStart = connection.stageStart;
+    connection.served = true;
     RequestHead head;
     std::string reason;
     unsigned status = HttpHead::parse(connection.in, start, end, head, reason);
@@ -671,7 +687,17 @@ void SubmissionServer::endBody(Loop& loop, Connection& connection) {
     job->connection = &connection;
     {
         std::lock_guard<std::mutex> lock(_jobsMutex);
-        _jobs.push_back(job);
+        if (!_workersEnd) {
+            _jobs.push_back(job);
+            job = nullptr;
+        }
+    }
+    if (job != nullptr) {
+        delete job;
+        connection.stage = Connection::Body; // not the workers' after all
+        refuse(loop, connection,
+               SubmissionService::refusal(503, "the service is shutting down, try again later", connection.logLine));
+        return;
     }
     _jobsChanged.notify_one();
 }
@@ -778,7 +804,7 @@ void SubmissionServer::reap(Loop& loop) {
             std::lock_guard<std::mutex> lock(_slotsMutex);
             if (connection->registered) {
                 _open.erase(connection);
-                for (const std::string* key : {&connection->key, &connection->forwarded}) {
+                for (const std::string* key : {&connection->counted, &connection->forwarded}) {
                     auto held = key->empty() ? _perKey.end() : _perKey.find(*key);
                     if (held != _perKey.end() && --held->second == 0) {
                         _perKey.erase(held);
@@ -823,8 +849,9 @@ void SubmissionServer::sweep(Loop& loop) {
         } else if (stage == Connection::Head && waited >= 1000LL * _settings.headSeconds) {
             due.emplace_back(connection, connection->started ? "the request head did not come whole within " +
                                                                    std::to_string(_settings.headSeconds) + " s"
-                                                             : "no request within " +
-                                                                   std::to_string(_settings.headSeconds) + " s");
+                                         : connection->served ? ""
+                                                              : "no request within " +
+                                                                    std::to_string(_settings.headSeconds) + " s");
         } else if (stage == Connection::Body && taken >= 1000LL * _settings.requestSeconds) {
             due.emplace_back(connection,
                              "the request took longer than " + std::to_string(_settings.requestSeconds) + " s");

@@ -70,7 +70,8 @@ private:
 
     void run(Loop& loop);
     void acceptAll(Loop& loop);
-    bool admitConnection(Connection& connection);
+    enum Admission { Admitted, OverShare, Full };
+    Admission admitConnection(Connection& connection);
     void readFrom(Loop& loop, Connection& connection);
     void takeBytes(Loop& loop, Connection& connection, const char* bytes, size_t count);
     void startRequest(Loop& loop, Connection& connection);
