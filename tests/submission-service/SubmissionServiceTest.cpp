@@ -3,6 +3,7 @@
 #include "tests/submission-service/RunningServer.h"
 #include "tests/submission-service/SubmissionFixture.h"
 #include "tests/support/TestFile.h"
+#include "tools/submission-service/ClientAddress.h"
 #include "tools/submission-service/FormReader.h"
 #include "tools/submission-service/HttpHead.h"
 #include "tools/submission-service/MailboxAddress.h"
@@ -526,6 +527,34 @@ TEST(HttpHead, ReadsOnlyHeadsOfTheStrictGrammar) {
         start = 0;
         EXPECT_EQ(std::string::npos, HttpHead::findEnd(partial, start)) << partial;
     }
+}
+
+TEST(ClientAddress, OneFormPerAddressAndOneKeyPerSite) {
+    const struct {
+        const char* text;
+        const char* canonical; // "" when no address
+        const char* key;
+    } cases[] = {
+        {"192.0.2.7", "192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:a::1", "2001:db8:1:2:a::1", "2001:db8:1:2::/64"},
+        {"2001:0DB8:0001:0002:000b:0:0:2", "2001:db8:1:2:b::2", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::ffff:192.0.2.7", "192.0.2.7", "192.0.2.7"},
+        {"192.0.2.7:80", "", ""},
+        {"[2001:db8::1]", "", ""},
+        {"192.0.2", "", ""},
+        {" 192.0.2.7", "", ""},
+        {"proxy.example", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string canonical = canonicalAddress(c.text);
+        EXPECT_EQ(c.canonical, canonical) << c.text;
+        if (!canonical.empty()) {
+            EXPECT_EQ(c.key, limitKey(canonical)) << c.text;
+        }
+    }
+    EXPECT_EQ("a\\x0d\\x0aLog: x \\x1b[2J\\x5c\\xc3\\xa9", escapedText("a\r\nLog: x \x1b[2J\\\xc3\xa9", 100));
+    EXPECT_EQ("abc...", escapedText("abcdef", 3));
 }
 
 TEST(RateLimit, CountsEachKeyInASlidingWindow) {

@@ -63,26 +63,7 @@ bool isVersion(const std::string& text) {
 
 const char TooMany[] = "too many header lines";
 
-} // namespace
-
-size_t findEnd(const std::string& bytes, size_t& start) {
-    while (start < bytes.size() && (bytes[start] == '\n' || (bytes[start] == '\r' && start + 1 < bytes.size() &&
-                                                             bytes[start + 1] == '\n'))) {
-        start += bytes[start] == '\n' ? 1 : 2;
-    }
-    for (size_t feed = bytes.find('\n', start); feed != std::string::npos; feed = bytes.find('\n', feed + 1)) {
-        size_t next = feed + 1;
-        if (next < bytes.size() && bytes[next] == '\n') {
-            return next + 1;
-        }
-        if (next + 1 < bytes.size() && bytes[next] == '\r' && bytes[next + 1] == '\n') {
-            return next + 2;
-        }
-    }
-    return std::string::npos;
-}
-
-static std::string checked(const std::string& bytes, size_t start, size_t end, RequestHead& head) {
+std::string checked(const std::string& bytes, size_t start, size_t end, RequestHead& head) {
     std::string line;
     size_t at = start;
     if (!lineAt(bytes, at, end, line)) {
@@ -124,6 +105,25 @@ static std::string checked(const std::string& bytes, size_t start, size_t end, R
         }
         head.fields.emplace_back(line.substr(0, colon), trimmedValue(line.substr(colon + 1)));
     }
+}
+
+} // namespace
+
+size_t findEnd(const std::string& bytes, size_t& start) {
+    while (start < bytes.size() && (bytes[start] == '\n' || (bytes[start] == '\r' && start + 1 < bytes.size() &&
+                                                             bytes[start + 1] == '\n'))) {
+        start += bytes[start] == '\n' ? 1 : 2;
+    }
+    for (size_t feed = bytes.find('\n', start); feed != std::string::npos; feed = bytes.find('\n', feed + 1)) {
+        size_t next = feed + 1;
+        if (next < bytes.size() && bytes[next] == '\n') {
+            return next + 1;
+        }
+        if (next + 1 < bytes.size() && bytes[next] == '\r' && bytes[next + 1] == '\n') {
+            return next + 2;
+        }
+    }
+    return std::string::npos;
 }
 
 unsigned parse(const std::string& bytes, size_t start, size_t end, RequestHead& head, std::string& reason) {

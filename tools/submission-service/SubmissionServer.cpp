@@ -1,5 +1,6 @@
 #include "tools/submission-service/SubmissionServer.h"
 
+#include "tools/submission-service/ClientAddress.h"
 #include "tools/submission-service/FormReader.h"
 #include "tools/submission-service/HttpHead.h"
 #include "tools/submission-service/SubmissionForm.h"
@@ -50,67 +51,7 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-// An address in its usual text form; an IPv4 one mapped into IPv6 as IPv4.
-std::string addressText(const sockaddr_storage& address) {
-    char text[INET6_ADDRSTRLEN] = "?";
-    if (address.ss_family == AF_INET) {
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
-    } else if (address.ss_family == AF_INET6) {
-        const in6_addr& at = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
-        if (IN6_IS_ADDR_V4MAPPED(&at)) {
-            inet_ntop(AF_INET, &at.s6_addr[12], text, sizeof text);
-        } else {
-            inet_ntop(AF_INET6, &at, text, sizeof text);
-        }
-    }
-    return text;
-}
-
-// The usual text form of an IP address literal, or "" when text is none.
-std::string canonicalAddress(const std::string& text) {
-    sockaddr_storage address{};
-    if (inet_pton(AF_INET, text.c_str(), &reinterpret_cast<sockaddr_in&>(address).sin_addr) == 1) {
-        address.ss_family = AF_INET;
-    } else if (inet_pton(AF_INET6, text.c_str(), &reinterpret_cast<sockaddr_in6&>(address).sin6_addr) == 1) {
-        address.ss_family = AF_INET6;
-    } else {
-        return "";
-    }
-    return addressText(address);
-}
-
-// What the limits count a client by: an IPv4 address as it is, an IPv6 one by its /64 network, as one site
-// usually holds a whole one.
-std::string limitKey(const std::string& client) {
-    in6_addr at;
-    if (inet_pton(AF_INET6, client.c_str(), &at) != 1) {
-        return client;
-    }
-    std::memset(&at.s6_addr[8], 0, 8);
-    char text[INET6_ADDRSTRLEN];
-    inet_ntop(AF_INET6, &at, text, sizeof text);
-    return std::string(text) + "/64";
-}
-
-// Text for a log line: printable ASCII as it is, everything else (and the backslash) as \xHH, so that a line
-// stays one line and shows what came; outside text is cut to a readable length.
-std::string escaped(const std::string& text, size_t limit = MaxLoggedText) {
-    std::string result;
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (result.size() >= limit) {
-            return result + "...";
-        }
-        if (c < 32 || c >= 127 || c == '\\') {
-            char code[5];
-            std::snprintf(code, sizeof code, "\\x%02x", c);
-            result += code;
-        } else {
-            result += static_cast<char>(c);
-        }
-    }
-    return result;
-}
+std::string escaped(const std::string& text, size_t limit = MaxLoggedText) { return escapedText(text, limit); }
 
 std::string reasonPhrase(unsigned status) {
     switch (status) {
