@@ -538,42 +538,12 @@ void SubmissionServer::startRequest(Loop& loop, Connection& connection) {
         refuse(loop, connection, SubmissionService::refusal(status, reason, connection.logLine));
         return;
     }
-    std::string wrong;
-    connection.client = clientOf(connection, head, wrong);
     Reply refusal;
+    if (!admitRequest(connection, head, refusal)) {
+        refuse(loop, connection, refusal);
+        return;
+    }
     std::string expect = lowerCase(fieldOf(head, "expect"));
-    if (!wrong.empty()) {
-        Reply bad = SubmissionService::refusal(400, "bad X-Forwarded-For", connection.logLine);
-        connection.logLine += ": " + (wrong.size() > MaxLoggedText ? wrong.substr(0, MaxLoggedText) + "... (" +
-                                                                         std::to_string(wrong.size()) + " bytes)"
-                                                                   : wrong);
-        refuse(loop, connection, bad);
-        return;
-    }
-    if (_stopping) {
-        refuse(loop, connection,
-               SubmissionService::refusal(503, "the service is shutting down, try again later", connection.logLine));
-        return;
-    }
-    if (!_service.admit(head, connection.length, refusal, connection.logLine)) {
-        refuse(loop, connection, refusal);
-        return;
-    }
-    if (!expect.empty() && expect != "100-continue") {
-        refuse(loop, connection, SubmissionService::refusal(417, "unknown expectation", connection.logLine));
-        return;
-    }
-    std::string key = limitKey(connection.client);
-    if (connection.key.empty() && !countClient(connection, key)) {
-        refuse(loop, connection,
-               SubmissionService::refusal(503, "too many connections from your address, try again later",
-                                          connection.logLine));
-        return;
-    }
-    if (!_service.allow(key, SubmissionService::secondsNow(), refusal, connection.logLine)) {
-        refuse(loop, connection, refusal);
-        return;
-    }
     connection.keepOpen = lowerCase(fieldOf(head, "connection")) != "close";
     connection.received = 0;
     connection.form = SubmissionForm();
@@ -590,6 +560,39 @@ void SubmissionServer::startRequest(Loop& loop, Connection& connection) {
     } else if (!rest.empty()) {
         takeBytes(loop, connection, rest.data(), rest.size());
     }
+}
+
+// The checks of a well-formed head, in order: the client it stands for, the service's own checks of the head and
+// its framing, and the client's share of connections and of the hourly limits. False with the refusal.
+bool SubmissionServer::admitRequest(Connection& connection, const RequestHead& head, Reply& refusal) {
+    std::string wrong;
+    connection.client = clientOf(connection, head, wrong);
+    std::string expect = lowerCase(fieldOf(head, "expect"));
+    std::string& logLine = connection.logLine;
+    if (!wrong.empty()) {
+        refusal = SubmissionService::refusal(400, "bad X-Forwarded-For", logLine);
+        logLine += ": " + (wrong.size() > MaxLoggedText
+                               ? wrong.substr(0, MaxLoggedText) + "... (" + std::to_string(wrong.size()) + " bytes)"
+                               : wrong);
+        return false;
+    }
+    if (_stopping) {
+        refusal = SubmissionService::refusal(503, "the service is shutting down, try again later", logLine);
+        return false;
+    }
+    if (!_service.admit(head, connection.length, refusal, logLine)) {
+        return false;
+    }
+    if (!expect.empty() && expect != "100-continue") {
+        refusal = SubmissionService::refusal(417, "unknown expectation", logLine);
+        return false;
+    }
+    std::string key = limitKey(connection.client);
+    if (connection.key.empty() && !countClient(connection, key)) {
+        refusal = SubmissionService::refusal(503, "too many connections from your address, try again later", logLine);
+        return false;
+    }
+    return _service.allow(key, SubmissionService::secondsNow(), refusal, logLine);
 }
 
 // Memory is charged for the bytes that came, as they come: a head may promise any length, but only what a client

@@ -75,6 +75,7 @@ private:
     void readFrom(Loop& loop, Connection& connection);
     void takeBytes(Loop& loop, Connection& connection, const char* bytes, size_t count);
     void startRequest(Loop& loop, Connection& connection);
+    bool admitRequest(Connection& connection, const RequestHead& head, Reply& refusal);
     void takeBody(Loop& loop, Connection& connection, const char* bytes, size_t count);
     void endBody(Loop& loop, Connection& connection);
     void refuse(Loop& loop, Connection& connection, const Reply& reply);
