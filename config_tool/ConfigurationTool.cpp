@@ -18,6 +18,9 @@ namespace kw::wv {
 namespace {
 
 const char* const DefaultClass = "Jiglet";
+const char* const ReadOnlyDoneText =
+    "Your changes were not saved: Zintaro couldn't read your whole picture frame library when it started, so it "
+    "left your picture frames as they were.";
 const char* const ReadOnlyNotice = "You can't edit the picture because you don't have the original";
 
 // The items that only make sense with a current picture frame.
@@ -595,8 +598,13 @@ String ConfigurationTool::failedSaveText(const SaveResult& result) {
 
 bool ConfigurationTool::finish(const std::function<SaveResult()>& save) {
     for (;;) {
+        if (_library.isReadOnly()) {
+            // Edits made since the warning at the start would otherwise vanish without a word.
+            _view.showInformation(String(ReadOnlyDoneText), String("Zintaro"));
+            return true;
+        }
         const SaveResult saved = save();
-        if (saved || _library.isReadOnly()) {
+        if (saved) {
             return true;
         }
         switch (_view.askAfterFailedSave(failedSaveText(saved), String("Zintaro couldn't save"))) {
