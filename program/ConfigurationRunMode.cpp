@@ -21,6 +21,7 @@ public:
         _preview.handleInput();
     }
     void beginFrame() override { _preview.beginFrame(); }
+    SurfaceSize getSize() const override { return _preview.getSize(); }
     void presentFrame() override { _preview.presentFrame(); }
     uint32_t getFramePeriod() const override { return _preview.getFramePeriod(); }
     void waitForInput(uint32_t microseconds) override { _preview.waitForInput(microseconds); }

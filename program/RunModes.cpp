@@ -21,6 +21,7 @@ public:
         _window.handleInput();
     }
     void beginFrame() override { _window.beginFrame(); }
+    SurfaceSize getSize() const override { return _window.getSize(); }
     void presentFrame() override { _window.presentFrame(); }
     uint32_t getFramePeriod() const override { return _window.getFramePeriod(); }
     void waitForInput(uint32_t microseconds) override { _window.waitForInput(microseconds); }

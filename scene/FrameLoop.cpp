@@ -30,6 +30,8 @@ void FrameLoop::runFrame() {
     _surface.handleInput();
     const int fadeAlpha = _schedule ? _schedule->getFadeAlpha() : DeformableMesh::Opaque;
     _surface.beginFrame();
+    const SurfaceSize size = _surface.getSize();
+    _stage.reshape(size.width, size.height);
     _stage.draw(Clock::getSeconds(), fadeAlpha, _bannerAllowed && _library.showHelp);
     _surface.presentFrame();
     if (_library.instanceList.getCount() == 0) platform::sleep(IdleMilliseconds);

@@ -1,6 +1,7 @@
 // The one order of a frame, for every player of picture frames (the screensaver, its preview, the configuration
-// tool's preview, the native demo): the clock, the schedule, the input, the figures posed and drawn with the
-// schedule's fade, the help banner, the frame shown; and no more frames than the display shows.
+// tool's preview, the native demo): the clock, the schedule, the input, the stage fitted to the surface's size,
+// the figures posed and drawn with the schedule's fade, the help banner, the frame shown; and no more frames than
+// the display shows.
 #pragma once
 
 #include "scene/FramePacing.h"
@@ -12,6 +13,12 @@ namespace kw::wv {
 struct Library;
 class Stage;
 
+// A drawing surface's size in pixels.
+struct SurfaceSize {
+    int width;
+    int height;
+};
+
 // What a frame is drawn into: the platform's window and its drawing context.
 class FrameSurface {
 public:
@@ -20,6 +27,9 @@ public:
     virtual void handleInput() = 0;
     // Makes the drawing context current.
     virtual void beginFrame() = 0;
+    // The size the surface has now, after its input ran (a window resized, a screen whose resolution changed):
+    // every frame is drawn to it, in its proportions.
+    virtual SurfaceSize getSize() const = 0;
     // Shows the frame just drawn.
     virtual void presentFrame() = 0;
     // The time between two frames the surface shows, in microseconds (see framePeriod()); 0, as for frames that
