@@ -35,6 +35,12 @@ int PictureFrameSelector::choose(const Library& library, int r) {
     return n - 1;
 }
 
+void PictureFrameSelector::chooseFirst() { select(_library.currentIndex); }
+
+const PictureFrameDescription* PictureFrameSelector::getShown() const { return _library.currentInstance; }
+
+int PictureFrameSelector::getChoiceCount() const { return _library.instanceList.getCount(); }
+
 void PictureFrameSelector::select(int index) {
     const int n = _library.instanceList.getCount();
     SelectionView none;

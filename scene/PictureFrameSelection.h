@@ -3,6 +3,7 @@
 // through two small interfaces, so that the decision is the same in the program, the demo and the tests.
 #pragma once
 
+#include "scene/PictureFrameChooser.h"
 #include "scene/PictureFrameStage.h"
 #include "scene/SelectionView.h"
 
@@ -10,7 +11,7 @@ namespace kw::wv {
 
 struct Library;
 
-class PictureFrameSelector {
+class PictureFrameSelector : public PictureFrameChooser {
 public:
     // Asks select() for a weighted random choice instead of an index.
     static constexpr int Random = -666;
@@ -23,6 +24,12 @@ public:
     // for Random; loads its figure into the stage's fresh scene.
     void select(int index);
     Library& getLibrary() { return _library; }
+
+    // The library's current one first, then random ones.
+    void chooseFirst() override;
+    void chooseNext() override { select(Random); }
+    const PictureFrameDescription* getShown() const override;
+    int getChoiceCount() const override;
 
     // Position of index in a list of count entries (count > 0).
     static int normalise(int index, int count);
