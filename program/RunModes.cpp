@@ -96,11 +96,12 @@ int runScreensaverMode(AppState& app) {
         others.emplace_back(new MonitorRun(*stage, app.library, monitors));
         monitors.push_back(&others.back()->chooser);
     }
-    // Each monitor keeps its own pace; the waits of one loop run the input of all.
-    while (!app.quit) {
-        loop.runFrame();
-        for (size_t i = 0; i < others.size() && !app.quit; ++i) others[i]->loop.runFrame();
-    }
+    // Each monitor keeps its own pace, by its loop's own clock: a swap that waited for the display's refresh would
+    // hold up the other monitors' frames. The waits of one loop run the input of all.
+    if (!others.empty()) window.leaveSwapsUnpaced();
+    std::vector<FrameLoop*> loops{&loop};
+    for (const auto& other : others) loops.push_back(&other->loop);
+    while (!app.quit) runFrames(loops.data(), loops.size());
     others.clear();
     window.makeCurrent();
     saveSettings(app.library, app.services);

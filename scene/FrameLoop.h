@@ -6,6 +6,7 @@
 
 #include "scene/FramePacing.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kw::wv {
@@ -60,6 +61,10 @@ public:
     // arriving meanwhile. The scene is posed at the time after the input ran, which may have taken long (a
     // password dialog).
     void runFrame();
+    // The frame when its time has come (returning 0), or nothing and how many microseconds are left until then.
+    uint32_t runFrameIfDue();
+    // Waits at most that long for input on the surface, and runs it.
+    void waitForInput(uint32_t microseconds);
 
 private:
     Stage& _stage;
@@ -69,5 +74,10 @@ private:
     bool _bannerAllowed;
     FramePacing _pacing;
 };
+
+// One pass of several loops on one thread (the monitors of the screensaver, each at its own pace): every loop whose
+// frame is due draws it; when none was, the pass waits for the soonest through the first loop's surface, so that
+// no loop's wait makes another one late.
+void runFrames(FrameLoop* const* loops, size_t count);
 
 } // namespace kw::wv

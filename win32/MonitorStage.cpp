@@ -1,5 +1,7 @@
 #include "win32/MonitorStage.h"
 
+#include "foundation/Clock.h"
+#include "foundation/Util.h"
 #include "win32/MessagePump.h"
 
 namespace kw::wv {
@@ -14,10 +16,19 @@ MonitorStage::MonitorStage(const RECT& monitor, const Camera& camera)
 }
 
 MonitorStage::~MonitorStage() {
+#ifdef ZT_FRAME_CAPTURE
+    // The frame-rate harness reads this line.
+    Util::printf("MonitorStage: %d frames in %u ms\n", _frames, Clock::getTickCount() - _firstFrame);
+#endif
     makeCurrent();
     _stage.resetScene();
 }
 
 void MonitorStage::handleInput() { dispatchQueuedMessages(); }
+
+void MonitorStage::presentFrame() {
+    if (_frames++ == 0) _firstFrame = Clock::getTickCount();
+    swapBuffers();
+}
 
 } // namespace kw::wv

@@ -23,13 +23,15 @@ public:
     void handleInput() override;
     void beginFrame() override { makeCurrent(); }
     SurfaceSize getSize() const override { return {_width, _height}; }
-    void presentFrame() override { swapBuffers(); }
+    void presentFrame() override;
     uint32_t getFramePeriod() const override { return framePeriod(getRefreshRate(), _width); }
     void waitForInput(uint32_t microseconds) override { _inputWait.wait(microseconds); }
 
 private:
     Stage _stage;
     InputWait _inputWait;
+    int _frames = 0;
+    unsigned _firstFrame = 0;
 };
 
 } // namespace kw::wv

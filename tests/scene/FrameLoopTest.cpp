@@ -123,6 +123,33 @@ TEST_F(FrameLoopTest, AFrameTooSoonForTheDisplayWaitsForItsTimeAndRunsTheInputMe
     EXPECT_EQ(expected, log);
 }
 
+// Two monitors' loops on one thread, each frame taking 5 ms to draw on a display of 60 frames a second: run side
+// by side, each keeps the display's rate, where waiting in turn for each loop's own time would make both late.
+TEST_F(FrameLoopTest, LoopsSideBySideEachKeepTheirOwnPace) {
+    class CostlySurface : public FrameSurface {
+    public:
+        void handleInput() override {}
+        void beginFrame() override {}
+        SurfaceSize getSize() const override { return {64, 64}; }
+        void presentFrame() override {
+            ++frames;
+            Clock::advanceTestTime(5);
+        }
+        uint32_t getFramePeriod() const override { return 16667; }
+        void waitForInput(uint32_t microseconds) override { Clock::advanceTestTime((microseconds + 999) / 1000); }
+        int frames = 0;
+    };
+    testing::TestLibrary frames({50});
+    Stage first(1.0f, screensaverCamera), second(1.0f, screensaverCamera);
+    CostlySurface a, b;
+    FrameLoop loopA(first, a, frames.library, nullptr, false), loopB(second, b, frames.library, nullptr, false);
+    FrameLoop* loops[] = {&loopA, &loopB};
+    const uint32_t start = Clock::getTickCount();
+    while (Clock::getTickCount() - start < 10000) runFrames(loops, 2);
+    EXPECT_NEAR(600, a.frames, 6);
+    EXPECT_NEAR(600, b.frames, 6);
+}
+
 TEST_F(FrameLoopTest, TheBannerMovesOnlyWhereAllowedAndWanted) {
     struct Case {
         bool allowed;
