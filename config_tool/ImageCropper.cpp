@@ -3,6 +3,7 @@
 #include "config_tool/ImageCropper.h"
 
 #include "config_tool/DIB.h"
+#include "config_tool/DisplayScale.h"
 #include "config_tool/TransparentBitmap.h"
 #include "config_tool/WidgetClass.h"
 #include "image/Image.h"
@@ -19,7 +20,7 @@ const char* const CROPPER_CLASS = "Orbenta ImageCropper Class";
 
 } // namespace
 
-ImageCropper::ImageCropper(HWND parentWindow, int x, int y, int width, int height)
+ImageCropper::ImageCropper(HWND parentWindow, int x, int y, int width, int height, int dpi)
     : _parentWindow(parentWindow), _window(nullptr), _tracking(false), _editable(true), _changed(false),
       _dirty(true), _width(width), _height(height), _handleImage(nullptr), _display(nullptr), _cropped(nullptr),
       _square(CropSquare::initial(width, height)), _activeHandle(NO_HANDLE) {
@@ -27,7 +28,8 @@ ImageCropper::ImageCropper(HWND parentWindow, int x, int y, int width, int heigh
     _window = CreateWindowA(CROPPER_CLASS, "button", WS_CHILD, x, y, width, height, parentWindow, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    _handleImage = new TransparentBitmap(_window, HANDLE_BITMAP_ID, HANDLE_MASK_ID);
+    _handleImage =
+        new TransparentBitmap(_window, artworkBitmapId(HANDLE_BITMAP_ID, dpi), artworkBitmapId(HANDLE_MASK_ID, dpi));
     _hollowBrush = GetStockObject(HOLLOW_BRUSH);
     _blackPen = GetStockObject(BLACK_PEN);
     _whitePen = GetStockObject(WHITE_PEN);

@@ -34,7 +34,8 @@ public:
     static const UINT_PTR REBUILD_TIMER = 1;
     static const UINT REBUILD_PERIOD_MS = 2500;
 
-    ImageCropper(HWND parentWindow, int x, int y, int width, int height);
+    // dpi: the display's, which the handles' bitmaps are taken for.
+    ImageCropper(HWND parentWindow, int x, int y, int width, int height, int dpi = 96);
     ~ImageCropper();
     ImageCropper(const ImageCropper&) = delete;
     ImageCropper& operator=(const ImageCropper&) = delete;

@@ -41,8 +41,8 @@ int runConfigurationMode(AppState& app) {
     dialog.create();
     app.selectionView = &dialog.getTool();
     PictureFrameWindow& preview =
-        createPictureFrameWindow(app, dialog.getPreviewHost(), ConfigurationDialog::PreviewSize,
-                                 ConfigurationDialog::PreviewSize, configurationCamera);
+        createPictureFrameWindow(app, dialog.getPreviewHost(), dialog.getPreviewSize(), dialog.getPreviewSize(),
+                                 configurationCamera);
     dialog.attachPreview(preview.getStage(), preview.getWindow());
     if (app.startEmail) dialog.startEmail();
 
