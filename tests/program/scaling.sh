@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The configuration tool on scaled displays (96, 144 and 192 DPI, the system's LogPixels in a prefix of its own):
 # every bitmap control (the arrows, the colour swatches, the cropper) is as much larger as the display's scaling,
-# and the cropper's picture fills its box. Screenshots of each are kept.
+# the cropper's picture fills its box, and a drag of the crop by real input across the same share of the box
+# crops the same part of the photograph at every scaling. Screenshots of each are kept.
 set -uo pipefail
 scr=$1 wintool=$2 work=$3
 # shellcheck source=../wine/gui-test.sh
@@ -20,6 +21,8 @@ export DISPLAY=":$(tr -d '\n' <"$raw")"
 cp -a "$WINEPREFIX" "$work/prefix"
 export WINEPREFIX="$work/prefix"
 trap 'wineserver -k 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
+# The user's library, which the first start makes; kept as it is then, to start every scaling from.
+library=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta\pictureFrames" 2>/dev/null)
 
 # size_of <class> <index>: "width height" of the dialog's index-th child window of that class.
 size_of() {
@@ -38,6 +41,7 @@ for dpi in 96 144 192; do
   wineserver -k 2>/dev/null
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wineserver -w # the scaling is read when the session starts
+  if [ -d "$work/library" ]; then rm -rf "$library" && cp -a "$work/library" "$library"; fi
   xdotool mousemove 1000 5
   KELPWIRE_LOG=$(winepath -w "$work/tool-$dpi.log" 2>/dev/null) wine "$scr" >/dev/null 2>&1 &
   pid=$!
@@ -61,7 +65,36 @@ for dpi in 96 144 192; do
   fills=true
   above "${grey:-1}" 0.02 && fills=false
   check "$dpi DPI: the cropper's picture fills its box (plain grey: $grey)" $fills
+  [ -d "$work/library" ] || cp -a "$library" "$work/library"
+  # A press in the middle of the crop and a move left by a tenth of the box, in steps, as a hand drags.
+  md5sum "$library"/tex[0-9]* >"$work/textures-$dpi.md5"
+  side=$((r - l))
+  xdotool mousemove $((l + side / 2 + 1)) $((t + side / 2))
+  sleep 0.3
+  xdotool mousemove $((l + side / 2)) $((t + side / 2)) mousedown 1
+  sleep 0.3
+  for step in 1 2 3 4 5; do xdotool mousemove $((l + side / 2 - side * step / 50)) $((t + side / 2)); sleep 0.2; done
+  sleep 0.3
+  xdotool mouseup 1
+  rewritten() { ! md5sum --quiet -c "$work/textures-$dpi.md5" >/dev/null 2>&1; }
+  check "$dpi DPI: the drag rewrites the picture's texture" wait_for 10 rewritten
+  # The cropper rebuilds a changed crop on a timer of 2.5 s, which may have ticked during the drag: one more
+  # period gives the crop where the drag ended.
+  sleep 3
+  changed=$(md5sum -c "$work/textures-$dpi.md5" 2>/dev/null | sed -n 's/: FAILED$//p' | head -n 1)
+  [ -z "$changed" ] || { convert "$changed" "$work/crop-$dpi.png"; basename "$changed" >"$work/changed-$dpi"; }
   click "$dialog" 1048 # Done
   check "$dpi DPI: Done closes it" ended "$pid" 30
+done
+# The same share of the box is the same part of the photograph: the crops at 144 and 192 DPI match the one at 96
+# closely, much more closely than the crop before the drag does.
+difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }
+convert "$work/library/$(cat "$work/changed-96" 2>/dev/null)" "$work/crop-before.png" 2>/dev/null
+moved=$(difference "$work/crop-96.png" "$work/crop-before.png")
+echo "the drag changed the crop by ${moved:-?}"
+for dpi in 144 192; do
+  d=$(difference "$work/crop-96.png" "$work/crop-$dpi.png")
+  check "the crop at $dpi DPI is the one at 96 (difference ${d:-none}, the drag's ${moved:-?})" \
+    above "$(awk -v m="${moved:-0}" 'BEGIN { print m / 4 }')" "${d:-1}"
 done
 finish "screenshots in $work"
