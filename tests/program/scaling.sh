@@ -21,8 +21,11 @@ export DISPLAY=":$(tr -d '\n' <"$raw")"
 cp -a "$WINEPREFIX" "$work/prefix"
 export WINEPREFIX="$work/prefix"
 trap 'wineserver -k 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
-# The user's library, which the first start makes; kept as it is then, to start every scaling from.
+# The user's library, which the first start makes from the starter library whatever the tests before left, with
+# the settings of a first start; kept as it is then, to start every scaling from.
 library=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta\pictureFrames" 2>/dev/null)
+rm -rf "$library"
+wine reg delete 'HKCU\Software\Orbenta\Zintaro' /f >/dev/null 2>&1
 
 # size_of <class> <index>: "width height" of the dialog's index-th child window of that class.
 size_of() {
