@@ -50,6 +50,11 @@ struct Position {
     int y;
 };
 const Position CropperPosition = {395, 59};
+// The four arrows in the order they are made: which way each points, and where.
+const struct {
+    int images;
+    Position at;
+} ArrowPlaces[4] = {{0, {15, 171}}, {1, {311, 171}}, {0, {361, 171}}, {1, {655, 171}}};
 const Position ColorButtonPositions[6] = {{102, 367}, {182, 367}, {264, 367}, {102, 394}, {182, 394}, {264, 394}};
 
 // A design position in the dialog's actual font, so that the built controls stay beside the template's.
@@ -112,6 +117,9 @@ public:
 private:
     ConfigurationTool& _tool;
 };
+
+// WM_DPICHANGED, which headers for older systems lack.
+const UINT DpiChangedMessage = 0x02E0;
 
 // The DPI the window is shown at: its own where the system tells it (per monitor), else the system's.
 int windowDpi(HWND window) {
@@ -378,19 +386,51 @@ void ConfigurationDialog::addClassesToChooser() {
     _frameCombo.setSelection(0);
 }
 
+void ConfigurationDialog::placeRunTimeControls() {
+    BitmapButton* arrows[4] = {_previousFrameButton.get(), _nextFrameButton.get(), _previousPictureButton.get(),
+                               _nextPictureButton.get()};
+    for (int i = 0; i < 4; ++i) {
+        const int* ids = ArrowImages[ArrowPlaces[i].images];
+        arrows[i]->setImages(artworkBitmapId(ids[0], _dpi), artworkBitmapId(ids[1], _dpi),
+                             artworkBitmapId(ids[2], _dpi), artworkBitmapId(ids[3], _dpi));
+        const Position p = scaled(_window, ArrowPlaces[i].at);
+        arrows[i]->setPosition(p.x, p.y);
+    }
+    for (int i = 0; i < _colorButtons.getCount(); ++i) {
+        const Position p = scaled(_window, ColorButtonPositions[i]);
+        _colorButtons[i]->setPosition(p.x, p.y);
+        _colorButtons[i]->setSize(scaledForDpi(ColorButtonWidth, _dpi), scaledForDpi(ColorButtonHeight, _dpi));
+    }
+    const Position at = scaled(_window, CropperPosition);
+    _cropper->rescale(at.x, at.y, scaledForDpi(CropperSize, _dpi), _dpi);
+    if (_previewWindow != nullptr) {
+        SetWindowPos(_previewWindow, nullptr, 0, 0, getPreviewSize(), getPreviewSize(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void ConfigurationDialog::onDpiChanged(int dpi, const RECT& suggested) {
+    SetWindowPos(_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (dpi <= 0 || dpi == _dpi) return;
+    _dpi = dpi;
+    Util::printf("ConfigurationDialog::onDpiChanged()  %d DPI, bitmaps at %d %%\n", _dpi, artworkScaling(_dpi));
+    placeRunTimeControls();
+    InvalidateRect(_window, nullptr, TRUE);
+}
+
 void ConfigurationDialog::buildArrowsAndColorButtons() {
     const bool frames = _library.instanceList.getCount() > 1;
     const bool pictures = _library.textureList.getCount() > 1;
     ButtonListener* frameButtons = _pictureFrameButtons.get();
     ButtonListener* pictureButtons = _pictureButtons.get();
-    _previousFrameButton =
-        makeArrow(_window, _dpi, 0, {15, 171}, "pictureFrameLeft", frames, frameButtons, help::PREVIOUS_PICTURE_FRAME);
-    _nextFrameButton =
-        makeArrow(_window, _dpi, 1, {311, 171}, "pictureFrameRight", frames, frameButtons, help::NEXT_PICTURE_FRAME);
-    _previousPictureButton =
-        makeArrow(_window, _dpi, 0, {361, 171}, "pictureLeft", pictures, pictureButtons, help::PREVIOUS_PICTURE);
-    _nextPictureButton =
-        makeArrow(_window, _dpi, 1, {655, 171}, "pictureRight", pictures, pictureButtons, help::NEXT_PICTURE);
+    _previousFrameButton = makeArrow(_window, _dpi, ArrowPlaces[0].images, ArrowPlaces[0].at, "pictureFrameLeft",
+                                     frames, frameButtons, help::PREVIOUS_PICTURE_FRAME);
+    _nextFrameButton = makeArrow(_window, _dpi, ArrowPlaces[1].images, ArrowPlaces[1].at, "pictureFrameRight", frames,
+                                 frameButtons, help::NEXT_PICTURE_FRAME);
+    _previousPictureButton = makeArrow(_window, _dpi, ArrowPlaces[2].images, ArrowPlaces[2].at, "pictureLeft",
+                                       pictures, pictureButtons, help::PREVIOUS_PICTURE);
+    _nextPictureButton = makeArrow(_window, _dpi, ArrowPlaces[3].images, ArrowPlaces[3].at, "pictureRight", pictures,
+                                   pictureButtons, help::NEXT_PICTURE);
     for (int i = 0; i < 6; ++i) {
         SimpleButton* button = new SimpleButton(_window);
         const Position p = scaled(_window, ColorButtonPositions[i]);
@@ -477,6 +517,20 @@ INT_PTR CALLBACK ConfigurationDialog::dialogProc(HWND window, UINT message, WPAR
         return TRUE;
     case WM_COMMAND:
         return self->onCommand(LOWORD(wParam), HIWORD(wParam));
+    case DpiChangedMessage: {
+        if (!self->_cropper) return TRUE;
+        // Without a suggested frame (a message sent by hand), the frame keeps its corner and grows with the DPI.
+        RECT frame = {};
+        if (lParam != 0) {
+            frame = *reinterpret_cast<const RECT*>(lParam);
+        } else {
+            GetWindowRect(window, &frame);
+            frame.right = frame.left + MulDiv(frame.right - frame.left, HIWORD(wParam), self->_dpi);
+            frame.bottom = frame.top + MulDiv(frame.bottom - frame.top, HIWORD(wParam), self->_dpi);
+        }
+        self->onDpiChanged(HIWORD(wParam), frame);
+        return TRUE;
+    }
     default:
         return FALSE;
     }
@@ -544,6 +598,7 @@ HWND ConfigurationDialog::getPreviewHost() const { return item(IDC_PREVIEW_HOST)
 int ConfigurationDialog::getPreviewSize() const { return scaledForDpi(PreviewSize, _dpi); }
 
 void ConfigurationDialog::attachPreview(PictureFrameStage& stage, HWND previewWindow) {
+    _previewWindow = previewWindow;
     _previewControl.reset(new PreviewControl(stage));
     _tool->setPreview(_previewControl.get());
     _tool->selectPicture(0);

@@ -66,6 +66,10 @@ private:
     HWND item(int id) const { return GetDlgItem(_window, id); }
     void addClassesToChooser();
     void buildArrowsAndColorButtons();
+    // The display's scaling changed (a move to another monitor, or its setting): the suggested frame is taken and
+    // the run-time controls are sized and drawn for the new DPI.
+    void onDpiChanged(int dpi, const RECT& suggested);
+    void placeRunTimeControls();
     void registerHelpTexts(HWND previewWindow);
 
     Library& _library;
@@ -75,6 +79,7 @@ private:
     bool& _quit;
     String _exitAddress;
     HWND _window = nullptr;
+    HWND _previewWindow = nullptr;
     // The display's DPI the dialog was made for; the run-time controls and their bitmaps are sized for it.
     int _dpi = 96;
     // What the email dialog collected last, for the sending that follows it.

@@ -116,6 +116,23 @@ void ImageCropper::resetCrop() {
     UpdateWindow(_window);
 }
 
+void ImageCropper::rescale(int x, int y, int size, int dpi) {
+    const bool shown = _display != nullptr && _imagePath.getLength() > 0 && _picture.isFor(_width, _height);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (shown) getCrop(x1, y1, x2, y2);
+    _width = size;
+    _height = size;
+    SetWindowPos(_window, nullptr, x, y, size, size, SWP_NOZORDER | SWP_NOACTIVATE);
+    delete _handleImage;
+    _handleImage =
+        new TransparentBitmap(_window, artworkBitmapId(HANDLE_BITMAP_ID, dpi), artworkBitmapId(HANDLE_MASK_ID, dpi));
+    if (shown) {
+        load(_imagePath);
+        setCrop(x1, y1, x2, y2);
+    }
+    InvalidateRect(_window, nullptr, FALSE);
+}
+
 void ImageCropper::setCrop(int x1, int y1, int x2, int y2) { _square = _picture.squareOf(x1, y1, x2, y2); }
 
 void ImageCropper::getCrop(int& x1, int& y1, int& x2, int& y2) const { _picture.cornersOf(_square, x1, y1, x2, y2); }

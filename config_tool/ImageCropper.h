@@ -61,6 +61,9 @@ public:
     bool isEditable() const { return _editable; }
     void setEditable(bool editable);
     void setVisible(bool visible);
+    // The display's scaling changed: the box moves to (x, y) and becomes size pixels square, the handles are those
+    // drawn for dpi, and the picture is shown again at the new size with the same crop of the photograph.
+    void rescale(int x, int y, int size, int dpi);
     HWND getWindow() const { return _window; }
     // Builds the pending cropped image now instead of at the next timer tick.
     void flush();

@@ -27,6 +27,8 @@ library=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\
 rm -rf "$library"
 wine reg delete 'HKCU\Software\Orbenta\Zintaro' /f >/dev/null 2>&1
 
+# difference <picture> <picture>: their RMSE difference, 0 … 1.
+difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }
 # size_of <class> <index>: "width height" of the dialog's index-th child window of that class.
 size_of() {
   wintool children "$dialog" "$1" | sed -n "$(($2 + 1))p" | awk '{ print $4 - $2, $5 - $3 }'
@@ -86,12 +88,33 @@ for dpi in 96 144 192; do
   sleep 3
   changed=$(md5sum -c "$work/textures-$dpi.md5" 2>/dev/null | sed -n 's/: FAILED$//p' | head -n 1)
   [ -z "$changed" ] || { convert "$changed" "$work/crop-$dpi.png"; basename "$changed" >"$work/changed-$dpi"; }
+  if [ "$dpi" = 96 ]; then
+    # A move to a monitor of 200 %: the run-time controls are drawn for it, and the cropper shows the same picture
+    # and crop at twice the size (its left half is compared, at a size where the lines' widths do not count: this
+    # Wine leaves the template's controls as they were, where the system would scale them too, so that the arrow
+    # beside the cropper comes over its right part).
+    shot "$work/tool-96-dragged.png"
+    convert "$work/tool-96-dragged.png" -crop "$((side / 2))x${side}+$l+$t" +repage -resize '32x64!' \
+      "$work/cropper-96-dragged.png"
+    wintool dpichanged "$dialog" 192
+    dpi=192
+    sizes_scale "left arrow after the change to 192 DPI" "Orbenta Button Class" 0 30 30
+    sizes_scale "colour swatch after the change to 192 DPI" "Orbenta Button Class" 4 30 12
+    sizes_scale "cropper after the change to 192 DPI" "Orbenta ImageCropper Class" 0 256 256
+    dpi=96
+    sleep 0.5
+    shot "$work/tool-96-moved-to-192.png"
+    read -r _ l t r b <<<"$(wintool children "$dialog" "Orbenta ImageCropper Class" | head -n 1)"
+    convert "$work/tool-96-moved-to-192.png" -crop "$(((r - l) / 2))x$((b - t))+$l+$t" +repage -resize '32x64!' \
+      "$work/cropper-192-moved.png"
+    d=$(difference "$work/cropper-96-dragged.png" "$work/cropper-192-moved.png")
+    check "after the change the cropper shows the same crop, twice as large (difference ${d:-none})" above 0.06 "${d:-1}"
+  fi
   click "$dialog" 1048 # Done
   check "$dpi DPI: Done closes it" ended "$pid" 30
 done
 # The same share of the box is the same part of the photograph: the crops at 144 and 192 DPI match the one at 96
 # closely, much more closely than the crop before the drag does.
-difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }
 convert "$work/library/$(cat "$work/changed-96" 2>/dev/null)" "$work/crop-before.png" 2>/dev/null
 moved=$(difference "$work/crop-96.png" "$work/crop-before.png")
 echo "the drag changed the crop by ${moved:-?}"
