@@ -91,6 +91,7 @@ int runScreensaverMode(AppState& app) {
     ScreensaverSurface surface(window, covers);
     FrameLoop loop(window.getStage(), surface, app.library, &schedule, true);
     std::vector<const PictureFrameChooser*> monitors{&selector};
+    selector.setMonitors(&monitors);
     std::vector<std::unique_ptr<MonitorRun>> others;
     for (const auto& stage : covers.getStages()) {
         others.emplace_back(new MonitorRun(*stage, app.library, monitors));

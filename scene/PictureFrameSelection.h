@@ -7,6 +7,8 @@
 #include "scene/PictureFrameStage.h"
 #include "scene/SelectionView.h"
 
+#include <vector>
+
 namespace kw::wv {
 
 struct Library;
@@ -25,9 +27,12 @@ public:
     void select(int index);
     Library& getLibrary() { return _library; }
 
-    // The library's current one first, then random ones.
+    // The library's current one first, then random ones; beside other monitors (setMonitors), one that none of
+    // them shows where there is one.
     void chooseFirst() override;
-    void chooseNext() override { select(Random); }
+    void chooseNext() override;
+    // Every monitor's chooser, this one among them (borrowed); null: the only one.
+    void setMonitors(const std::vector<const PictureFrameChooser*>* monitors) { _monitors = monitors; }
     const PictureFrameDescription* getShown() const override;
     int getChoiceCount() const override;
 
@@ -44,6 +49,7 @@ private:
     PictureFrameStage& _stage;
     bool _preview;
     SelectionView* _view;
+    const std::vector<const PictureFrameChooser*>* _monitors = nullptr;
 };
 
 } // namespace kw::wv

@@ -44,8 +44,9 @@ TEST(MonitorChooserTest, TheWeightsLeaveOutWhatTheMonitorsShow) {
     EXPECT_EQ(2, MonitorChooser::pick(w, 79));
 }
 
-// Two monitors beside a primary one that shows frame0: through many switches no two monitors ever show the same
-// picture frame, each shows a copy on its own stage, and every other picture frame comes up.
+// Two monitors beside a primary one that starts on frame0: through many switches of each no two monitors ever
+// show the same picture frame, the two beside it each through a copy on its own stage, and every picture frame
+// comes up beside the primary one.
 TEST(MonitorChooserTest, MonitorsShowDifferentPictureFramesEachThroughItsOwnCopy) {
     testing::TestLibrary frames({50, 50, 50, 50});
     Library& library = frames.library;
@@ -55,13 +56,15 @@ TEST(MonitorChooserTest, MonitorsShowDifferentPictureFramesEachThroughItsOwnCopy
     std::vector<const PictureFrameChooser*> monitors;
     MonitorChooser a(library, left, monitors), b(library, right, monitors);
     monitors = {&primary, &a, &b};
+    primary.setMonitors(&monitors);
     primary.chooseFirst();
     Util::seedRandom(7);
     a.chooseFirst();
     b.chooseFirst();
     std::set<const PictureFrameDescription*> seen;
-    for (int round = 0; round < 40; ++round) {
-        (round % 2 ? b : a).chooseNext();
+    for (int round = 0; round < 60; ++round) {
+        PictureFrameChooser* next[] = {&a, &b, &primary};
+        next[round % 3]->chooseNext();
         ASSERT_NE(a.getShown(), nullptr);
         ASSERT_NE(b.getShown(), nullptr);
         EXPECT_NE(a.getShown(), b.getShown()) << round;
@@ -73,7 +76,7 @@ TEST(MonitorChooserTest, MonitorsShowDifferentPictureFramesEachThroughItsOwnCopy
         EXPECT_NE(onStage, a.getShown()) << "a copy, not the library's description";
         EXPECT_EQ(onStage->getName(), a.getShown()->getName());
     }
-    EXPECT_EQ(3u, seen.size()) << "frame1 … frame3 all come up";
+    EXPECT_EQ(4u, seen.size()) << "every picture frame comes up beside the primary one";
     EXPECT_EQ(left.resets, static_cast<int>(left.shown.size())) << "every choice starts a fresh scene";
 }
 
