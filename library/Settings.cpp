@@ -43,6 +43,8 @@ void loadSettings(Library& library, SystemServices& system) {
     }
     library.showHelp = true;
     system.readRegistryBool(key, String("showHelp"), library.showHelp);
+    library.allMonitors = true;
+    system.readRegistryBool(key, String("allMonitors"), library.allMonitors);
     forEachInstance(library, [&system](PictureFrameDescription& instance) {
         const String instanceKeyText = instanceKey(instance);
         uint32_t frequency = DefaultFrequency;
