@@ -7,6 +7,7 @@
 #include "foundation/String.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kw::wv {
 
@@ -58,6 +59,8 @@ struct Library {
     // Loading stopped at a file it could not parse, so the library files on disk hold more than the tables: the
     // first save of the run keeps them aside before writing.
     bool keepAsideBeforeSave = false;
+    // The library files that loading found damaged and left out.
+    std::vector<String> damagedFiles;
 };
 
 } // namespace kw::wv

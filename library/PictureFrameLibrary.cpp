@@ -1,7 +1,9 @@
 #include "library/PictureFrameLibrary.h"
 
 #include "library/LibraryCommit.h"
+#include "library/Settings.h"
 #include "library/SystemServices.h"
+#include "library/TravellingClass.h"
 #include "archive/ArchiveReader.h"
 #include "archive/EncipheredFile.h"
 #include "description/ConfigurationParser.h"
@@ -12,6 +14,7 @@
 
 #include "BuildSettings.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,20 +162,14 @@ PictureFrameDescription* takeFirstInstance(HashTable<PictureFrameDescription*>& 
     return all[0];
 }
 
-void offerDownload(const String& className, SystemServices& system) {
-    if (!system.askYesNo(String("You don't have the picture frame needed\nWould you like to go get it?"),
-                         String("Missing Picture Frame"))) {
-        return;
-    }
-    system.openInBrowser(downloadAddress(className));
-}
-
 // A received picture is on the disk before the library's files name it.
-bool extractPicture(ArchiveReader& archive, const Path& file, SystemServices& system) {
+bool extractPicture(ArchiveReader& archive, const Path& file, SystemServices& system, int& writeError) {
     if (!archive.extractFile("texture", file.getText())) {
+        writeError = archive.getWriteError();
         return false;
     }
     if (!system.flushFile(file.getString())) {
+        writeError = errno != 0 ? errno : EIO;
         Util::printf("Couldn't write %s\n", file.getText());
         return false;
     }
@@ -200,20 +197,9 @@ private:
     bool _kept = false;
 };
 
-// Extracts the two entries and parses the instance; null (logged) when any of it fails.
-PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& archive, const String& textureName,
-                                              String& imageFile, ExtractedFiles& extracted, SystemServices& system) {
-    extracted.addPicture(textureName);
-    if (!extractPicture(archive, Path(textureName), system)) {
-        return nullptr;
-    }
-    if (!freeImageFile(library, imageFile)) {
-        return nullptr;
-    }
-    extracted.addPicture(imageFile);
-    if (!extractPicture(archive, Path(imageFile), system)) {
-        return nullptr;
-    }
+// The extracted "instance" file's first picture frame; null (logged) when it holds none or does not parse. Its
+// class need not be installed yet; one that is makes the picture frame a copy of it.
+PictureFrameDescription* parseReceivedInstance(Library& library, const String& file, InstallOutcome& failure) {
     ConfigurationParser parser;
     HashTable<PictureFrameDescription*> local;
     parser.setAllowMissingClass(true);
@@ -221,6 +207,7 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
     parser.setAllowMissingClass(false);
     Util::printf("instances.getCount() = %d\n", local.getCount());
     PictureFrameDescription* instance = takeFirstInstance(local);
+    failure = InstallOutcome::failed(InstallReason::NoPictureFrame, file);
     if (!parsed) {
         Util::printf("parse error \"%s\"\n", parser.getParseError().getText());
         delete instance;
@@ -230,6 +217,53 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
         Util::printf("The archive holds no picture frame\n");
     }
     return instance;
+}
+
+// The reason an archive that cannot be used gives: the file, or the archive itself, or its picture frame.
+InstallOutcome archiveFailure(const ArchiveReader& archive, const String& file) {
+    switch (archive.getStatus()) {
+    case Archive::Status::Unreadable:
+    case Archive::Status::NotOpened:
+        return InstallOutcome::failed(InstallReason::Unreadable, file);
+    case Archive::Status::NotAnArchive:
+        return InstallOutcome::failed(InstallReason::NotAnArchive, file);
+    case Archive::Status::CutShort:
+        return InstallOutcome::failed(InstallReason::CutShort, file);
+    case Archive::Status::Opened:
+        break;
+    }
+    return InstallOutcome::failed(InstallReason::NoPictureFrame, file);
+}
+
+// An instance text larger than this is no picture frame description.
+const uint32_t MaxInstanceBytes = 64u << 10;
+
+// Extracts the two entries and parses the instance; null (logged, with the reason in failure) when any of it
+// fails.
+PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& archive, const String& file,
+                                              const String& textureName, String& imageFile,
+                                              ExtractedFiles& extracted, SystemServices& system,
+                                              InstallOutcome& failure) {
+    int writeError = 0;
+    extracted.addPicture(textureName);
+    if (archive.getFile("texture") == nullptr) {
+        failure = archiveFailure(archive, file);
+        return nullptr;
+    }
+    if (!extractPicture(archive, Path(textureName), system, writeError)) {
+        failure = InstallOutcome::failed(writeFailure(writeError), file);
+        return nullptr;
+    }
+    if (!freeImageFile(library, imageFile)) {
+        failure = InstallOutcome::failed(InstallReason::LibraryFull, file);
+        return nullptr;
+    }
+    extracted.addPicture(imageFile);
+    if (!extractPicture(archive, Path(imageFile), system, writeError)) {
+        failure = InstallOutcome::failed(writeFailure(writeError), file);
+        return nullptr;
+    }
+    return parseReceivedInstance(library, file, failure);
 }
 
 // Enters the new picture and the renamed instance into the tables and lists; false (with nothing of either
@@ -276,23 +310,27 @@ bool loadPictureFrames(Library& library) {
     }
     ConfigurationParser parser;
     bool complete = true;
+    // A damaged file is named and left out; the rest of the library is still read and shown.
+    auto read = [&](const char* name) {
+        if (!isReadable(name, pictures) || !parseInto(parser, name, library)) {
+            Util::printf("The library file \"%s\" is damaged; the rest of the library is read without it\n", name);
+            library.damagedFiles.push_back(String(name));
+            complete = false;
+        }
+    };
     for (int i = 0; i < entries.getCount(); ++i) {
         const String& name = entries[i]->getString();
-        if (complete && isClassFileName(name)) {
-            complete = isReadable(name.getText(), pictures) && parseInto(parser, name.getText(), library);
+        if (isClassFileName(name)) {
+            read(name.getText());
         }
         delete entries[i];
     }
-    if (complete) {
-        complete = isReadable(InstancesFile, pictures) && parseInto(parser, InstancesFile, library);
+    read(InstancesFile);
+    for (TextureDescription* texture : valuesOf(library.textures)) {
+        library.textureList.append(texture);
     }
-    if (complete) {
-        for (TextureDescription* texture : valuesOf(library.textures)) {
-            library.textureList.append(texture);
-        }
-        for (PictureFrameDescription* instance : valuesOf(library.instances)) {
-            library.instanceList.append(instance);
-        }
+    for (PictureFrameDescription* instance : valuesOf(library.instances)) {
+        library.instanceList.append(instance);
     }
     library.keepAsideBeforeSave = library.keepAsideBeforeSave || !complete;
     return complete;
@@ -329,33 +367,45 @@ bool saveDescriptions(Library& library, SystemServices& system) {
     return commitLibraryFiles({{InstancesFile, instances}, {TexturesFile, textures}}, system);
 }
 
-InstallResult installArchive(Library& library, const String& file, SystemServices& system) {
+InstallOutcome installArchive(Library& library, const String& file, SystemServices& system) {
     ArchiveReader archive(file.getText());
     ExtractedFiles extracted;
+    const ArchiveReader::File* entry = archive.getFile("instance");
+    if (entry == nullptr || entry->size > MaxInstanceBytes) {
+        return archiveFailure(archive, file);
+    }
     if (!archive.extractFile("instance")) {
-        return InstallResult::NotInstalled;
+        return InstallOutcome::failed(writeFailure(archive.getWriteError()), file);
     }
     String textureName;
     if (!freeTextureName(library, textureName)) {
         Util::printf("Couldn't find a free texture name\n");
-        return InstallResult::NotInstalled;
+        return InstallOutcome::failed(InstallReason::LibraryFull, file);
     }
     String imageFile;
+    InstallOutcome failure;
     PictureFrameDescription* instance =
-        readReceivedInstance(library, archive, textureName, imageFile, extracted, system);
+        readReceivedInstance(library, archive, file, textureName, imageFile, extracted, system, failure);
     if (instance == nullptr) {
-        return InstallResult::NotInstalled;
+        return failure;
     }
     if (!library.classes.containsKey(&instance->getClassName())) {
-        offerDownload(instance->getClassName(), system);
+        InstallOutcome received = installReceivedClass(library, archive, instance->getClassName(), system);
         delete instance;
-        return InstallResult::ClassMissing;
+        if (received.result != InstallResult::Installed) {
+            return received;
+        }
+        // Read again, the picture frame starts as a copy of the class that came with it.
+        instance = parseReceivedInstance(library, file, failure);
+        if (instance == nullptr) {
+            return failure;
+        }
     }
     String instanceName;
     if (!freeName(library.instances, "inst%04d", instanceName)) {
         Util::printf("Couldn't find a free instance name\n");
         delete instance;
-        return InstallResult::NotInstalled;
+        return InstallOutcome::failed(InstallReason::LibraryFull, file);
     }
     auto* texture = new TextureDescription();
     texture->setName(textureName);
@@ -363,22 +413,29 @@ InstallResult installArchive(Library& library, const String& file, SystemService
     texture->setSource(imageFile);
     texture->setCrop(0, 0, 255, 255);
     if (!adopt(library, instance, texture, instanceName)) {
-        return InstallResult::NotInstalled;
+        return InstallOutcome::failed(InstallReason::LibraryFull, file);
     }
     extracted.keepPictures();
-    return InstallResult::Installed;
+    return InstallOutcome::installed();
 }
 
 InstallResult runInstallation(Library& library, const String& file, SystemServices& system) {
-    InstallResult result = installArchive(library, file, system);
-    if (result == InstallResult::Installed) {
-        system.showInformation(String("Zintaro picture frame was successfully installed"), String("Zintaro"));
-        saveDescriptions(library, system);
-        library.currentIndex = library.instanceList.getCount() - 1;
-    } else if (result == InstallResult::NotInstalled) {
-        system.showInformation(String("Zintaro picture frame was not installed"), String("Zintaro"));
+    InstallOutcome outcome = installArchive(library, file, system);
+    if (outcome.result == InstallResult::ClassMissing) {
+        Util::printf("Installing \"%s\": the picture frame class \"%s\" is missing\n", file.getText(),
+                     outcome.detail.getText());
+        askAboutMissingClass(outcome.detail, String(ZT_DOWNLOAD_PAGE), system);
+        return outcome.result;
     }
-    return result;
+    if (outcome.result == InstallResult::Installed) {
+        library.currentIndex = library.instanceList.getCount() - 1;
+        saveDescriptions(library, system);
+        saveSettings(library, system);
+    }
+    const String message = installMessage(outcome, library.workingDirectory);
+    Util::printf("Installing \"%s\": %s\n", file.getText(), message.getText());
+    system.showInformation(message, String("Zintaro"));
+    return outcome.result;
 }
 
 bool freeTextureName(const Library& library, String& name) {
@@ -405,9 +462,24 @@ bool freeImageFile(const Library& library, String& imageFile) {
     return false;
 }
 
-String downloadAddress(const String& className) {
+void askAboutMissingClass(const String& className, const String& downloadPage, SystemServices& system) {
+    if (downloadPage.getLength() == 0) {
+        if (system.askYesNo(missingClassText(className), String("Missing Picture Frame"))) {
+            system.openInBrowser(system.getGuideAddress());
+        }
+        return;
+    }
+    String question;
+    question.format("You don't have the picture frame \"%s\" needed\nWould you like to go get it?",
+                    className.getText());
+    if (system.askYesNo(question, String("Missing Picture Frame"))) {
+        system.openInBrowser(downloadAddress(downloadPage, className));
+    }
+}
+
+String downloadAddress(const String& downloadPage, const String& className) {
     static const char Hex[] = "0123456789ABCDEF";
-    String address(ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=");
+    String address(downloadPage);
     for (int i = 0; i < className.getLength(); ++i) {
         unsigned char c = static_cast<unsigned char>(className[i]);
         bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||

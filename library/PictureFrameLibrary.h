@@ -3,6 +3,7 @@
 // fresh names. The current directory is the library's working directory throughout.
 #pragma once
 
+#include "library/InstallOutcome.h"
 #include "library/Library.h"
 #include "foundation/String.h"
 
@@ -14,8 +15,9 @@ namespace kw::wv {
 
 class SystemServices;
 
-// False when a file failed to parse, or "instances.cfg" or "textures.cfg" is blank beside pictures: loading
-// stopped there and the lists stay empty. A committed save that did not finish is finished first.
+// False when a file failed to parse, or "instances.cfg" or "textures.cfg" is blank beside pictures: that file is
+// named in library.damagedFiles and the log, and the rest of the library is read and listed (what the damaged
+// file held before its fault stays in too). A committed save that did not finish is finished first.
 bool loadPictureFrames(Library& library);
 
 // Writes "instances.cfg" (the instance list) and "textures.cfg" (the texture table) as one change (LibraryCommit):
@@ -23,17 +25,14 @@ bool loadPictureFrames(Library& library);
 // stopped after its commit point is finished by the next loading. False when the old files are kept.
 bool saveDescriptions(Library& library, SystemServices& system);
 
-enum class InstallResult {
-    Installed,
-    NotInstalled,
-    // The received picture frame's class is not installed; the user was asked about the download page and the
-    // process ends without saving.
-    ClassMissing
-};
-InstallResult installArchive(Library& library, const String& file, SystemServices& system);
+// Adds a received picture frame archive to the library under fresh names, with its class when the library lacks
+// it and the archive carries it. The outcome says why when it does not.
+InstallOutcome installArchive(Library& library, const String& file, SystemServices& system);
 
-// The installation run mode: installs, tells the user the outcome, and after success saves the library and makes
-// the new picture frame current (the configuration tool then opens on it).
+// The installation run mode: installs, tells the user the outcome with its reason (and logs it), and after
+// success saves the library and makes the new picture frame current, in the settings too, so that the
+// configuration tool and the next screensaver start open on it. A missing class is a question of its own
+// ("Missing Picture Frame"), after which the process ends without saving.
 InstallResult runInstallation(Library& library, const String& file, SystemServices& system);
 
 // A name for a new picture: the first "tex%04d" that no texture description has and no file of the working
@@ -46,9 +45,15 @@ bool freeTextureName(const Library& library, String& name);
 // for received and for the user's own pictures. False when all hundred are taken.
 bool freeImageFile(const Library& library, String& imageFile);
 
-// The download page of a class: blanks become '_', and every other character that is not a plain letter, digit,
-// '-', '.', '_' or '~' is percent-encoded, since the name comes from a stranger's archive.
-String downloadAddress(const String& className);
+// The "Missing Picture Frame" question. Without a download page (the default build's) it names the class, says
+// the sender can send it again from a current Zintaro, and Yes opens the user guide; a build that names a download
+// page asks whether to go get the class there.
+void askAboutMissingClass(const String& className, const String& downloadPage, SystemServices& system);
+
+// The download page of a class: the page's address with the class name appended, in which blanks become '_' and
+// every other character that is not a plain letter, digit, '-', '.', '_' or '~' is percent-encoded, since the
+// name comes from a stranger's archive.
+String downloadAddress(const String& downloadPage, const String& className);
 
 // The enciphered form of a description file, in memory, so that it reaches the disk whole or not at all.
 std::string encipheredText(const std::function<void(std::ostream&)>& writeBlocks);

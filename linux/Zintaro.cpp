@@ -65,7 +65,12 @@ bool openLibrary(Library& library, const LinuxPlaces& places, SystemServices& sy
                      error.message().c_str());
         return false;
     }
-    loadPictureFrames(library);
+    if (!loadPictureFrames(library)) {
+        for (const String& file : library.damagedFiles) {
+            std::fprintf(stderr, "zintaro: the library file %s/%s is damaged; playing the rest of the library\n",
+                         places.libraryFolder.getText(), file.getText());
+        }
+    }
     return true;
 }
 
@@ -152,7 +157,7 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     const String archive(fs::absolute(options.archiveFile.getText(), ignored).string().c_str());
     Util::seedRandom(Clock::getTickCount());
-    LinuxServices services(places.settingsFile, std::getenv("DISPLAY") != nullptr);
+    LinuxServices services(places.settingsFile, std::getenv("DISPLAY") != nullptr, places.guideFile);
     Library library;
     if (!openLibrary(library, places, services)) return 1;
     loadSettings(library, services);

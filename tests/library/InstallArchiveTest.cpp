@@ -39,7 +39,7 @@ protected:
     }
 
     InstallResult install(const char* name = "received.pfa") {
-        return installArchive(*library, String(path(name).c_str()), system);
+        return installArchive(*library, String(path(name).c_str()), system).result;
     }
 
     std::set<std::string> folderFiles() const {
@@ -132,47 +132,63 @@ TEST_F(InstallArchiveTest, TakenImageNamesLeadToTenRandomNumbers) {
     EXPECT_EQ(texture("tex0003"), nullptr);
 }
 
-TEST_F(InstallArchiveTest, MissingClassAsksAndOpensTheEncodedDownloadPage) {
+// Neither installed nor in the archive: the question names the class and says who can help; Yes opens the user
+// guide, and nothing is installed either way.
+TEST_F(InstallArchiveTest, MissingClassNamesItAndOffersTheGuide) {
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        system = kw::test::RecordingSystem();
+        system.answerYes = yes;
+        system.guide = "C:\\windows\\Orbenta\\Zintaro.html";
+        writeReceived("stranger.pfa", "Silver Frame");
+
+        EXPECT_EQ(runInstallation(*library, String(path("stranger.pfa").c_str()), system),
+                  InstallResult::ClassMissing);
+        ASSERT_EQ(system.questions.size(), 1u);
+        EXPECT_EQ(system.questions[0].caption, "Missing Picture Frame");
+        EXPECT_EQ(system.questions[0].text, missingClassText(String("Silver Frame")).getText());
+        EXPECT_NE(system.questions[0].text.find("\"Silver Frame\""), std::string::npos);
+        EXPECT_NE(system.questions[0].text.find("send it again from a current Zintaro"), std::string::npos);
+        EXPECT_EQ(system.addresses, yes ? std::vector<std::string>{system.guide} : std::vector<std::string>{});
+        EXPECT_TRUE(system.messages.empty());
+        EXPECT_EQ(library->instances.getCount(), 1);
+        EXPECT_EQ(library->textures.getCount(), 2);
+        EXPECT_FALSE(std::filesystem::exists(path("tex0001")));
+    }
+}
+
+// A build that names a download page offers it, with the class name encoded.
+TEST_F(InstallArchiveTest, ABuildsDownloadPageGetsTheEncodedClassName) {
     struct Case {
-        const char* className; // as the instance file writes it
+        const char* className;
         bool yes;
         const char* encoded; // null: nothing opened
     };
     const Case cases[] = {
         {"Silver Frame", true, "Silver_Frame"},
-        {"A&B \\\"x\\\" 5% a/b", true, "A%26B_%22x%22_5%25_a%2Fb"},
+        {"A&B \"x\" 5% a/b", true, "A%26B_%22x%22_5%25_a%2Fb"},
         {"Silver Frame", false, nullptr},
     };
+    const String page("http://www.vendor.example/download.php?_pictureFrame=");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);
         system = kw::test::RecordingSystem();
         system.answerYes = c.yes;
         system.shellResult = 2;
         clearLog();
-        writeReceived("stranger.pfa", c.className);
-
-        EXPECT_EQ(install("stranger.pfa"), InstallResult::ClassMissing);
-        EXPECT_EQ(system.questions, (std::vector<kw::test::RecordingSystem::Box>{
-                                        {"You don't have the picture frame needed\nWould you like to go get it?",
-                                         "Missing Picture Frame"}}));
+        askAboutMissingClass(String(c.className), page, system);
+        ASSERT_EQ(system.questions.size(), 1u);
+        EXPECT_EQ(system.questions[0].text, std::string("You don't have the picture frame \"") + c.className +
+                                                "\" needed\nWould you like to go get it?");
         if (c.encoded != nullptr) {
-            EXPECT_EQ(system.addresses,
-                      std::vector<std::string>{std::string(ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=") +
-                                               c.encoded});
+            EXPECT_EQ(system.addresses, std::vector<std::string>{std::string(page.getText()) + c.encoded});
             EXPECT_TRUE(logged("ShellExecute reported an error (2); this might not be the case though\n"));
         } else {
             EXPECT_TRUE(system.addresses.empty());
         }
-        EXPECT_EQ(library->instances.getCount(), 1);
-        EXPECT_EQ(library->textures.getCount(), 2);
     }
-}
-
-TEST_F(InstallArchiveTest, DownloadAddressOfTheInstalledClasses) {
-    EXPECT_EQ(downloadAddress(String("Gold Frame")), ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=Gold_Frame");
-    EXPECT_EQ(downloadAddress(String("Jiglet")), ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=Jiglet");
-    EXPECT_EQ(downloadAddress(String("a\tb\xe9?#")),
-              ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=a%09b%E9%3F%23");
+    EXPECT_EQ(std::string(downloadAddress(page, String("a\tb\xe9?#")).getText()),
+              std::string(page.getText()) + "a%09b%E9%3F%23");
 }
 
 TEST_F(InstallArchiveTest, UnusableArchivesAreNotInstalled) {
@@ -237,8 +253,8 @@ TEST_F(InstallArchiveTest, InstallationModeTellsTheUserSavesAndMakesTheNewFrameC
     system = kw::test::RecordingSystem();
     const std::string saved = readFile("instances.cfg");
     EXPECT_EQ(runInstallation(*library, String(path("absent.pfa").c_str()), system), InstallResult::NotInstalled);
-    EXPECT_EQ(system.messages, (std::vector<kw::test::RecordingSystem::Box>{
-                                   {"Zintaro picture frame was not installed", "Zintaro"}}));
+    ASSERT_EQ(system.messages.size(), 1u);
+    EXPECT_EQ(system.messages[0].text.rfind("Zintaro picture frame was not installed\nThe file \"", 0), 0u);
     EXPECT_EQ(readFile("instances.cfg"), saved);
 }
 

@@ -75,7 +75,8 @@ xdotool mousemove 512 384
 "$module" --install "$work/no such file.pfa" >"$work/install.log" 2>&1 &
 pid=$!
 children+=("$pid")
-dialog() { xwininfo -root -tree | grep -q '"Zintaro": ("xmessage"'; }
+# zenity's where the machine has it, else xmessage's.
+dialog() { xwininfo -root -tree | grep -qE '"Zintaro": \("(xmessage|zenity)"'; }
 check "a dialog says the outcome" wait_for 10 dialog
 xdotool key Return
 check "Return closes it, and the run fails" ends 10 1
