@@ -6,6 +6,7 @@
 
 #include "BuildSettings.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -208,6 +209,72 @@ TEST_F(InstallArchiveTest, UnusableArchivesAreNotInstalled) {
     EXPECT_TRUE(system.questions.empty());
 }
 
+// Every way an archive fails names its reason, in the outcome and in the one box the user sees.
+TEST_F(InstallArchiveTest, EveryFailureNamesItsReason) {
+    writeUnusableArchives("received.pfa");
+    std::filesystem::create_directory(path("folder.pfa"));
+    const std::string whole = readFile("received.pfa");
+    writeFile("header.pfa", whole.substr(0, 6));
+    std::string version = whole;
+    version[7] = 0x40;
+    writeFile("version.pfa", version);
+    writeFile("nothing.pfa", "");
+    const struct Case {
+        const char* archive;
+        InstallReason reason;
+        const char* says;
+    } cases[] = {
+        {"absent.pfa", InstallReason::Unreadable, "The file \"%s\" cannot be read."},
+        {"folder.pfa", InstallReason::Unreadable, "The file \"%s\" cannot be read."},
+        {"text.pfa", InstallReason::NotAnArchive, "\"%s\" is no Zintaro picture frame archive."},
+        {"version.pfa", InstallReason::NotAnArchive, "\"%s\" is no Zintaro picture frame archive."},
+        {"truncated.pfa", InstallReason::CutShort, "The archive \"%s\" is cut short"},
+        {"header.pfa", InstallReason::CutShort, "The archive \"%s\" is cut short"},
+        {"nothing.pfa", InstallReason::CutShort, "The archive \"%s\" is cut short"},
+        {"noInstance.pfa", InstallReason::NoPictureFrame, "The archive \"%s\" holds no picture frame"},
+        {"noTexture.pfa", InstallReason::NoPictureFrame, "The archive \"%s\" holds no picture frame"},
+        {"empty.pfa", InstallReason::NoPictureFrame, "The archive \"%s\" holds no picture frame"},
+        {"broken.pfa", InstallReason::NoPictureFrame, "The archive \"%s\" holds no picture frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        system = kw::test::RecordingSystem();
+        const String file(path(c.archive).c_str());
+        EXPECT_EQ(installArchive(*library, file, system).reason, c.reason);
+        EXPECT_EQ(runInstallation(*library, file, system), InstallResult::NotInstalled);
+        ASSERT_EQ(system.messages.size(), 1u);
+        String says;
+        says.format(c.says, file.getText());
+        EXPECT_EQ(system.messages[0].text.rfind(std::string("Zintaro picture frame was not installed\n") +
+                                                    says.getText(), 0), 0u)
+            << system.messages[0].text;
+        EXPECT_TRUE(logged(std::string("Installing \"") + file.getText() + "\": " + system.messages[0].text + "\n"));
+    }
+    EXPECT_EQ(library->instances.getCount(), 1);
+}
+
+// Writing the library fails in two ways a user can act on: a full disk, and a folder that cannot be written.
+TEST_F(InstallArchiveTest, WriteFailuresNameTheDiskOrTheLibrary) {
+    EXPECT_EQ(writeFailure(ENOSPC), InstallReason::DiskFull);
+    for (int error : {EACCES, EROFS, EPERM, EIO, 0}) {
+        EXPECT_EQ(writeFailure(error), InstallReason::LibraryNotWritable) << error;
+    }
+    const String folder("C:\\Users\\me\\AppData\\Roaming\\Orbenta\\pictureFrames");
+    EXPECT_EQ(std::string(installMessage(InstallOutcome::failed(InstallReason::DiskFull, String("a.pfa")), folder)
+                              .getText()),
+              std::string("Zintaro picture frame was not installed\nThe disk is full: there is no room for it in the "
+                          "library \"") + folder.getText() + "\".");
+    EXPECT_EQ(std::string(installMessage(InstallOutcome::failed(InstallReason::LibraryNotWritable, String("a.pfa")),
+                                         folder).getText()),
+              std::string("Zintaro picture frame was not installed\nThe library \"") + folder.getText() +
+                  "\" cannot be written.");
+    EXPECT_EQ(std::string(installMessage(InstallOutcome::failed(InstallReason::ClassNotInstalled, String("Jiglet"),
+                                                                String("its mesh \"J.msh\" cannot be read")),
+                                         folder).getText()),
+              "Zintaro picture frame was not installed\nIts picture frame class \"Jiglet\" came with it but cannot be "
+              "installed: its mesh \"J.msh\" cannot be read.");
+}
+
 TEST_F(InstallArchiveTest, FullNameTablesFailTheInstallation) {
     for (const char* table : {"textures", "instances"}) {
         SCOPED_TRACE(table);
@@ -244,6 +311,9 @@ TEST_F(InstallArchiveTest, InstallationModeTellsTheUserSavesAndMakesTheNewFrameC
                                    {"Zintaro picture frame was successfully installed", "Zintaro"}}));
     EXPECT_EQ(library->currentIndex, library->instanceList.getCount() - 1);
     EXPECT_EQ(library->instanceList[library->currentIndex], instance("inst0001"));
+    EXPECT_EQ(system.texts.at(kw::test::RecordingSystem::valueName(String("Software\\Orbenta\\Zintaro"),
+                                                                   String("currentPictureFrame"))),
+              "inst0001");
     EXPECT_EQ(readFile("instances.cfg").substr(0, 4), "kwcr");
     Library reread;
     ASSERT_TRUE(loadPictureFrames(reread));
