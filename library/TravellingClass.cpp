@@ -263,9 +263,10 @@ bool ReceivedClass::checkFiles(const PictureFrameDescription& frameClass, String
             return false;
         }
     }
-    for (const String* required : {&frameClass.getMeshFile(), &frameClass.getSkeletonFile(), &frameClass.getArchive()}) {
-        if (required->getLength() > 0 && _entries.count(required->getText()) == 0) {
-            why.format("its file \"%s\" did not come with it", required->getText());
+    const String* required[] = {&frameClass.getMeshFile(), &frameClass.getSkeletonFile(), &frameClass.getArchive()};
+    for (const String* file : required) {
+        if (file->getLength() > 0 && _entries.count(file->getText()) == 0) {
+            why.format("its file \"%s\" did not come with it", file->getText());
             return false;
         }
     }

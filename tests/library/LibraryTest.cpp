@@ -100,7 +100,9 @@ TEST_F(LoadTest, ABrokenFileIsNamedAndTheRestIsRead) {
     };
     for (const Case& c : {Case{"b.cfg", "PictureFrame \"B\" { Mesh }", 1},
                           Case{"instances.cfg",
-                               "PictureFrameInstance \"A\" \"inst0000\" { }\nPictureFrameInstance \"A\" \"x\" { Color }", 1},
+                               "PictureFrameInstance \"A\" \"inst0000\" { }\n"
+                               "PictureFrameInstance \"A\" \"x\" { Color }",
+                               1},
                           Case{"instances.cfg", "PictureFrameInstance \"A\" \"inst0000\" { Color }", 0}}) {
         SCOPED_TRACE(c.broken);
         std::filesystem::remove("b.cfg");

@@ -186,7 +186,9 @@ TEST_F(TravellingClassTest, HostileClassEntriesLeaveTheLibraryAsItWas) {
         {"a class file that does not parse", [&](Entries& e) { e[classEntry] = "PictureFrame \"Jiglet\" { Mesh"; },
          "its class file \"Jiglet.cfg\" does not parse"},
         {"a class of another name",
-         [&](Entries& e) { e[classEntry] = replaced(classText(), "PictureFrame \"Jiglet\"", "PictureFrame \"Other\""); },
+         [&](Entries& e) {
+             e[classEntry] = replaced(classText(), "PictureFrame \"Jiglet\"", "PictureFrame \"Other\"");
+         },
          "does not describe the picture frame \"Jiglet\" alone"},
         {"a class file with a picture frame of its own",
          [&](Entries& e) { e[classEntry] = classText() + "PictureFrameInstance \"Jiglet\" \"inst0099\" { }\n"; },
