@@ -49,19 +49,35 @@ bool endsWithCfg(const std::string& name) {
     return name.size() > 4 && lowered(name.substr(name.size() - 4)) == ".cfg";
 }
 
-// A name that can only mean a file of the library's own folder, and none of the user's own files.
+// Windows opens a device for these names, whatever their extension.
+bool isDeviceName(const std::string& low) {
+    const std::string stem = low.substr(0, low.find('.'));
+    static const char* const Devices[] = {"con", "prn", "aux", "nul", "clock$", "conin$", "conout$"};
+    for (const char* device : Devices) {
+        if (stem == device) {
+            return true;
+        }
+    }
+    return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
+           stem[3] >= '0' && stem[3] <= '9';
+}
+
+// A name that can only mean a file of the library's own folder on either system, and none of the user's own
+// files.
 bool isPlainName(const String& name) {
     const std::string n(name.getText());
-    if (n.empty() || n.size() + std::string(ClassEntryPrefix).size() >= 64 || n.find("..") != std::string::npos) {
+    if (n.empty() || n.size() + std::string(ClassEntryPrefix).size() >= 64 || n.find("..") != std::string::npos ||
+        n.back() == '.' || n.back() == ' ') {
         return false;
     }
     for (char c : n) {
-        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) {
+        if (std::string("/\\:*?\"<>|").find(c) != std::string::npos || static_cast<unsigned char>(c) < 32) {
             return false;
         }
     }
     const std::string low = lowered(n);
-    return !isUserLibraryFile(name) && low != "instance" && low != "library.commit" && low != StagingFolder;
+    return !isUserLibraryFile(name) && !isDeviceName(low) && low != "instance" && low != "library.commit" &&
+           low != StagingFolder;
 }
 
 void addOnce(std::vector<String>& names, const String& name) {
@@ -291,7 +307,10 @@ bool ReceivedClass::checkFiles(const PictureFrameDescription& frameClass, String
         if (_entries.count(picture.getText()) == 0) {
             continue;
         }
-        std::unique_ptr<Image> image(JPEG::load(staged(picture.getText()).c_str()));
+        // Read as the figure reads it, fitted while decoding: a stranger's picture may claim any size.
+        int width = 0;
+        int height = 0;
+        std::unique_ptr<Image> image(JPEG::loadForFit(staged(picture.getText()).c_str(), 256, 256, width, height));
         if (image == nullptr) {
             why.format("its picture \"%s\" cannot be read", picture.getText());
             return false;

@@ -232,7 +232,10 @@ install_friend() { # <name> <archive>
 friend_library=$(ZT_WINE_DIR="$friend" "$run" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')
 friend_library=$(WINEPREFIX="$friend/prefix" winepath -u "$friend_library\Orbenta\pictureFrames" 2>/dev/null)
 check "the friend lacks the class" test ! -e "$friend/prefix/drive_c/windows/Orbenta/pictureFrames/SenderOnly.cfg"
-same "the sent picture frame is the one of the class only the sender has" "$own_frame" "$frame"
+for archive in "$attached" "$saved"; do
+  check "$(basename "$(dirname "$archive")"): the archive carries the class only the sender has" \
+    grep -qa 'class\.SenderOnly\.cfg' "$archive"
+done
 install_friend "friend-mailed" "$attached"
 for f in SenderOnly.cfg SenderOnly.msh SenderOnly.skl SenderOnly.pfa; do
   check "friend: the class came with it: $f" cmp -s "$sender_folder/$f" "$friend_library/$f"
