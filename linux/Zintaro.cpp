@@ -67,7 +67,7 @@ bool openLibrary(Library& library, const LinuxPlaces& places, SystemServices& sy
     }
     if (!loadPictureFrames(library)) {
         for (const String& file : library.damagedFiles) {
-            std::fprintf(stderr, "zintaro: the library file %s/%s is damaged; playing the rest of the library\n",
+            std::fprintf(stderr, "zintaro: the library file %s/%s is damaged; the rest of the library is used\n",
                          places.libraryFolder.getText(), file.getText());
         }
     }
