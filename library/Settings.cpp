@@ -12,6 +12,7 @@ namespace {
 const int DefaultFrequency = 50;
 // The current picture frame by name, beside its position ("index"), which older copies read.
 const char* const CurrentFrameValue = "currentPictureFrame";
+const char* const CurrentFrameIndexValue = "currentPictureFrameIndex";
 const int DefaultTime = 50;
 
 String instanceKey(const PictureFrameDescription& instance) {
@@ -43,9 +44,12 @@ void loadSettings(Library& library, SystemServices& system) {
     if (system.readRegistryDword(key, String("index"), index)) {
         library.currentIndex = static_cast<int>(index);
     }
-    // The list follows the table's order, which a new picture frame changes: the name finds the frame again.
+    // The list follows the table's order, which a new picture frame changes: the name finds the frame again. It
+    // counts only beside the index it was saved with; an index another copy of the program wrote wins.
     String current;
-    if (system.readRegistryString(key, String(CurrentFrameValue), current)) {
+    uint32_t savedWith = 0;
+    if (system.readRegistryString(key, String(CurrentFrameValue), current) &&
+        system.readRegistryDword(key, String(CurrentFrameIndexValue), savedWith) && savedWith == index) {
         for (int i = 0; i < library.instanceList.getCount(); ++i) {
             if (library.instanceList[i]->getName() == current) {
                 library.currentIndex = i;
@@ -87,6 +91,7 @@ void saveSettings(const Library& library, SystemServices& system) {
     if (library.currentIndex >= 0 && library.currentIndex < library.instanceList.getCount()) {
         system.writeRegistryString(key, String(CurrentFrameValue),
                                    library.instanceList[library.currentIndex]->getName());
+        system.writeRegistryDword(key, String(CurrentFrameIndexValue), static_cast<uint32_t>(library.currentIndex));
     }
     forEachInstance(library, [&system](PictureFrameDescription& instance) {
         const String instanceKeyText = instanceKey(instance);

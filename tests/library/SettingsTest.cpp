@@ -74,6 +74,7 @@ TEST_F(SettingsTest, SaveWritesIndexEveryInstanceAndTheColours) {
 
     std::map<std::string, uint32_t> expected = {
         {value(Main, "index"), 1},
+        {value(Main, "currentPictureFrameIndex"), 1},
         {value("Software\\Orbenta\\Zintaro\\Instances\\inst0000", "frequency"), 12},
         {value("Software\\Orbenta\\Zintaro\\Instances\\inst0000", "time"), 50},
         {value(Third, "frequency"), 50},
@@ -111,8 +112,12 @@ TEST_F(SettingsTest, TheCurrentPictureFrameIsFoundByItsName) {
     loadSettings(*reloaded, system);
     EXPECT_EQ(reloaded->instanceList[reloaded->currentIndex]->getName(), name);
 
-    system.texts.clear();
+    // An index that another copy of the program wrote after it wins over the name.
     system.registry[value(Main, "index")] = 2;
+    loadSettings(*reloaded, system);
+    EXPECT_EQ(reloaded->currentIndex, 2);
+    system.texts.clear();
+    system.registry.erase(value(Main, "currentPictureFrameIndex"));
     loadSettings(*reloaded, system);
     EXPECT_EQ(reloaded->currentIndex, 2);
 }

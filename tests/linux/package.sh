@@ -3,8 +3,9 @@
 # package database starts as a copy of this machine's, so that the dependencies are met as here): its files land
 # in XScreenSaver's places, the installed module plays the starter library, a .pfa file is of its type, and
 # removing it leaves the root as it was. The machine's own package database and files are not touched.
+#   package.sh <package> <work> <folder with xdg-mime and xdg-open>
 set -uo pipefail
-deb=$1 work=$2
+deb=$1 work=$2 xdg=$3
 # shellcheck source=display.sh
 source "$(dirname "$0")/display.sh"
 if [ "$(id -u)" -ne 0 ]; then
@@ -51,8 +52,10 @@ sed "s|^Exec=/usr/|Exec=$root/usr/|" "$root/usr/share/applications/zintaro-insta
 update-desktop-database "$share/applications"
 cp "$root/usr/share/zintaro/pictureFrames/Jiglet.pfa" "$work/friend.pfa"
 head -c 300 "$work/friend.pfa" >"$work/unnamed"
+# xdg-open calls xdg-mime by name: the unpacked ones come first on the PATH, whatever the machine has.
+check "xdg-utils is unpacked (scripts/bootstrap)" test -x "$xdg/xdg-open" -a -x "$xdg/xdg-mime"
 desk() { env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u GNOME_DESKTOP_SESSION_ID -u KDE_FULL_SESSION \
-  XDG_DATA_DIRS="$share" XDG_DATA_HOME="$work/empty" HOME="$work/opener" "$@"; }
+  PATH="$xdg:$PATH" XDG_DATA_DIRS="$share" XDG_DATA_HOME="$work/empty" HOME="$work/opener" "$@"; }
 gio_type() { desk gio info -a standard::content-type "$1" | sed -n 's/.*standard::content-type: //p'; }
 check "a .pfa file is a Zintaro picture frame" [ "$(gio_type "$work/friend.pfa")" = application/x-zintaro-picture-frame ]
 check "and so is the archive by its bytes alone" [ "$(gio_type "$work/unnamed")" = application/x-zintaro-picture-frame ]
