@@ -2,6 +2,7 @@
 // and loading a 256 × 256 texture, each beside the library's own plain decode of the same file in the same run;
 // also the smaller 1024 × 768 photo of earlier measurements.
 #include "bench/BenchPhotos.h"
+#include "figure/Texture.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
 
@@ -15,6 +16,7 @@ using kw::bench::plainDecode;
 using kw::bench::ScratchFile;
 using kw::bench::scratchPath;
 using kw::wv::Image;
+using kw::wv::TextureSide;
 using kw::wv::JPEG;
 
 namespace {
@@ -27,7 +29,7 @@ const std::string& texturePath() {
         float scale;
         int offsetX;
         int offsetY;
-        Image texture(*photo, 256, 256, scale, offsetX, offsetY);
+        Image texture(*photo, TextureSide, TextureSide, scale, offsetX, offsetY);
         JPEG::save(texture, path.c_str(), 75);
         return path;
     }()};
@@ -39,7 +41,7 @@ void loadAndFit(const char* path) {
     float scale;
     int offsetX;
     int offsetY;
-    Image fitted(*photo, 256, 256, scale, offsetX, offsetY);
+    Image fitted(*photo, TextureSide, TextureSide, scale, offsetX, offsetY);
     benchmark::DoNotOptimize(fitted.getPixels());
 }
 
@@ -72,7 +74,7 @@ void BM_JpegLoadFitted6000x4000Into256(benchmark::State& state) {
         float scale;
         int offsetX;
         int offsetY;
-        std::unique_ptr<Image> fitted(JPEG::loadFitted(path.c_str(), 256, 256, scale, offsetX, offsetY));
+        std::unique_ptr<Image> fitted(JPEG::loadFitted(path.c_str(), TextureSide, TextureSide, scale, offsetX, offsetY));
         benchmark::DoNotOptimize(fitted->getPixels());
     }
 }
@@ -106,7 +108,7 @@ void BM_Fit1024x768Into256(benchmark::State& state) {
         float scale;
         int offsetX;
         int offsetY;
-        Image fitted(*photo, 256, 256, scale, offsetX, offsetY);
+        Image fitted(*photo, TextureSide, TextureSide, scale, offsetX, offsetY);
         benchmark::DoNotOptimize(fitted.getPixels());
     }
 }

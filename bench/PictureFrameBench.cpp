@@ -144,7 +144,7 @@ public:
         Clock::setTestTime(1000000);
         _description.load(&_system, PictureFrame::build);
         _frame = _description.getPictureFrame();
-        _frame->update(1000.0f); // binds the clip, which then plays through the whole run
+        _frame->update(1000.0f, _passes); // binds the clip, which then plays through the whole run
     }
     ~Figure() {
         _description.unload();
@@ -153,6 +153,8 @@ public:
 
     DeformableMesh* mesh() const { return _frame->getMeshes()[0]; }
 
+    // What the screensaver's scene runs on this machine.
+    const SkinningPasses _passes = SkinningPasses::fastest();
     PictureFrame* _frame;
     AnimationSystem _system;
 
@@ -191,7 +193,7 @@ void runFrames(benchmark::State& state, bool withSystem) {
         if (withSystem) {
             figure._system.update(t);
         }
-        figure._frame->update(t);
+        figure._frame->update(t, figure._passes);
         benchmark::ClobberMemory();
     }
     state.counters["allocs_per_frame"] =
@@ -211,29 +213,39 @@ Figure& posedFigure(int rings) {
         entry.reset(new Figure(rings));
         for (float t = 1000.0f; t < 1003.0f; t += 0.5f) {
             entry->_system.update(t);
-            entry->_frame->update(t);
+            entry->_frame->update(t, entry->_passes);
         }
     }
     return *entry;
 }
 
-void BM_Deform(benchmark::State& state) {
-    DeformableMesh* mesh = posedFigure(static_cast<int>(state.range(0))).mesh();
+// The stages in the copy this machine runs, and (the ...Sse2 ones) in the copy every processor runs.
+void deformWith(benchmark::State& state, bool sse2) {
+    Figure& figure = posedFigure(static_cast<int>(state.range(0)));
+    DeformableMesh* mesh = figure.mesh();
+    const SkinningPasses passes = sse2 ? SkinningPasses::sse2() : figure._passes;
     for (auto _ : state) {
-        mesh->deform();
+        mesh->deform(passes);
         benchmark::ClobberMemory();
     }
     reportPerVertex(state, verticesOf(state));
 }
 
-void BM_ComputeNormals(benchmark::State& state) {
-    DeformableMesh* mesh = posedFigure(static_cast<int>(state.range(0))).mesh();
+void normalsWith(benchmark::State& state, bool sse2) {
+    Figure& figure = posedFigure(static_cast<int>(state.range(0)));
+    DeformableMesh* mesh = figure.mesh();
+    const SkinningPasses passes = sse2 ? SkinningPasses::sse2() : figure._passes;
     for (auto _ : state) {
-        mesh->computeNormals();
+        mesh->computeNormals(passes);
         benchmark::ClobberMemory();
     }
     reportPerVertex(state, verticesOf(state));
 }
+
+void BM_Deform(benchmark::State& state) { deformWith(state, false); }
+void BM_DeformSse2(benchmark::State& state) { deformWith(state, true); }
+void BM_ComputeNormals(benchmark::State& state) { normalsWith(state, false); }
+void BM_ComputeNormalsSse2(benchmark::State& state) { normalsWith(state, true); }
 
 void BM_ComputeVertexColors(benchmark::State& state) {
     DeformableMesh* mesh = posedFigure(static_cast<int>(state.range(0))).mesh();
@@ -257,7 +269,9 @@ void BM_FigureLoad(benchmark::State& state) {
 
 BENCHMARK(BM_PictureFrameUpdate)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Deform)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeformSse2)->Arg(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComputeNormals)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeNormalsSse2)->Arg(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComputeVertexColors)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PictureFrameUpdateWithAnimationSystem)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FigureLoad)->Arg(60)->Unit(benchmark::kMillisecond);

@@ -25,9 +25,17 @@ public:
     virtual bool deleteTexture(const char* name) = 0;
 };
 
-// Builds the live figure of a description into an animation system; a failure throws the figure's load text
-// (const char*) after freeing what was loaded.
-typedef LiveFigure* (*FigureBuilder)(AnimationSystem* system, PictureFrameDescription* description);
+// Why a figure did not load; None when it did.
+enum class FigureLoadError { None, Skeleton, Textures, Mesh, Animations };
+
+// The text the scene logs for a failure: "Couldn't load skeleton", "Couldn't load textures", "Couldn't load mesh",
+// "Could't load in animations"; empty for None.
+const char* getFigureLoadText(FigureLoadError error);
+
+// Builds the live figure of a description into an animation system; on a failure it frees what was loaded, says
+// why in error and returns null.
+typedef LiveFigure* (*FigureBuilder)(AnimationSystem* system, PictureFrameDescription* description,
+                                     FigureLoadError& error);
 
 } // namespace wv
 } // namespace kw

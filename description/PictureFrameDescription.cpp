@@ -40,10 +40,11 @@ PictureFrameDescription::~PictureFrameDescription() {
     unload();
 }
 
-bool PictureFrameDescription::load(AnimationSystem* system, FigureBuilder build) {
+FigureLoadError PictureFrameDescription::load(AnimationSystem* system, FigureBuilder build) {
     unload();
-    _figure = build(system, this);
-    return true;
+    FigureLoadError error = FigureLoadError::None;
+    _figure = build(system, this, error);
+    return _figure != nullptr ? FigureLoadError::None : error;
 }
 
 void PictureFrameDescription::unload() {

@@ -49,8 +49,8 @@ public:
     bool clearTexture(const String& texture);
 
     // The live figure: load() builds it with the figure code's builder and keeps it, unload() deletes it. A failed
-    // build throws the figure's text (const char*) on to the scene, which logs it; nothing of the figure is kept.
-    bool load(AnimationSystem* system, FigureBuilder build);
+    // build returns why (the scene logs it) and keeps nothing of the figure.
+    FigureLoadError load(AnimationSystem* system, FigureBuilder build);
     void unload();
     PictureFrame* getPictureFrame() const { return _figure != nullptr ? _figure->getPictureFrame() : nullptr; }
 

@@ -1,8 +1,10 @@
-// A skinned triangle mesh bound to a skeleton: weights from the bones' shapes once, then every frame the vertices
-// follow the bones, get fresh normals and lit colours, and are drawn with OpenGL 1.1 vertex arrays, one call a frame.
+// A skinned triangle mesh bound to a skeleton: weights from the bones' shapes once (DeformableMeshBinding), then
+// every frame the vertices follow the bones, get fresh normals and lit colours (DeformableMeshFrame, through the
+// passes of SkinningPasses*), and are drawn with OpenGL 1.1 vertex arrays, one call a frame (DeformableMeshDrawing).
 #pragma once
 
 #include "animation/Vector3f.h"
+#include "figure/SkinningPasses.h"
 #include "foundation/Dar.h"
 #include "foundation/String.h"
 
@@ -71,14 +73,15 @@ public:
     // The opacity of a fully shown figure. A frame's opacity (0-255, low 8 bits used) becomes the alpha of every
     // lit vertex colour; the screensaver's fade lowers it.
     static constexpr int Opaque = 255;
-    // One frame: the bones posed, the vertices moved, fresh normals and lit colours of the given opacity.
-    void update(int fadeAlpha = Opaque);
+    // One frame: the bones posed, the vertices moved, fresh normals and lit colours of the given opacity, in the
+    // copy of the passes the owner chose for this machine.
+    void update(SkinningPasses passes, int fadeAlpha = Opaque);
     // The same for bones already posed this frame: the meshes of one figure share their skeleton.
-    void updateVertices(int fadeAlpha = Opaque);
+    void updateVertices(SkinningPasses passes, int fadeAlpha = Opaque);
     // The stages of update() after the bones are posed, callable alone for measuring them. computeNormals() lights
     // the vertices in the same pass; computeVertexColors() lights them again from the normals they have.
-    void deform();
-    void computeNormals(int fadeAlpha = Opaque);
+    void deform(SkinningPasses passes);
+    void computeNormals(SkinningPasses passes, int fadeAlpha = Opaque);
     void computeVertexColors(int fadeAlpha = Opaque);
     void render();
 
@@ -91,10 +94,6 @@ public:
     const Dar<TexCoord>& getTexCoords() const { return _texCoords; }
     const unsigned char* getColor() const { return _color; }
     Bone* getSkeleton() const { return _skeleton; }
-
-    // The frame's passes run in an AVX encoding where the processor has it; tests switch that off to check the
-    // SSE2 copy that other processors run.
-    static void allowAvx(bool allowed);
 
 private:
     void cacheSkin();

@@ -35,19 +35,22 @@ Dar<Animation*>& keptClips() {
 } // namespace
 
 PictureFrame::PictureFrame(AnimationSystem* system, PictureFrameDescription* description)
-    : _description(description), _skeleton(nullptr), _animationSystem(system), _nextChangeTime(BeforeFirstClip) {
+    : _description(description), _skeleton(nullptr), _animationSystem(system), _nextChangeTime(BeforeFirstClip) {}
+
+LiveFigure* PictureFrame::build(AnimationSystem* system, PictureFrameDescription* description,
+                                FigureLoadError& error) {
+    std::unique_ptr<PictureFrame> frame(new PictureFrame(system, description));
     try {
-        load();
+        error = frame->load();
     } catch (...) {
-        // Nothing of a failed load is used again, except the clips the animation system already knows.
-        release();
-        keepClips();
+        frame->abandon(); // out of memory half way: the same clean-up as a failed load
         throw;
     }
-}
-
-LiveFigure* PictureFrame::build(AnimationSystem* system, PictureFrameDescription* description) {
-    return new PictureFrame(system, description);
+    if (error != FigureLoadError::None) {
+        frame->abandon();
+        return nullptr;
+    }
+    return frame.release();
 }
 
 PictureFrame::~PictureFrame() {
@@ -70,6 +73,12 @@ void PictureFrame::release() {
     _meshes.setCount(0);
 }
 
+// Nothing of a failed load is used again, except the clips the animation system already knows.
+void PictureFrame::abandon() {
+    release();
+    keepClips();
+}
+
 void PictureFrame::keepClips() {
     for (int i = 0; i < _animations.getCount(); ++i) {
         keptClips().append(_animations[i]);
@@ -77,30 +86,31 @@ void PictureFrame::keepClips() {
     _animations.setCount(0);
 }
 
-void PictureFrame::load() {
+FigureLoadError PictureFrame::load() {
     SkeletonParser parser;
     if (!parser.parse(_description->getSkeletonFile().getText(), _skeleton)) {
-        throw "Couldn't load skeleton";
+        return FigureLoadError::Skeleton;
     }
     // The skin is bound to the rest pose the skeleton file describes.
     _skeleton->updateTransforms();
     _skeleton->computeBindInverse();
     if (!loadTextures()) {
-        throw "Couldn't load textures";
+        return FigureLoadError::Textures;
     }
     if (!loadMeshes(_description->getMeshFile().getText())) {
-        throw "Couldn't load mesh";
+        return FigureLoadError::Mesh;
     }
     for (int i = 0; i < _meshes.getCount(); ++i) {
         _meshes[i]->computeInfluences();
         _meshes[i]->normalizeWeights();
     }
     if (!loadAnimations()) {
-        throw "Could't load in animations";
+        return FigureLoadError::Animations;
     }
     // The entity of this figure is named after its instance.
     _skeleton->registerVariables(_animationSystem, _description->getName().getText());
     buildPlayList();
+    return FigureLoadError::None;
 }
 
 void PictureFrame::buildPlayList() {
@@ -143,21 +153,21 @@ bool PictureFrame::loadTexture(const char* fileName, const char* name) {
         Util::printf("PictureFrame::loadTexture() already have \"%s\" loaded\n", name);
         return false;
     }
-    // A larger picture is decoded no larger than the fit into 256 by 256 needs; a texture of that size is
-    // decoded as it stands.
+    // A larger picture is decoded no larger than the fit into the texture's square needs; a texture of that size
+    // is decoded as it stands.
     int fullWidth;
     int fullHeight;
-    std::unique_ptr<Image> image(JPEG::loadForFit(fileName, 256, 256, fullWidth, fullHeight));
+    std::unique_ptr<Image> image(JPEG::loadForFit(fileName, TextureSide, TextureSide, fullWidth, fullHeight));
     if (image == nullptr) {
         Util::printf("Couldn't load texture \"%s\"\n", fileName);
         return false;
     }
-    // Textures are 256 by 256; other pictures are fitted into that square.
-    if (fullWidth != 256 || fullHeight != 256) {
+    // Other pictures are fitted into the texture's square.
+    if (fullWidth != TextureSide || fullHeight != TextureSide) {
         Util::printf("Warning! Scaling non 256x256 texture \"%s\"\n", fileName);
         float scale;
         int offsetX, offsetY;
-        image.reset(new Image(*image, 256, 256, scale, offsetX, offsetY));
+        image.reset(new Image(*image, TextureSide, TextureSide, scale, offsetX, offsetY));
     }
     _textures.append(new GLTexture(*image, name));
     return true;
@@ -297,7 +307,7 @@ void PictureFrame::startNextClip(float t) {
     _animationSystem->update(start + 0.001f);
 }
 
-void PictureFrame::update(float t, int fadeAlpha) {
+void PictureFrame::update(float t, SkinningPasses passes, int fadeAlpha) {
     if (t > _nextChangeTime && _animationNames.getCount() > 0) {
         startNextClip(t);
     }
@@ -306,7 +316,7 @@ void PictureFrame::update(float t, int fadeAlpha) {
         _skeleton->updateTransforms();
     }
     for (int i = 0; i < _meshes.getCount(); ++i) {
-        _meshes[i]->updateVertices(fadeAlpha);
+        _meshes[i]->updateVertices(passes, fadeAlpha);
     }
 }
 

@@ -23,19 +23,17 @@ class PictureFrameDescription;
 
 class PictureFrame : public AnimationListener, public LiveFigure {
 public:
-    // Loads everything; a failure throws one of the load texts ("Couldn't load skeleton", "Couldn't load
-    // textures", "Couldn't load mesh", "Could't load in animations") after freeing what was loaded.
-    PictureFrame(AnimationSystem* system, PictureFrameDescription* description);
-    // The builder a description loads its figure with.
-    static LiveFigure* build(AnimationSystem* system, PictureFrameDescription* description);
+    // The builder a description loads its figure with: loads everything, or frees what was loaded and says which
+    // step failed.
+    static LiveFigure* build(AnimationSystem* system, PictureFrameDescription* description, FigureLoadError& error);
     // The clip's end is known from bind() already.
     void animationEnded(const char* /*animationName*/, const char* /*entityName*/, float /*endTime*/) override {}
     ~PictureFrame() override;
     PictureFrame(const PictureFrame&) = delete;
     PictureFrame& operator=(const PictureFrame&) = delete;
 
-    // The frame at time t, lit with the frame's opacity (the fade).
-    void update(float t, int fadeAlpha = DeformableMesh::Opaque);
+    // The frame at time t, lit with the frame's opacity (the fade), in the copy of the passes the scene chose.
+    void update(float t, SkinningPasses passes, int fadeAlpha = DeformableMesh::Opaque);
     void render();
 
     PictureFrame* getPictureFrame() override { return this; }
@@ -67,7 +65,9 @@ public:
     float getNextChangeTime() const { return _nextChangeTime; }
 
 private:
-    void load();
+    PictureFrame(AnimationSystem* system, PictureFrameDescription* description);
+    FigureLoadError load();
+    void abandon();
     void buildPlayList();
     void startNextClip(float t);
     int findTexture(const char* name) const;

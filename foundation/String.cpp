@@ -1,6 +1,7 @@
 #include "foundation/String.h"
 
 #include "foundation/Check.h"
+#include "foundation/Format.h"
 
 #include <cctype>
 #include <cmath>
@@ -248,17 +249,12 @@ String String::escaped() const {
 }
 
 int String::format(const char* format, ...) {
-    char buffer[4096];
+    char buffer[FormatBufferSize];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    int n = formatInto(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (n < 0) {
-        n = 0;
-        buffer[0] = '\0';
-    } else if (n > static_cast<int>(sizeof buffer) - 1) {
-        n = static_cast<int>(sizeof buffer) - 1; // longer output is cut at the buffer's end
-    }
+    n = n < 0 ? 0 : n; // a failed format leaves the text empty
     setText(buffer, 0, n);
     return n;
 }

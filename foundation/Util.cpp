@@ -2,6 +2,7 @@
 
 #include "foundation/Check.h"
 #include "foundation/Dar.h"
+#include "foundation/Format.h"
 #include "foundation/Platform.h"
 
 #include <cctype>
@@ -88,16 +89,13 @@ int32_t Util::truncateToInt32(float value) {
 }
 
 int Util::printf(const char* format, ...) {
-    char buffer[4096];
+    char buffer[FormatBufferSize];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    int n = formatInto(buffer, sizeof buffer, format, args);
     va_end(args);
     if (n < 0) {
-        return 0;
-    }
-    if (n > static_cast<int>(sizeof buffer) - 1) {
-        n = static_cast<int>(sizeof buffer) - 1; // vsnprintf has cut the text at the buffer's end
+        return 0; // nothing is written for a format that failed
     }
     output(buffer);
     return n;

@@ -10,6 +10,7 @@
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
 #include "foundation/Dar.h"
+#include "foundation/PercentEncoding.h"
 #include "foundation/Util.h"
 
 #include "BuildSettings.h"
@@ -478,22 +479,8 @@ void askAboutMissingClass(const String& className, const String& downloadPage, S
 }
 
 String downloadAddress(const String& downloadPage, const String& className) {
-    static const char Hex[] = "0123456789ABCDEF";
     String address(downloadPage);
-    for (int i = 0; i < className.getLength(); ++i) {
-        unsigned char c = static_cast<unsigned char>(className[i]);
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~';
-        if (c == ' ') {
-            address.append('_');
-        } else if (plain) {
-            address.append(static_cast<char>(c));
-        } else {
-            address.append('%');
-            address.append(Hex[c >> 4]);
-            address.append(Hex[c & 15]);
-        }
-    }
+    appendPercentEncoded(address, className, "-._~", '_');
     return address;
 }
 

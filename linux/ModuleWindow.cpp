@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Util.h"
+#include "scene/FramePacing.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -37,17 +38,15 @@ unsigned virtualKey(KeySym symbol) {
     return 0x100 + static_cast<unsigned>(symbol & 0xff);
 }
 
-// One frame per display refresh where the driver can pace the swaps; ZINTARO_SWAP_INTERVAL=0 leaves them unpaced
-// (for measuring).
+// One frame per display refresh where the driver can pace the swaps.
 void requestSwapInterval(Display* display, Window window) {
-    const char* setting = std::getenv("ZINTARO_SWAP_INTERVAL");
-    const int interval = setting != nullptr ? std::atoi(setting) : 1;
+    const int interval = requestedSwapInterval();
     const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
-    if (extensions != nullptr && std::strstr(extensions, "GLX_EXT_swap_control")) {
+    if (hasGLExtension(extensions, "GLX_EXT_swap_control")) {
         auto swapInterval = reinterpret_cast<void (*)(Display*, GLXDrawable, int)>(
             glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
         if (swapInterval != nullptr) swapInterval(display, window, interval);
-    } else if (extensions != nullptr && std::strstr(extensions, "GLX_MESA_swap_control")) {
+    } else if (hasGLExtension(extensions, "GLX_MESA_swap_control")) {
         auto swapInterval = reinterpret_cast<int (*)(unsigned)>(
             glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
         if (swapInterval != nullptr) swapInterval(static_cast<unsigned>(interval));

@@ -1,14 +1,11 @@
 #include "mail/URL.h"
 
+#include "foundation/PercentEncoding.h"
+
 namespace kw {
 namespace wv {
 
 namespace {
-
-bool isKept(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '*' || c == '_';
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -26,21 +23,9 @@ int hexValue(char c) {
 } // namespace
 
 bool URL::encode(const String& text, String& encoded) {
-    static const char digits[] = "0123456789ABCDEF";
     String result;
     result.reserve(text.getLength());
-    for (int i = 0; i < text.getLength(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (isKept(c)) {
-            result.append(static_cast<char>(c));
-        } else if (c == ' ') {
-            result.append('+');
-        } else {
-            result.append('%');
-            result.append(digits[c >> 4]);
-            result.append(digits[c & 15]);
-        }
-    }
+    appendPercentEncoded(result, text, "-.*_", '+');
     encoded = result;
     return true;
 }

@@ -1,6 +1,25 @@
 #include "scene/FramePacing.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace kw::wv {
+
+int requestedSwapInterval() {
+    const char* setting = std::getenv("ZINTARO_SWAP_INTERVAL");
+    return setting != nullptr ? std::atoi(setting) : 1;
+}
+
+bool hasGLExtension(const char* extensions, const char* name) {
+    const size_t length = std::strlen(name);
+    if (extensions == nullptr || length == 0) return false;
+    for (const char* at = std::strstr(extensions, name); at != nullptr; at = std::strstr(at + 1, name)) {
+        const bool starts = at == extensions || at[-1] == ' ';
+        const bool ends = at[length] == '\0' || at[length] == ' ';
+        if (starts && ends) return true;
+    }
+    return false;
+}
 
 uint32_t framePeriod(int refreshRate, int width) {
     int rate = refreshRate > 1 ? refreshRate : DefaultRefreshRate;

@@ -19,6 +19,13 @@ constexpr int PreviewWidth = 480; // narrower windows are previews
 // refreshRate times a second (0 or 1: unknown).
 uint32_t framePeriod(int refreshRate, int width);
 
+// The swap interval the windows ask the driver for: one frame per display refresh, unless ZINTARO_SWAP_INTERVAL
+// says otherwise (0 leaves the swaps unpaced, for measuring).
+int requestedSwapInterval();
+// Whether a GL extension string (names separated by blanks) names the extension; a longer name that begins with
+// it does not count.
+bool hasGLExtension(const char* extensions, const char* name);
+
 class FramePacing {
 public:
     // The wait before a frame that is ready at now, frames period microseconds apart (0: as fast as they come).

@@ -8,8 +8,8 @@
 
 namespace kw::wv {
 
-PictureFrameSet::PictureFrameSet(float aspect)
-    : _animationSystem(new AnimationSystem()), _aspect(aspect) {
+PictureFrameSet::PictureFrameSet(float aspect, SkinningPasses passes)
+    : _animationSystem(new AnimationSystem()), _passes(passes), _aspect(aspect) {
     _view.setIdentity();
     _projection.setIdentity();
 }
@@ -20,10 +20,9 @@ PictureFrameSet::~PictureFrameSet() {
 }
 
 bool PictureFrameSet::add(PictureFrameDescription* description) {
-    try {
-        description->load(_animationSystem, PictureFrame::build);
-    } catch (const char* text) {
-        Util::printf("PictureFrameSet::add() failed \"%s\"\n", text);
+    FigureLoadError error = description->load(_animationSystem, PictureFrame::build);
+    if (error != FigureLoadError::None) {
+        Util::printf("PictureFrameSet::add() failed \"%s\"\n", getFigureLoadText(error));
         description->unload();
         return false;
     }
@@ -33,7 +32,7 @@ bool PictureFrameSet::add(PictureFrameDescription* description) {
 
 void PictureFrameSet::update(float time, int fadeAlpha) {
     for (int i = 0; i < _items.getCount(); ++i) {
-        if (PictureFrame* figure = _items[i]->getPictureFrame()) figure->update(time, fadeAlpha);
+        if (PictureFrame* figure = _items[i]->getPictureFrame()) figure->update(time, _passes, fadeAlpha);
     }
     _animationSystem->update(time);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "animation/Matrix4f.h"
+#include "figure/SkinningPasses.h"
 #include "foundation/Dar.h"
 #include "scene/Camera.h"
 
@@ -13,7 +14,8 @@ class PictureFrameDescription;
 
 class PictureFrameSet {
 public:
-    explicit PictureFrameSet(float aspect);
+    // The figures' frame passes run in the given copy (SkinningPasses::fastest() for this machine).
+    PictureFrameSet(float aspect, SkinningPasses passes);
     // Unloads every item's figure before the animation system they are bound into goes.
     ~PictureFrameSet();
     PictureFrameSet(const PictureFrameSet&) = delete;
@@ -35,6 +37,7 @@ public:
 private:
     Dar<PictureFrameDescription*> _items; // borrowed
     AnimationSystem* _animationSystem;
+    SkinningPasses _passes;
     Camera _camera = screensaverCamera;
     float _aspect;
     Matrix4f _view;

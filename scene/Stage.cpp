@@ -11,14 +11,18 @@ namespace {
 const float LongestBannerStep = 0.1f;
 } // namespace
 
-Stage::Stage(float aspect, const Camera& camera) : _aspect(aspect), _camera(camera) { resetScene(); }
+// The processor is asked once which copy of the figures' frame passes it runs best; every scene gets that answer.
+Stage::Stage(float aspect, const Camera& camera)
+    : _aspect(aspect), _camera(camera), _passes(SkinningPasses::fastest()) {
+    resetScene();
+}
 
 Stage::~Stage() = default;
 
 void Stage::resetScene() {
     // The figures of the old scene are unloaded before the new one exists.
     _scene.reset();
-    _scene.reset(new PictureFrameSet(_aspect));
+    _scene.reset(new PictureFrameSet(_aspect, _passes));
     _scene->setCamera(_camera);
 }
 

@@ -2,6 +2,7 @@
 // and the help banner over it. The program's windows and the native demo each hold one.
 #pragma once
 
+#include "figure/SkinningPasses.h"
 #include "scene/Camera.h"
 #include "scene/HelpBanner.h"
 #include "scene/PictureFrameSelection.h"
@@ -38,6 +39,7 @@ public:
 private:
     float _aspect;
     Camera _camera;
+    SkinningPasses _passes;
     std::unique_ptr<PictureFrameSet> _scene;
     std::unique_ptr<GLTexture> _bannerTexture;
     HelpBanner _banner;

@@ -2,6 +2,7 @@
 
 #include "foundation/GL.h"
 #include "foundation/Util.h"
+#include "scene/FramePacing.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -46,12 +47,11 @@ void choosePixelFormat(HDC deviceContext) {
 }
 
 // The loops draw a frame per pass; where the driver can pace the swaps to the display, that keeps a core from
-// burning on frames nobody sees. ZINTARO_SWAP_INTERVAL=0 leaves the swaps unpaced (for measuring).
+// burning on frames nobody sees.
 bool requestSwapInterval() {
-    const char* setting = std::getenv("ZINTARO_SWAP_INTERVAL");
-    int interval = setting ? std::atoi(setting) : 1;
+    const int interval = requestedSwapInterval();
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!extensions || !std::strstr(extensions, "WGL_EXT_swap_control")) return false;
+    if (!hasGLExtension(extensions, "WGL_EXT_swap_control")) return false;
     typedef BOOL(WINAPI * SwapIntervalProc)(int);
     SwapIntervalProc swapInterval =
         reinterpret_cast<SwapIntervalProc>(reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));

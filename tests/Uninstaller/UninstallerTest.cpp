@@ -28,8 +28,25 @@ std::string rootName(RegistryRoot root) {
     return "?";
 }
 
+// Files are the real ones of the scratch folder, with slashes either way.
+std::string unixPath(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// The path as the last box shows it.
+std::string windowsPath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// How another program holds a file: with share mode 0 (no deletion at all), allowing deletion (the name stays
+// until it lets go), or so that the deletion is refused.
+enum class Hold { ShareNone, AllowsDeletion, Refused };
+
 // A registry of key names ("HKCU\Software\...") kept sorted, as the system enumerates subkeys, with the calls
-// made on it in order. Deleting a key that still has subkeys fails, as on the NT family.
+// made on it in order. Deleting a key that still has subkeys fails, as on the NT family. Files are real; some are
+// held by another program until the clock, which only sleeping moves, reaches a time.
 class FakeSystem : public UninstallerSystem {
 public:
     explicit FakeSystem(std::string windows = "", std::string appData = "")
@@ -45,6 +62,21 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> messages;
     int openKeys = 0;
+    // Values as "HKCU\Control Panel\Desktop|SCRNSAVE.EXE"; profile entries as "<file>|boot|SCRNSAVE.EXE".
+    std::map<std::string, std::string> values;
+    std::set<std::string> failValueDelete;
+    std::map<std::string, std::string> profile;
+    std::map<std::string, std::string> shortNames; // a path and its short form
+    std::map<std::string, std::string> longNames;  // a short form and the long path
+    int deactivations = 0;
+    struct Held {
+        Hold how;
+        unsigned until;
+    };
+    std::map<std::string, Held> held; // by unixPath
+    unsigned clock = 0;
+
+    void hold(const std::string& file, Hold how, unsigned until) { held[unixPath(file)] = Held{how, until}; }
 
     void add(const std::string& key) {
         for (size_t slash = key.find('\\'); slash != std::string::npos; slash = key.find('\\', slash + 1)) {
@@ -59,6 +91,9 @@ public:
     }
     void inform(const char* text, const char* caption) override {
         messages.push_back(std::string("inform ") + caption + ": " + text);
+    }
+    void warn(const char* text, const char* caption) override {
+        messages.push_back(std::string("warn ") + caption + ": " + text);
     }
     String getWindowsDirectory() override { return String(windowsDirectory.c_str()); }
     String getApplicationDataDirectory() override { return String(applicationData.c_str()); }
@@ -103,6 +138,75 @@ public:
 
     void closeKey(Key) override { --openKeys; }
 
+    bool readValue(RegistryRoot root, const String& key, const char* name, String& value) override {
+        auto found = values.find(rootName(root) + "\\" + key.getText() + "|" + name);
+        if (found == values.end()) {
+            return false;
+        }
+        value.setText(found->second.c_str());
+        return true;
+    }
+    bool deleteValue(RegistryRoot root, const String& key, const char* name) override {
+        std::string value = rootName(root) + "\\" + key.getText() + "|" + name;
+        if (failValueDelete.count(value) != 0) {
+            return false;
+        }
+        values.erase(value);
+        return true;
+    }
+    bool writeValue(RegistryRoot root, const String& key, const char* name, const String& value) override {
+        values[rootName(root) + "\\" + key.getText() + "|" + name] = value.getText();
+        return true;
+    }
+    bool readProfileString(const String& file, const char* section, const char* name, String& value) override {
+        auto found = profile.find(std::string(file.getText()) + "|" + section + "|" + name);
+        if (found == profile.end() || found->second.empty()) {
+            return false;
+        }
+        value.setText(found->second.c_str());
+        return true;
+    }
+    bool deleteProfileString(const String& file, const char* section, const char* name) override {
+        profile.erase(std::string(file.getText()) + "|" + section + "|" + name);
+        return true;
+    }
+    void deactivateScreensaver() override { ++deactivations; }
+    String getShortPath(const String& path) override { return lookUp(shortNames, path); }
+    String getLongPath(const String& path) override { return lookUp(longNames, path); }
+
+    FileRemoval removeFile(const String& path) override {
+        std::string file = unixPath(path.getText());
+        if (!fs::exists(file)) {
+            return FileRemoval::Missing;
+        }
+        auto found = held.find(file);
+        if (found != held.end()) {
+            switch (found->second.how) {
+            case Hold::ShareNone: return FileRemoval::InUse;
+            case Hold::Refused: return FileRemoval::Denied;
+            case Hold::AllowsDeletion: _deleteOnRelease.insert(file); return FileRemoval::Removed;
+            }
+        }
+        return fs::remove(file) ? FileRemoval::Removed : FileRemoval::Failed;
+    }
+    bool fileExists(const String& path) override {
+        std::string file = unixPath(path.getText());
+        return fs::exists(file) && !fs::is_directory(file);
+    }
+    void sleep(unsigned milliseconds) override {
+        clock += milliseconds;
+        for (auto it = held.begin(); it != held.end();) {
+            if (it->second.until > clock) {
+                ++it;
+                continue;
+            }
+            if (_deleteOnRelease.erase(it->first) != 0) {
+                fs::remove(it->first);
+            }
+            it = held.erase(it);
+        }
+    }
+
     std::vector<std::string> deletions() const {
         std::vector<std::string> out;
         for (const std::string& call : calls) {
@@ -125,7 +229,13 @@ private:
         return children;
     }
 
+    static String lookUp(const std::map<std::string, std::string>& names, const String& path) {
+        auto found = names.find(path.getText());
+        return String(found == names.end() ? "" : found->second.c_str());
+    }
+
     std::vector<std::string> _handles;
+    std::set<std::string> _deleteOnRelease;
 };
 
 const char* const productKeys[] = {
@@ -350,16 +460,18 @@ TEST_F(UninstallerTest, RemovesTheProductInStagesAndKeepsWhatOthersLeft) {
     EXPECT_EQ(system.messages,
               (std::vector<std::string>{question(), "inform Removal complete: Zintaro has been uninstalled"}));
 
-    // One trace line before each stage: program, installed library, maker's folder, user's library, folders, keys.
+    // One trace line before each stage: screensaver, program, installed library, maker's folder, user's library,
+    // folders, keys.
     std::regex traceLine(R"(Uninstaller\.cpp\((\d+)\))");
     std::string text = log();
     std::vector<int> lines;
     for (std::sregex_iterator it(text.begin(), text.end(), traceLine), end; it != end; ++it) {
         lines.push_back(std::stoi((*it)[1]));
     }
-    ASSERT_EQ(lines.size(), 6u) << text;
+    ASSERT_EQ(lines.size(), 7u) << text;
     EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));
-    EXPECT_EQ(std::regex_replace(text, traceLine, "T"), "T\nT\nT\nT\nT\nT\n");
+    EXPECT_EQ(std::regex_replace(text, traceLine, "T"), "T\nT\nT\nT\nT\nT\nT\n");
+    EXPECT_EQ(system.clock, 0u); // nothing to wait for
 }
 
 TEST_F(UninstallerTest, ACleanInstallationGoesWholeAndASecondRunStillReports) {
@@ -393,11 +505,184 @@ TEST_F(UninstallerTest, TheLastBoxNamesTheKeysThatStayedInsteadOfReportingSucces
     EXPECT_EQ(kw::wv::uninstall(system), 0);
     ASSERT_EQ(system.messages.size(), 2u);
     EXPECT_EQ(system.messages[1],
-              "inform Removal incomplete: Zintaro could not be removed completely. These are left:\n\n"
+              "warn Removal incomplete: Zintaro could not be removed completely. These are left:\n\n"
               "HKEY_CLASSES_ROOT\\.pfa\n"
               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintaro\n\n"
               "Run the uninstaller again as an administrator to remove them.");
     EXPECT_EQ(tree(), (std::set<std::string>{"Other.scr"}));
+}
+
+TEST_F(UninstallerTest, FilesAnotherProgramHoldsAreTriedAgainForAMomentAndNamedWhenTheyStay) {
+    // W: the Windows directory, A: the application data folder.
+    struct HeldFile {
+        const char* file;
+        Hold how;
+        unsigned until;
+    };
+    struct Case {
+        const char* name;
+        std::vector<HeldFile> held;
+        unsigned waited;
+        std::vector<std::string> left; // as the last box lists them, in order; none: removal complete
+        const char* advice;
+    };
+    const std::string inUse = " (in use by another program)";
+    const char* const closeThem = "Close the programs that use them, then run the uninstaller again.";
+    const Case cases[] = {
+        {"a scanner's short lock", {{"W/Orbenta/pictureFrames/instances.cfg", Hold::ShareNone, 600}}, 750, {}, ""},
+        {"a lock that lasts",
+         {{"W/Orbenta/pictureFrames/instances.cfg", Hold::ShareNone, 60000}},
+         2000,
+         {"W/Orbenta/pictureFrames/instances.cfg" + inUse},
+         closeThem},
+        {"a holder that allows deletion lets go soon",
+         {{"A/Orbenta/pictureFrames/instances.cfg", Hold::AllowsDeletion, 400}},
+         500,
+         {},
+         ""},
+        // The deletion is accepted, but the name stays as long as the other program holds the file.
+        {"a holder that allows deletion keeps it",
+         {{"A/Orbenta/pictureFrames/instances.cfg", Hold::AllowsDeletion, 60000}},
+         2000,
+         {"A/Orbenta/pictureFrames/instances.cfg" + inUse},
+         closeThem},
+        // Files held at once wait together: the time is that of one file, not the sum.
+        {"the program and a picture held at once",
+         {{"W/Zintaro.scr", Hold::ShareNone, 60000},
+          {"W/Orbenta/pictureFrames/images/image001.jpg", Hold::ShareNone, 60000}},
+         2000,
+         {"W/Zintaro.scr" + inUse, "W/Orbenta/pictureFrames/images/image001.jpg" + inUse},
+         closeThem},
+        {"refused",
+         {{"W/Orbenta/Notes.txt", Hold::Refused, 60000}},
+         2000,
+         {"W/Orbenta/Notes.txt (access denied)"},
+         "Run the uninstaller again as an administrator to remove them."},
+        {"in use and refused",
+         {{"W/Orbenta/Notes.txt", Hold::Refused, 60000}, {"W/Orbenta/pictureFrames/tex0000", Hold::ShareNone, 60000}},
+         2000,
+         {"W/Orbenta/pictureFrames/tex0000" + inUse, "W/Orbenta/Notes.txt (access denied)"},
+         "Close the programs that use the files in use, then run the uninstaller again as an administrator."},
+    };
+    auto place = [&](std::string file) {
+        return (file[0] == 'W' ? windows : appData) + file.substr(1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(windows);
+        fs::remove_all(appData);
+        SetUp();
+        FakeSystem system(windows, appData);
+        for (const char* key : productKeys) {
+            system.add(key);
+        }
+        std::set<std::string> heldFiles;
+        for (const HeldFile& h : c.held) {
+            system.hold(place(h.file), h.how, h.until);
+            heldFiles.insert(place(h.file));
+        }
+
+        EXPECT_EQ(kw::wv::uninstall(system), 0);
+        EXPECT_EQ(system.clock, c.waited);
+        std::string last;
+        if (c.left.empty()) {
+            last = "inform Removal complete: Zintaro has been uninstalled";
+        } else {
+            last = "warn Removal incomplete: Zintaro could not be removed completely. These are left:\n";
+            for (const std::string& item : c.left) {
+                last += "\n" + windowsPath(place(item));
+            }
+            last += std::string("\n\n") + c.advice;
+        }
+        EXPECT_EQ(system.messages.back(), last);
+        // Only what is still held stays, with the folders that hold it; the rest of the product is gone.
+        std::set<std::string> remaining;
+        for (const std::string& folder : {windows, appData}) {
+            for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+                if (entry.is_regular_file()) {
+                    remaining.insert(unixPath(entry.path().string()));
+                }
+            }
+        }
+        std::set<std::string> wanted = {unixPath(windows + "/Other.scr"), unixPath(appData + "/Other/settings.ini")};
+        for (const std::string& item : c.left) {
+            wanted.insert(unixPath(place(item.substr(0, item.find(' ')))));
+        }
+        EXPECT_EQ(remaining, wanted);
+        EXPECT_EQ(system.keys.count("HKCU\\Software\\Orbenta\\Zintaro"), 0u);
+    }
+}
+
+TEST_F(UninstallerTest, TheScreensaverSettingGoesOnlyWhenItNamesTheProgram) {
+    const std::string desktop = "HKCU\\Control Panel\\Desktop|SCRNSAVE.EXE";
+    const std::string active = "HKCU\\Control Panel\\Desktop|ScreenSaveActive";
+    const std::string program = windows + "\\Zintaro.scr";
+    const std::string systemIni = windows + "\\SYSTEM.INI|boot|SCRNSAVE.EXE";
+    std::string upper = program;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::string slashes = unixPath(program);
+
+    struct Case {
+        const char* name;
+        std::string desktop; // "-": no value
+        std::string systemIni;
+        bool cleared;
+        bool deleteRefused = false;
+    };
+    const Case cases[] = {
+        {"the program as the product wrote it", program, "-", true},
+        {"in other case", upper, "-", true},
+        {"quoted, with blanks and forward slashes", "\" " + slashes + " \"", "-", true},
+        {"its short name", "C:\\WINDOWS\\ZINTAR~1.SCR", "-", true},
+        {"another short name of the same file", "C:\\WIN\\ZINTAR~1.SCR", "-", true},
+        {"another screensaver", "C:\\WINDOWS\\system32\\Other.scr", "-", false},
+        {"a name that only begins like it", program + ".old", "-", false},
+        {"empty", "", "-", false},
+        {"none", "-", "-", false},
+        {"in SYSTEM.INI", "-", program, true},
+        {"another screensaver in SYSTEM.INI", "-", "C:\\WINDOWS\\OTHER.SCR", false},
+        {"the setting cannot be removed", program, "-", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem system(windows, appData);
+        system.shortNames[program] = "C:\\WINDOWS\\ZINTAR~1.SCR";
+        system.longNames["C:\\WIN\\ZINTAR~1.SCR"] = program;
+        system.values[active] = "1";
+        if (c.desktop != "-") {
+            system.values[desktop] = c.desktop;
+        }
+        if (c.systemIni != "-") {
+            system.profile[systemIni] = c.systemIni;
+        }
+        if (c.deleteRefused) {
+            system.failValueDelete.insert(desktop);
+        }
+
+        EXPECT_EQ(kw::wv::uninstall(system), 0);
+        bool desktopStays = c.desktop != "-" && (!c.cleared || c.deleteRefused);
+        EXPECT_EQ(system.values.count(desktop) == 1, desktopStays);
+        EXPECT_EQ(system.profile.count(systemIni) == 1, c.systemIni != "-" && !c.cleared);
+        EXPECT_EQ(system.values[active], c.cleared ? "0" : "1");
+        EXPECT_EQ(system.deactivations, c.cleared ? 1 : 0);
+        if (c.deleteRefused) {
+            EXPECT_EQ(system.messages.back(),
+                      "warn Removal incomplete: Zintaro could not be removed completely. These are left:\n\n"
+                      "HKEY_CURRENT_USER\\Control Panel\\Desktop\\SCRNSAVE.EXE\n\n"
+                      "Run the uninstaller again as an administrator to remove them.");
+        } else {
+            EXPECT_EQ(system.messages.back(), "inform Removal complete: Zintaro has been uninstalled");
+        }
+    }
+}
+
+TEST(Uninstaller, AnsweringNoLeavesTheScreensaverSetting) {
+    FakeSystem system("C:\\WINDOWS", "");
+    system.answer = false;
+    system.values["HKCU\\Control Panel\\Desktop|SCRNSAVE.EXE"] = "C:\\WINDOWS\\Zintaro.scr";
+    EXPECT_EQ(kw::wv::uninstall(system), 0);
+    EXPECT_EQ(system.values.size(), 1u);
+    EXPECT_EQ(system.deactivations, 0);
 }
 
 TEST(Uninstaller, WithoutAnApplicationDataFolderOnlyTheInstalledProductIsAskedAbout) {

@@ -37,12 +37,13 @@ private:
 
 std::string figureRecord;
 
-LiveFigure* buildRecordingFigure(AnimationSystem*, PictureFrameDescription*) {
+LiveFigure* buildRecordingFigure(AnimationSystem*, PictureFrameDescription*, FigureLoadError&) {
     return new RecordingFigure(figureRecord);
 }
 
-LiveFigure* failToBuild(AnimationSystem*, PictureFrameDescription*) {
-    throw "Couldn't load mesh";
+LiveFigure* failToBuild(AnimationSystem*, PictureFrameDescription*, FigureLoadError& error) {
+    error = FigureLoadError::Mesh;
+    return nullptr;
 }
 
 class PictureFrameDescriptionTest : public testing::DescriptionTest {
@@ -223,7 +224,7 @@ TEST_F(PictureFrameDescriptionTest, MaterialChangesReachTheLoadedFigureOnly) {
     EXPECT_EQ("", figureRecord);
 
     d.appendMaterialTexture("spare", "tex0003");
-    ASSERT_TRUE(d.load(nullptr, buildRecordingFigure));
+    ASSERT_EQ(FigureLoadError::None, d.load(nullptr, buildRecordingFigure));
     EXPECT_TRUE(d.setMaterialColor("rim", Color{9, 0, 0, 255}));
     EXPECT_TRUE(d.setMaterialTexture("face", "tex0002"));
     EXPECT_FALSE(d.setMaterialColor("nowhere", Color{1, 1, 1, 255}));
@@ -231,7 +232,7 @@ TEST_F(PictureFrameDescriptionTest, MaterialChangesReachTheLoadedFigureOnly) {
     EXPECT_EQ("color rim 9;texture face tex0002;drop tex0003;", figureRecord);
 
     figureRecord.clear();
-    ASSERT_TRUE(d.load(nullptr, buildRecordingFigure));
+    ASSERT_EQ(FigureLoadError::None, d.load(nullptr, buildRecordingFigure));
     d.unload();
     d.unload();
     EXPECT_EQ("deleted;deleted;", figureRecord);
@@ -241,13 +242,9 @@ TEST_F(PictureFrameDescriptionTest, AFailedBuildLeavesNoFigure) {
     PictureFrameDescription d;
     makeClass(d);
     figureRecord.clear();
-    ASSERT_TRUE(d.load(nullptr, buildRecordingFigure));
-    try {
-        d.load(nullptr, failToBuild);
-        FAIL() << "the build's failure must reach the caller";
-    } catch (const char* text) {
-        EXPECT_STREQ("Couldn't load mesh", text);
-    }
+    ASSERT_EQ(FigureLoadError::None, d.load(nullptr, buildRecordingFigure));
+    EXPECT_EQ(FigureLoadError::Mesh, d.load(nullptr, failToBuild)) << "the build's failure must reach the caller";
+    EXPECT_EQ(nullptr, d.getPictureFrame());
     EXPECT_EQ("deleted;", figureRecord);
     EXPECT_TRUE(d.setMaterialColor("rim", Color{3, 0, 0, 255}));
     EXPECT_EQ("deleted;", figureRecord);

@@ -19,6 +19,7 @@ using kw::Vector3f;
 using kw::test::AllocationCounter;
 using kw::wv::Bone;
 using kw::wv::DeformableMesh;
+using kw::wv::SkinningPasses;
 
 namespace {
 
@@ -159,10 +160,11 @@ TEST(DeformableMeshFrameTest, FrameEqualsThePlainRulesToTheBit) {
     ASSERT_GT(mesh->getInfluenceCount(20), 1);
     const int fades[] = {255, 128, 0x1ff, 255};
     for (int frame = 0; frame < 4; frame++) {
-        DeformableMesh::allowAvx(frame % 2 == 0); // both copies of the passes, where the processor has both
-        SCOPED_TRACE(frame % 2 == 0 ? "AVX where there" : "SSE2");
+        // Both copies of the passes, where the processor has both.
+        const SkinningPasses passes = frame % 2 == 0 ? SkinningPasses::fastest() : SkinningPasses::sse2();
+        SCOPED_TRACE(passes.usesAvx() ? "AVX" : "SSE2");
         chain.pose(frame);
-        mesh->update(fades[frame]); // lights the vertices in the same pass as their normals
+        mesh->update(passes, fades[frame]); // lights the vertices in the same pass as their normals
         Expected e = plainFrame(*mesh, fades[frame]);
         int differing = 0;
         for (int i = 0; i < n; i++) {
@@ -181,7 +183,6 @@ TEST(DeformableMeshFrameTest, FrameEqualsThePlainRulesToTheBit) {
         }
         ASSERT_EQ(0, differing);
     }
-    DeformableMesh::allowAvx(true);
 }
 
 TEST(DeformableMeshFrameTest, AFrameAllocatesNothing) {
@@ -193,7 +194,7 @@ TEST(DeformableMeshFrameTest, AFrameAllocatesNothing) {
         AllocationCounter counter;
         for (int frame = 0; frame < 4; frame++) {
             chain.pose(frame);
-            mesh->update();
+            mesh->update(SkinningPasses::fastest());
             mesh->computeVertexColors();
         }
         counted = counter.getCount();

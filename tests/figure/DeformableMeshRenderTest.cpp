@@ -17,6 +17,7 @@ using kw::Vector3f;
 using kw::test::OffscreenGL;
 using kw::wv::Bone;
 using kw::wv::DeformableMesh;
+using kw::wv::SkinningPasses;
 using kw::wv::GLTexture;
 using kw::wv::Image;
 
@@ -65,7 +66,7 @@ protected:
     }
 
     static void draw(DeformableMesh* mesh, int fadeAlpha = DeformableMesh::Opaque) {
-        mesh->update(fadeAlpha);
+        mesh->update(SkinningPasses::fastest(), fadeAlpha);
         mesh->computeVertexColors(fadeAlpha);
         mesh->render();
     }
@@ -194,7 +195,7 @@ TEST_F(DeformableMeshRenderTest, OneCallPerMeshDrawsThePixelsOfOneCallPerCorner)
         const unsigned char colour[4] = {230, 160, 90, 255};
         mesh->setColor(colour);
         if (c.textured) mesh->setTexture(&texture);
-        mesh->update(200);
+        mesh->update(SkinningPasses::fastest(), 200);
         std::vector<unsigned char> frames[2];
         for (int way = 0; way < 2; way++) {
             glClear(GL_COLOR_BUFFER_BIT);

@@ -16,6 +16,7 @@ using kw::Vector3f;
 using kw::test::LogCapture;
 using kw::wv::Bone;
 using kw::wv::DeformableMesh;
+using kw::wv::SkinningPasses;
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST_F(DeformableMeshTest, TheRestPoseReproducesTheRestPositions) {
     DeformableMesh* mesh = makeMesh(arm.upper, positions, 4);
     mesh->computeInfluences();
     mesh->normalizeWeights();
-    mesh->update();
+    mesh->update(SkinningPasses::fastest());
     for (int i = 0; i < 4; i++) {
         expectNear(positions[i], mesh->getVertex(i)._position);
     }
@@ -143,7 +144,7 @@ TEST_F(DeformableMeshTest, ABentBoneMovesOnlyTheVerticesItWeights) {
     mesh->computeInfluences();
     mesh->normalizeWeights();
     arm.bendElbow(Pi / 2);
-    mesh->update();
+    mesh->update(SkinningPasses::fastest());
     expectNear(Vector3f(0.5f, 0, 0), mesh->getVertex(0)._position, "upper arm only");
     expectNear(Vector3f(1, 1, 0), mesh->getVertex(1)._position, "forearm only, turned about the elbow");
     expectNear(Vector3f(1, 0, 0), mesh->getVertex(2)._position, "on the elbow itself");
@@ -154,13 +155,13 @@ TEST_F(DeformableMeshTest, ABentBoneMovesOnlyTheVerticesItWeights) {
     DeformableMesh* blend = makeMesh(arm.upper, shared, 1);
     blend->computeInfluences();
     blend->normalizeWeights();
-    blend->update();
+    blend->update(SkinningPasses::fastest());
     expectNear(Vector3f(0.75f, 0.25f, 0), blend->getVertex(0)._position, "half upper arm, half forearm");
 
     // Turning the root carries everything that is skinned, but still not the unweighted vertex.
     arm.bendElbow(0);
     arm.upper->setRotation(Quatf(0, 0, std::sin(Pi / 4), std::cos(Pi / 4)));
-    mesh->update();
+    mesh->update(SkinningPasses::fastest());
     expectNear(Vector3f(0, 2, 0), mesh->getVertex(1)._position);
     expectNear(Vector3f(2, 5, 0), mesh->getVertex(3)._position);
     delete blend;
@@ -176,7 +177,7 @@ TEST_F(DeformableMeshTest, NormalsFollowTheDeformedTriangles) {
     mesh->addTriangle(0, 2, 3);
     mesh->addTriangle(2, 4, 4); // degenerate: two corners in one place
     mesh->computeInfluences();
-    mesh->update();
+    mesh->update(SkinningPasses::fastest());
     for (int i = 0; i < 4; i++) {
         expectNear(Vector3f(0, 0, 1), mesh->getVertex(i)._normal, "counter-clockwise seen from +z");
     }
@@ -191,7 +192,7 @@ TEST_F(DeformableMeshTest, NormalsFollowTheDeformedTriangles) {
     mesh = makeMesh(&root, tilted, 4);
     mesh->addTriangle(0, 1, 2);
     mesh->addTriangle(0, 3, 1);
-    mesh->update();
+    mesh->update(SkinningPasses::fastest());
     expectNear(Vector3f(0, -std::sqrt(0.75f), 0.5f), mesh->getFaceNormal(0));
     expectNear(Vector3f(0, -std::sqrt(0.75f), 0.5f), mesh->getVertex(2)._normal);
     float length = std::sqrt(0.75f + 1.5f * 1.5f);
@@ -211,7 +212,7 @@ TEST_F(DeformableMeshTest, VertexColoursAreLitFromThePlusZSideAndCarryTheFade) {
     mesh->addTriangle(6, 7, 8);
     const unsigned char colour[4] = {200, 100, 50, 7};
     mesh->setColor(colour);
-    mesh->update();
+    mesh->update(SkinningPasses::fastest());
 
     struct Case {
         int fade;
@@ -241,7 +242,7 @@ TEST_F(DeformableMeshTest, FullChannelsStayFullInTheLight) {
     mesh->addTriangle(0, 1, 2);
     const unsigned char white[4] = {255, 255, 255, 255};
     mesh->setColor(white);
-    mesh->update();
+    mesh->update(SkinningPasses::fastest());
     mesh->computeVertexColors();
     EXPECT_EQ(255, mesh->getVertex(0)._color[0]);
     delete mesh;
@@ -266,5 +267,5 @@ TEST_F(DeformableMeshTest, TrianglesNamingMissingVerticesAreLeftOut) {
     EXPECT_EQ("DeformableMesh::addTriangle()  vertex index out of range (0, 1, 3)\n"
               "DeformableMesh::addTriangle()  vertex index out of range (-1, 1, 2)\n",
               log.text());
-    mesh.update(); // must not touch anything outside the three vertices
+    mesh.update(SkinningPasses::fastest()); // must not touch anything outside the three vertices
 }

@@ -140,14 +140,10 @@ protected:
         return nullptr;
     }
 
-    // The text a failing construction throws, or null when it succeeds.
+    // The text of a failing load, or null when it succeeds.
     const char* loadFailure() {
-        try {
-            _description.load(_system.get(), PictureFrame::build);
-        } catch (const char* text) {
-            return text;
-        }
-        return nullptr;
+        FigureLoadError error = _description.load(_system.get(), PictureFrame::build);
+        return error != FigureLoadError::None ? getFigureLoadText(error) : nullptr;
     }
 
     std::unique_ptr<kw::test::OffscreenGL> _gl;
@@ -194,24 +190,25 @@ TEST_F(PictureFrameTest, EachLoadStepThatFailsThrowsItsText) {
     struct Case {
         const char* what;
         void (*breakIt)(PictureFrameDescription&);
-        const char* thrown;
+        FigureLoadError error;
+        const char* text;
         const char* logLine;
     };
     const Case cases[] = {
         {"no skeleton", [](PictureFrameDescription&) { std::filesystem::remove("figure.skel"); },
-         "Couldn't load skeleton", "SkeletonParser couldn't read file \"figure.skel\"\n"},
+         FigureLoadError::Skeleton, "Couldn't load skeleton", "SkeletonParser couldn't read file \"figure.skel\"\n"},
         {"bad skeleton", [](PictureFrameDescription&) { kw::test::writeFile("figure.skel", "POSITION"); },
-         "Couldn't load skeleton", "Couldn't parse skeleton file"},
+         FigureLoadError::Skeleton, "Couldn't load skeleton", "Couldn't parse skeleton file"},
         {"no mesh", [](PictureFrameDescription&) { std::filesystem::remove("figure.mesh"); },
-         "Couldn't load mesh", "Couldn't open \"figure.mesh\"\n"},
+         FigureLoadError::Mesh, "Couldn't load mesh", "Couldn't open \"figure.mesh\"\n"},
         {"no second motion", [](PictureFrameDescription&) { std::filesystem::remove("spin"); },
-         "Could't load in animations", "Couldn't open \"spin\"\n"},
+         FigureLoadError::Animations, "Could't load in animations", "Couldn't open \"spin\"\n"},
         {"no preview motion",
          [](PictureFrameDescription& d) {
              d.setPreview(true);
              std::filesystem::remove("wave");
          },
-         "Could't load in animations", "Couldn't load preview animation \"wave\"\n"},
+         FigureLoadError::Animations, "Could't load in animations", "Couldn't load preview animation \"wave\"\n"},
     };
     for (const Case& c : cases) {
         writeClassFiles();
@@ -219,14 +216,9 @@ TEST_F(PictureFrameTest, EachLoadStepThatFailsThrowsItsText) {
         AnimationSystem system;
         PictureFrameDescription description(_description);
         c.breakIt(description);
-        const char* thrown = nullptr;
-        try {
-            description.load(&system, PictureFrame::build);
-        } catch (const char* text) {
-            thrown = text;
-        }
-        ASSERT_NE(thrown, nullptr) << c.what;
-        EXPECT_STREQ(thrown, c.thrown) << c.what;
+        FigureLoadError error = description.load(&system, PictureFrame::build);
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_STREQ(getFigureLoadText(error), c.text) << c.what;
         EXPECT_TRUE(logged(c.logLine)) << c.what << ": " << log();
         EXPECT_EQ(description.getPictureFrame(), nullptr) << c.what;
     }
@@ -255,7 +247,7 @@ TEST_F(PictureFrameTest, MissingPictureOrColourLeavesTheMaterialPlain) {
     noColor.setMeshFile("figure.mesh");
     noColor.appendMaterialTexture("face", "tex0001");
     noColor.addMaterialColor("skin", Color{1, 2, 3, 4});
-    ASSERT_NO_THROW(noColor.load(_system.get(), PictureFrame::build));
+    ASSERT_EQ(FigureLoadError::None, noColor.load(_system.get(), PictureFrame::build));
     PictureFrame* frame = noColor.getPictureFrame();
     EXPECT_TRUE(logged("Couldn't load texture \"tex0001\"\n"));
     EXPECT_TRUE(logged("Couldn't load texture tex0001\n"));
@@ -266,7 +258,7 @@ TEST_F(PictureFrameTest, MissingPictureOrColourLeavesTheMaterialPlain) {
     EXPECT_EQ(std::memcmp(mesh(*frame, "panel")->getColor(), "\xff\xff\xff\xff", 4), 0);
     EXPECT_EQ(std::memcmp(mesh(*frame, "body")->getColor(), "\x01\x02\x03\x04", 4), 0);
     // No motions at all: nothing to play, and updating is harmless.
-    frame->update(100.0f);
+    frame->update(100.0f, SkinningPasses::fastest());
     EXPECT_EQ(_system->getBindingCount(), 0);
 }
 
@@ -285,7 +277,7 @@ TEST_F(PictureFrameTest, ChoosesClipsByTheirWeights) {
     float t = 100.0f;
     for (int i = 0; i < clips; ++i) {
         int bindings = _system->getBindingCount();
-        frame->update(t);
+        frame->update(t, SkinningPasses::fastest());
         ASSERT_EQ(_system->getBindingCount(), bindings + 1);
         const AnimationSystem::Binding& b = _system->getBinding(_system->getBindingCount() - 1);
         waves += b.animation->getName() == "wave" ? 1 : 0;
@@ -308,7 +300,7 @@ TEST_F(PictureFrameTest, FirstClipStartsInThePastAndTheNextOnlyAfterItEnds) {
     float length = frame->chooseAnimation(r) == 0 ? 2.0f : 4.0f;
     Util::seedRandom(77);
 
-    frame->update(100.0f);
+    frame->update(100.0f, SkinningPasses::fastest());
     ASSERT_EQ(_system->getBindingCount(), 1);
     EXPECT_TRUE(_system->getBinding(0).animation->getName() == expected);
     float start = 100.0f - back;
@@ -320,11 +312,11 @@ TEST_F(PictureFrameTest, FirstClipStartsInThePastAndTheNextOnlyAfterItEnds) {
     EXPECT_NEAR(arm.z, std::sqrt(0.5f), 1e-4f);
 
     // Before the end nothing new starts; after it the next clip starts now, not in the past.
-    frame->update(frame->getNextChangeTime());
+    frame->update(frame->getNextChangeTime(), SkinningPasses::fastest());
     EXPECT_EQ(_system->getBindingCount(), 1);
     float later = frame->getNextChangeTime() + 0.5f;
     Clock::setTestTime(static_cast<unsigned>(later * 1000.0f + 0.5f));
-    frame->update(later);
+    frame->update(later, SkinningPasses::fastest());
     ASSERT_EQ(_system->getBindingCount(), 1); // the ended one was retired by the immediate system update
     float clip = _system->getBinding(0).animation->getLength();
     EXPECT_NEAR(frame->getNextChangeTime(), Clock::getSeconds() + clip, 1e-3f);
@@ -334,7 +326,7 @@ TEST_F(PictureFrameTest, FirstClipStartsInThePastAndTheNextOnlyAfterItEnds) {
 TEST_F(PictureFrameTest, FramesBetweenClipChangesAllocateNothing) {
     ASSERT_EQ(loadFailure(), nullptr);
     PictureFrame* frame = _description.getPictureFrame();
-    frame->update(100.0f);
+    frame->update(100.0f, SkinningPasses::fastest());
     _system->update(100.0f);
     float end = frame->getNextChangeTime();
     ASSERT_GT(end, 100.5f);
@@ -342,7 +334,7 @@ TEST_F(PictureFrameTest, FramesBetweenClipChangesAllocateNothing) {
     {
         kw::test::AllocationCounter counter;
         for (float t = 100.02f; t < end && t < 100.5f; t += 0.02f) {
-            frame->update(t);
+            frame->update(t, SkinningPasses::fastest());
             _system->update(t);
         }
         counted = counter.getCount();
@@ -362,7 +354,7 @@ TEST_F(PictureFrameTest, PreviewLoadsAndRepeatsOnlyThePreviewClip) {
     EXPECT_EQ(frame->getAnimationProbabilities()[0], 1.0f);
     float t = 100.0f;
     for (int i = 0; i < 5; ++i) {
-        frame->update(t);
+        frame->update(t, SkinningPasses::fastest());
         EXPECT_TRUE(_system->getBinding(_system->getBindingCount() - 1).animation->getName() == "wave");
         t = frame->getNextChangeTime() + 0.01f;
         Clock::setTestTime(static_cast<unsigned>(t * 1000.0f + 0.5f));
@@ -391,11 +383,11 @@ TEST_F(PictureFrameTest, SecondFigureOfAClassPlaysTheClipsOfTheFirst) {
     PictureFrameDescription second(_description);
     second.setName("dancer2");
     clearLog();
-    ASSERT_NO_THROW(second.load(_system.get(), PictureFrame::build));
+    ASSERT_EQ(FigureLoadError::None, second.load(_system.get(), PictureFrame::build));
     EXPECT_TRUE(logged("Couldn't add animation \"wave\" probably because it already exists\n"));
     PictureFrame* frame = second.getPictureFrame();
     EXPECT_EQ(frame->getAnimations().getCount(), 0);
-    frame->update(100.0f);
+    frame->update(100.0f, SkinningPasses::fastest());
     EXPECT_EQ(_system->getBindingCount(), 1);
     second.unload(); // before the first figure, which owns the clips
 }
@@ -478,12 +470,12 @@ TEST_F(PictureFrameTest, RestPoseDrawsTheMeshesWhereTheyAreWithTheirPictureUprig
     bare.addMaterialColor("skin", Color{200, 100, 50, 255});
     bare.addMaterialColor("face", Color{255, 255, 255, 255});
     bare.appendMaterialTexture("face", "tex0001");
-    ASSERT_NO_THROW(bare.load(_system.get(), PictureFrame::build));
+    ASSERT_EQ(FigureLoadError::None, bare.load(_system.get(), PictureFrame::build));
     PictureFrame* frame = bare.getPictureFrame();
 
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    frame->update(100.0f);
+    frame->update(100.0f, SkinningPasses::fastest());
     frame->render();
     // The panel spans the middle half of the 64 × 64 buffer: red above, blue below, green around it.
     kw::test::OffscreenGL::Pixel top = _gl->readPixel(32, 44);
@@ -503,7 +495,7 @@ TEST_F(PictureFrameTest, RestPoseDrawsTheMeshesWhereTheyAreWithTheirPictureUprig
     // After a colour change the next frame shows the new colour.
     const unsigned char grey[4] = {60, 60, 60, 255};
     frame->setMaterialColor("skin", grey);
-    frame->update(100.02f);
+    frame->update(100.02f, SkinningPasses::fastest());
     frame->render();
     EXPECT_EQ(_gl->readPixel(2, 2).r, 60);
     bare.unload();
@@ -512,7 +504,7 @@ TEST_F(PictureFrameTest, RestPoseDrawsTheMeshesWhereTheyAreWithTheirPictureUprig
 TEST_F(PictureFrameTest, ClipMovesTheVerticesItsBonePulls) {
     ASSERT_EQ(loadFailure(), nullptr);
     PictureFrame* frame = _description.getPictureFrame();
-    frame->update(100.0f);
+    frame->update(100.0f, SkinningPasses::fastest());
     // The arm (at (0, 0.5, 0)) turned a quarter about Z carries the panel's top right corner from
     // (0.5, 0.5, 0) to (0, 1, 0); the root's corners stay.
     const DeformableMesh::Vertex& moved = mesh(*frame, "panel")->getVertex(2);

@@ -15,6 +15,7 @@
 using kw::Dar;
 using kw::wv::Bone;
 using kw::wv::DeformableMesh;
+using kw::wv::SkinningPasses;
 using kw::wv::FigureFixture;
 using kw::wv::FuzzScratch;
 using kw::wv::MeshFileReader;
@@ -79,7 +80,7 @@ void build(const Mesh& mesh, Bone* skeleton) {
     figure.setMaterialName(mesh.material.getText());
     figure.computeInfluences();
     figure.normalizeWeights();
-    figure.update();
+    figure.update(SkinningPasses::fastest());
     figure.computeVertexColors();
 }
 

@@ -20,6 +20,7 @@ using kw::Color;
 using kw::wv::FuzzScratch;
 using kw::wv::PictureFrame;
 using kw::wv::PictureFrameDescription;
+using kw::wv::SkinningPasses;
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string writePart(const char* name, const std::string& bytes) {
 void play(PictureFrame& frame) {
     for (unsigned ms : {1000u, 1020u, 1500u, 4000u, 9000u, 30000u, 700000u}) {
         Clock::setTestTime(ms);
-        frame.update(Clock::getSeconds());
+        frame.update(Clock::getSeconds(), SkinningPasses::fastest());
     }
     const unsigned char gold[4] = {255, 200, 0, 255};
     frame.setMaterialColor(String("face"), gold);
@@ -77,11 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         description.addMaterialColor(String("face"), Color{20, 30, 250, 255});
         description.appendAnimation(String(motion.c_str()), 1.0f);
         description.appendAnimation(String(motion.c_str()), 0.0f);
-        try {
-            description.load(&system, PictureFrame::build);
-        } catch (const char*) {
-            // A class that does not load is reported by the screensaver and skipped.
-        }
+        // A class that does not load is reported by the screensaver and skipped.
+        description.load(&system, PictureFrame::build);
         if (description.getPictureFrame() != nullptr) {
             play(*description.getPictureFrame());
         }

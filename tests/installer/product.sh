@@ -47,6 +47,7 @@ registry_state() {
     fi
   done
   echo "== SCRNSAVE.EXE $(reg_value "$desktop" SCRNSAVE.EXE)" >>"$out"
+  echo "== ScreenSaveActive $(reg_value "$desktop" ScreenSaveActive)" >>"$out"
 }
 
 # The product's files as text: every path with its checksum.
@@ -67,6 +68,7 @@ save_product() {
     if has_key "${product_keys[$i]}"; then reg_ export "${product_keys[$i]}" "$(zt_winpath "$dir/key$i.reg")" /y; fi
   done
   if reg_ query "$desktop" /v SCRNSAVE.EXE >/dev/null; then reg_value "$desktop" SCRNSAVE.EXE >"$dir/scrnsave"; fi
+  if reg_ query "$desktop" /v ScreenSaveActive >/dev/null; then reg_value "$desktop" ScreenSaveActive >"$dir/active"; fi
 }
 
 clear_product() {
@@ -87,6 +89,7 @@ restore_product() {
     if [ -f "$dir/key$i.reg" ]; then reg_ import "$(zt_winpath "$dir/key$i.reg")"; fi
   done
   if [ -f "$dir/scrnsave" ]; then reg_ add "$desktop" /v SCRNSAVE.EXE /d "$(cat "$dir/scrnsave")" /f; fi
+  if [ -f "$dir/active" ]; then reg_ add "$desktop" /v ScreenSaveActive /d "$(cat "$dir/active")" /f; fi
 }
 
 # keep_product_until_exit <work folder>: a fresh work folder, and the product as it is now put back when the

@@ -39,9 +39,9 @@ logged_run() {
   pid=$!
 }
 log_of() { tr -d '\r' <"$work/$1.log"; }
-# wait_for_exit <seconds>: the exit code of the last program started, or 124 when it does not end (the user's
+# user_program_exit <seconds>: the exit code of the last program started, or 124 when it does not end (the user's
 # Wine is ended then, so that nothing of it stays for what follows).
-wait_for_exit() {
+user_program_exit() {
   local deadline=$((SECONDS + $1))
   while kill -0 "$pid" 2>/dev/null; do
     if [ $SECONDS -ge $deadline ]; then
@@ -53,7 +53,7 @@ wait_for_exit() {
   done
   wait "$pid"
 }
-click() { # <window> <item>: the middle of the item, with the pointer put back
+click_back() { # <window> <item>: the middle of the item, with the pointer put back
   local l t r b X Y
   eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
   read -r l t r b < <(tool rect "$1" "$2") || return 1
@@ -131,7 +131,7 @@ done
 check_equal "screensaver: the figure shows" "$above" 1
 # A key ends it, as it ends any screensaver.
 key_until_closed "$saver" space || fail "screensaver: a key does not end it"
-wait_for_exit 30
+user_program_exit 30
 check_equal "screensaver: exit code" $? 0
 check_equal "screensaver: the user's working directory" "$(log_of screensaver | grep '^__workingDirectory')" \
   "__workingDirectory = \"$user_library_windows\""
@@ -166,11 +166,11 @@ answer Zintaro Return
 check_equal "-f: the program's answer" "$(grep -c 'successfully installed' "$work/box")" 1
 if dialog=$(tool find "Zintaro (www.orbenta.example)" 60); then
   check_equal "-f: the tool on the new picture frame" "$(tool state "$dialog" 1115 | cut -d' ' -f4-)" "4 of 4"
-  click "$dialog" 1048
+  click_back "$dialog" 1048
 else
   fail "-f: no configuration tool"
 fi
-wait_for_exit 60
+user_program_exit 60
 check_equal "-f: exit code" $? 0
 check_equal "-f: four picture frames" "$(frames "$user_library_windows" | wc -l)" 4
 check_equal "-f: not carried over again" "$(log_of install | grep -cE '^(Carried over|Copied the starter)')" 0
@@ -181,12 +181,12 @@ photos="$work/photos"
 mkdir -p "$photos" && cp "$content/images/image001.jpg" "$photos/Strand.jpg" && chmod -R a+rX "$photos"
 logged_run configure
 dialog=$(tool find "Zintaro (www.orbenta.example)" 60) || fail "configure: no dialog"
-click "$dialog" 1089
+click_back "$dialog" 1089
 for _ in $(seq 50); do [ "$(tool state "$dialog" 1115 | cut -d' ' -f4-)" = "5 of 5" ] && break; sleep 0.1; done
 check_equal "configure: the new picture frame" "$(tool state "$dialog" 1115 | cut -d' ' -f4-)" "5 of 5"
-click "$dialog" 1091
+click_back "$dialog" 1091
 if open=$(tool find Open 20); then
-  click "$open" 1148 || click "$open" 1152
+  click_back "$open" 1148 || click_back "$open" 1152
   xdotool type --delay 20 "$(zt_winpath "$photos/Strand.jpg")"
   xdotool key Return
 else
@@ -196,15 +196,15 @@ copied() { local f; for f in "$user_library"/images/*; do cmp -s "$photos/Strand
 for _ in $(seq 50); do copied && break; sleep 0.1; done
 check "configure: the photograph copied into the user's images" copied
 pictures=$(tool state "$dialog" 1116 | awk '{ print $NF }')
-click "$dialog" 1048
-wait_for_exit 30
+click_back "$dialog" 1048
+user_program_exit 30
 check_equal "configure: exit code" $? 0
 logged_run again
 dialog=$(tool find "Zintaro (www.orbenta.example)" 60) || fail "again: no dialog"
 check_equal "again: the new picture frame is kept" "$(tool state "$dialog" 1115 | awk '{ print $NF }')" 5
 check_equal "again: its picture is kept" "$(tool state "$dialog" 1116 | awk '{ print $NF }')" "$pictures"
-click "$dialog" 1048
-wait_for_exit 30
+click_back "$dialog" 1048
+user_program_exit 30
 check_equal "again: exit code" $? 0
 windows_state "$work/windows.after"
 if diff "$work/windows.before" "$work/windows.after" >"$work/windows.diff"; then pass; else
@@ -219,10 +219,10 @@ answer "Are you sure?" Return
 check_equal "uninstall: the question names the user's library" "$(grep -c "${user_library_windows//\\/\\\\}" "$work/box")" 1
 answer "Removal incomplete" Return
 check "uninstall: no report of success" not grep -q "has been uninstalled" "$work/box"
-check_equal "uninstall: the box names the program" "$(grep -cxF 'C:\windows\Zintaro.scr' "$work/box")" 1
+check_equal "uninstall: the box names the program" "$(grep -cxF 'C:\windows\Zintaro.scr (access denied)' "$work/box")" 1
 check_equal "uninstall: and the installed library's files" "$(grep -cE '^C:\\windows\\Orbenta\\pictureFrames\\' "$work/box")" 11
 check_equal "uninstall: and how many more" "$(grep -cE '^\.\.\. and [0-9]+ more$' "$work/box")" 1
-wait_for_exit 30
+user_program_exit 30
 check_equal "uninstall: exit code" $? 0
 check "uninstall: the program is still there" [ -f "$windows/Zintaro.scr" ]
 check "uninstall: the user's own library is gone" [ ! -e "$user_library" ]

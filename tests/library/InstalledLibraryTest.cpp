@@ -92,11 +92,11 @@ TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
     PictureFrameDescription* instance = nullptr;
     for (auto it = library.instances.getIterator(); it.getValue(instance); it.next()) {
         systems.push_back(std::make_unique<AnimationSystem>());
-        try {
-            EXPECT_TRUE(instance->load(systems.back().get(), PictureFrame::build)) << instance->getName().getText();
+        FigureLoadError error = instance->load(systems.back().get(), PictureFrame::build);
+        if (error == FigureLoadError::None) {
             loaded.push_back(instance);
-        } catch (const char* text) {
-            ADD_FAILURE() << instance->getName().getText() << ": " << text;
+        } else {
+            ADD_FAILURE() << instance->getName().getText() << ": " << getFigureLoadText(error);
             systems.pop_back();
         }
     }
@@ -105,7 +105,7 @@ TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
         float t = 100.0f + frame * 0.05f;
         for (size_t i = 0; i < loaded.size(); ++i) {
             ASSERT_NE(loaded[i]->getPictureFrame(), nullptr);
-            loaded[i]->getPictureFrame()->update(t);
+            loaded[i]->getPictureFrame()->update(t, SkinningPasses::fastest());
             systems[i]->update(t);
         }
     }

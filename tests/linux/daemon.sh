@@ -54,4 +54,4 @@ check "-deactivate ends the module" wait_for 10 gone "${pid:-0}"
 check "the module saved its settings" grep -q '^Software\\Orbenta\\Zintaro\\index=' "$HOME/.config/zintaro/settings"
 check "the module made the user's library" test -f "$HOME/.local/share/zintaro/pictureFrames/instances.cfg"
 daemon -exit
-finish
+finish "pictures in $work"

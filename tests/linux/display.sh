@@ -1,5 +1,6 @@
 # Sourced by the Linux module's tests (with no arguments, so that it sees the test's own): a fresh work folder and
-# home, a virtual display of the test's own, the tally of checks, polling, and what screenshots show. The caller
+# home, a virtual display of the test's own, and the shared checks, polling and screenshot measures
+# (tests/support/display-checks.sh); finish [note] ends a test. The caller
 # sets work first, and as_user=1 for a test that runs as root again as the unprivileged user "nobody" (the daemon
 # launches no module for root).
 # shellcheck shell=bash
@@ -8,28 +9,11 @@ if [ "${as_user:-0}" = 1 ] && [ "$(id -u)" -eq 0 ]; then
   exec setpriv --reuid=nobody --regid=nogroup --clear-groups env ZT_WORK_READY=1 "$0" "$@"
 fi
 [ -n "${ZT_WORK_READY:-}" ] || { rm -rf "$work" && mkdir -p "$work"; }
-failures=0 passed=0
+# shellcheck source=../support/display-checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/display-checks.sh"
 export HOME="$work/home"
 mkdir -p "$HOME"
 unset XDG_DATA_HOME XDG_CONFIG_HOME ZINTARO_DATA XSCREENSAVER_WINDOW
-
-# check <name> <condition...>: counts the condition as passed or failed.
-check() {
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
-# wait_for <seconds> <condition...>: polls the condition ten times a second.
-wait_for() {
-  local i seconds=$1
-  shift
-  for i in $(seq $((seconds * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-finish() {
-  echo "$passed passed, $failures failed (pictures in $work)"
-  [ "$failures" -eq 0 ]
-}
 
 # start_display: an Xvfb of 1024 x 768 on a free display number, ended when the test ends.
 xvfb_pid=
@@ -51,12 +35,6 @@ stop_children() {
   wait 2>/dev/null
 }
 
-shot() { import -window root "$1" 2>/dev/null; }
-# mean_of <file> <geometry>: mean brightness (0-1) of a part of a picture.
-mean_of() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null; }
-# differing <a> <b>: how many pixels differ by more than a little.
-differing() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 # figure_shows <file> [seconds]: polls screenshots until the centre of the screen holds the figure.
 centre=320x440+352+164
 figure_shows() {
@@ -68,6 +46,5 @@ figure_shows() {
   done
   return 1
 }
-running() { kill -0 "$1" 2>/dev/null; }
 # gone <pid>: the process has ended (a child of a daemon that ended first may be left unreaped a while).
 gone() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null); [ -z "$state" ] || [ "${state#Z}" != "$state" ]; }

@@ -99,4 +99,4 @@ before_files=$(printf '%s\n' "$before" | grep -v -e '^./var/lib/dpkg' -e '^./var
 check "nothing of it is left in the root" [ "$after" = "$before_files" ]
 check "the machine's package database is untouched" [ "$(md5sum </var/lib/dpkg/status)" = "$host_status" ]
 check "the machine's module folder is untouched" [ "$(ls -l /usr/libexec/xscreensaver/zintaro 2>&1)" = "$host_module" ]
-finish
+finish "pictures in $work"

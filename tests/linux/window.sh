@@ -79,15 +79,19 @@ kill -TERM "$pid"
 check "and it ends on SIGTERM" ends 10 0
 rm -f "$broken"
 
-# On a desktop, --install tells its outcome in a dialog as well as on the terminal; Return answers it.
+# On a desktop, --install tells its outcome in a dialog as well as on the terminal; Return answers it. The module
+# prefers zenity's dialog where zenity is installed; this run's PATH holds xmessage alone, so that the dialog is the
+# same on every machine. The sanitizer's symbolizer is named outright, as the PATH no longer finds it.
+mkdir -p "$work/bin"
+ln -sf "$(command -v xmessage)" "$work/bin/xmessage"
+symbolizer=$(command -v llvm-symbolizer) && export ASAN_SYMBOLIZER_PATH="$symbolizer"
 xdotool mousemove 512 384
-"$module" --install "$work/no such file.pfa" >"$work/install.log" 2>&1 &
+PATH="$work/bin" "$module" --install "$work/no such file.pfa" >"$work/install.log" 2>&1 &
 pid=$!
 children+=("$pid")
-# zenity's where the machine has it, else xmessage's.
-dialog() { xwininfo -root -tree | grep -qE '"Zintaro": \("(xmessage|zenity)"'; }
+dialog() { xwininfo -root -tree | grep -q '"Zintaro": ("xmessage"'; }
 check "a dialog says the outcome" wait_for 10 dialog
 xdotool key Return
 check "Return closes it, and the run fails" ends 10 1
 check "the terminal has it too" grep -qx "Zintaro: Zintaro picture frame was not installed" "$work/install.log"
-finish
+finish "pictures in $work"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts Zintaro.scr with the command lines of the screensaver convention and checks the exit code and the
-# exact lines it logs first (what follows, the library's loading and the shutdown, has tests of its own).
+# Starts Zintaro.scr with the command lines of the screensaver convention and checks what each does: the window or
+# box it shows, the exit code, and for the configuration tool the user's own library folder, which "Done" writes.
+# Why a line is refused, word for word, is the native table test's (library.CommandLineText).
 set -uo pipefail
 scr=$1 wintool=$2 work=$3
 # shellcheck source=../wine/gui-test.sh
@@ -21,15 +22,17 @@ close_tool() {
   dialog=$(find_window "Zintaro (www.orbenta.example)") && keep_pointer click "$dialog" 1048
 }
 
-# expect <name> <exit code> <expected first lines of the log, joined by \n> -- <arguments...>
-# expect <name> <exit code> <expected first lines> --raw <command line after the program's name, as it stands>
+# expect <name> <exit code> -- <arguments...>
+# expect <name> <exit code> --raw <command line after the program's name, as it stands>
 # With box=<caption> set, the message box of that caption is awaited and answered with Return.
 # With saver=<caption>, that window (the screensaver's) is awaited and ended with a mouse move, as a user would.
-# With tool=configure (or tool=email), the configuration tool is awaited and closed (see close_tool).
+# With tool=configure (or tool=email), the configuration tool is awaited and closed (see close_tool); its "Done"
+# must have written the user's library. A refused line (exit code 255) shows no window at all.
 expect() {
-  local name=$1 code=$2 want=$3 how=$4
-  shift 4
+  local name=$1 code=$2 how=$3
+  shift 3
   local log="$work/$name.log" got
+  touch "$work/$name.started"
   if [ "$how" = --raw ]; then
     ZT_COMMAND_LINE="\"$scr_windows\" $1" "$run" --log "$log" "$wintool" run >/dev/null 2>&1 &
   else
@@ -51,42 +54,47 @@ expect() {
     # Back where it was: without a window manager, keys go to the window under the pointer.
     xdotool mousemove_relative -- -105 -105
   fi
-  local text lines
-  lines=$(printf '%b\n' "$want" | wc -l)
-  # The set-up of the user's library at a first start has tests of its own.
-  text=$(tr -d '\r' < "$log" 2>/dev/null | grep -Ev '^(Copied the (installed|starter)|Carried over|The picture )' |
-    head -n "$lines")
   if [ "$got" != "$code" ]; then
     fail "$name: exit code $got, wanted $code"; return
   fi
-  if [ "$text" != "$(printf '%b' "$want")" ]; then
-    fail "$name: log differs"; diff <(printf '%b\n' "$want") <(printf '%s\n' "$text") | sed 's/^/    /'
-    return
+  if [ -n "${tool:-}" ] && [ ! "$library/instances.cfg" -nt "$work/$name.started" ]; then
+    fail "$name: the tool did not write the user's library in $library"; return
+  fi
+  if [ "$code" = 255 ] && [ -z "${box:-}${saver:-}${tool:-}" ] && shown_any; then
+    fail "$name: a refused command line showed a window"; return
   fi
   pass
+}
+# shown_any: a window of the program's (its tool, its screensaver, a box of its own) is on the screen.
+shown_any() {
+  local caption
+  for caption in "Zintaro (www.orbenta.example)" Wavorelle Zintaro "Email Picture Frame"; do
+    wintool find "$caption" 0.2 >/dev/null 2>&1 && return 0
+  done
+  return 1
 }
 
 # The user's own library, in the user's application data folder.
 appdata=$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')
-wd="__workingDirectory = \"${appdata//\\/\\\\}\\\\Orbenta\\\\pictureFrames\""
-tool=configure expect empty 0 "commandLine = \"\"\n$wd" --
-tool=configure expect configureWithWindow 0 "commandLine = \"/c:$desktop\"\natol  parentWindowHandle = $desktop\n$wd" -- "/c:$desktop"
-tool=configure expect configureForeground 0 "commandLine = \"/c\"\n$wd" -- /c
-expect previewWithoutHandle 255 "commandLine = \"/p\"\npreview mode needs parent window handle\nCould not parse command line \"/p\"" -- /p
-expect passwordWithoutHandle 255 "commandLine = \"/a\"\npassword mode needs parent window handle\nCould not parse command line \"/a\"" -- /a
-expect screensaverMissingWindow 255 "commandLine = \"/s $missing\"\natol  parentWindowHandle = $missing\nWindow $missing(0x$(printf '%08x' $missing)) does not exist\nInvalid command line\nCould not parse command line \"/s $missing\"" -- /s $missing
-saver=Wavorelle expect screensaverUpper 0 "commandLine = \"-S\"\n$wd" -- -S
-saver=Wavorelle expect screensaverColon 0 "commandLine = \"-s:\"\n$wd" -- -s:
-saver=Wavorelle expect screensaverZero 0 "commandLine = \"-s 0\"\natol  parentWindowHandle = 0\n$wd" -- -s 0
-expect previewLetterL 255 "commandLine = \"-L\"\npreview mode needs parent window handle\nCould not parse command line \"-L\"" -- -L
-tool=email expect email 0 "commandLine = \"-e\"\n$wd" -- -e
-expect upperE 255 "commandLine = \"-E\"\nInvalid command line\nCould not parse command line \"-E\"" -- -E
-expect upperF 255 "commandLine = \"-F\"\nInvalid command line\nCould not parse command line \"-F\"" -- -F
-expect noSwitch 255 "commandLine = \"x\"\nInvalid command line\nCould not parse command line \"x\"" -- x
-box=Zintaro expect archiveFile 0 "commandLine = \"-f C:\\\\Mail\\\\Frame.PFA\"\n$wd" -- -f 'C:\Mail\Frame.PFA'
-box=Zintaro expect quotedArchive 0 "commandLine = \"-f \"C:\\\\My Mail\\\\Frame.PFA\"\"\n$wd" --raw '-f "C:\My Mail\Frame.PFA"'
-expect quotedText 255 "commandLine = \"-f \"C:\\\\Mail\\\\Note.txt\"\"\nDon't know what to do with file \"c:\\\\mail\\\\note.txt\"\nCould not parse command line \"-f \"C:\\\\Mail\\\\Note.txt\"\"" --raw '-f "C:\Mail\Note.txt"'
-expect unclosedQuote 255 "commandLine = \"-f \"C:\\\\Mail\\\\Frame.pfa \"\nDon't know what to do with file \"\"c:\\\\mail\\\\frame.pfa \"\nCould not parse command line \"-f \"C:\\\\Mail\\\\Frame.pfa \"" --raw '-f "C:\Mail\Frame.pfa '
-expect textFile 255 "commandLine = \"-f C:\\\\Mail\\\\Note.txt\"\nDon't know what to do with file \"c:\\\\mail\\\\note.txt\"\nCould not parse command line \"-f C:\\\\Mail\\\\Note.txt\"" -- -f 'C:\Mail\Note.txt'
+library="$(winepath -u "$appdata" 2>/dev/null)/Orbenta/pictureFrames"
+tool=configure expect empty 0 --
+tool=configure expect configureWithWindow 0 -- "/c:$desktop"
+tool=configure expect configureForeground 0 -- /c
+expect previewWithoutHandle 255 -- /p
+expect passwordWithoutHandle 255 -- /a
+expect screensaverMissingWindow 255 -- /s $missing
+saver=Wavorelle expect screensaverUpper 0 -- -S
+saver=Wavorelle expect screensaverColon 0 -- -s:
+saver=Wavorelle expect screensaverZero 0 -- -s 0
+expect previewLetterL 255 -- -L
+tool=email expect email 0 -- -e
+expect upperE 255 -- -E
+expect upperF 255 -- -F
+expect noSwitch 255 -- x
+box=Zintaro expect archiveFile 0 -- -f 'C:\Mail\Frame.PFA'
+box=Zintaro expect quotedArchive 0 --raw '-f "C:\My Mail\Frame.PFA"'
+expect quotedText 255 --raw '-f "C:\Mail\Note.txt"'
+expect unclosedQuote 255 --raw '-f "C:\Mail\Frame.pfa '
+expect textFile 255 -- -f 'C:\Mail\Note.txt'
 
 finish "logs in $work"

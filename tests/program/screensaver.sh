@@ -80,8 +80,9 @@ sleep 0.5
 check "a move of 50 pixels keeps it running" running "$pid"
 xdotool mousemove 551 400
 check "a move of 51 pixels ends it" ended "$pid" 10
+wait "$pid"
+check_equal "it ends as a user's input ends it: exit code" "$?" 0
 check "settings are written back" [ -n "$(setting index)" ]
-check "the exit went through the exit request" grep -q "winMainExit() currentTime" "$work/main.log"
 
 start key
 figure_shows "$work/key.png" >/dev/null

@@ -1,6 +1,8 @@
 // The pacing rule of the frame loop: frame start times and a refresh period in, the wait before the frame out.
 #include "scene/FramePacing.h"
 
+#include "tests/support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -61,6 +63,36 @@ TEST(FramePacing, ThePeriodFollowsTheDisplayAndAPreviewShowsThirtyFramesASecondA
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.period, framePeriod(c.refreshRate, c.width)) << c.refreshRate << " Hz, " << c.width << " px";
+    }
+}
+
+// Both windows ask for the swap interval through these two; the extension names are whole names in the list.
+TEST(SwapInterval, OneFramePerRefreshUnlessTheSettingSaysOtherwiseAndOnlyWholeExtensionNamesCount) {
+    kw::test::Environment::unset("ZINTARO_SWAP_INTERVAL");
+    EXPECT_EQ(1, requestedSwapInterval());
+    kw::test::Environment::set("ZINTARO_SWAP_INTERVAL", "0");
+    EXPECT_EQ(0, requestedSwapInterval());
+    kw::test::Environment::set("ZINTARO_SWAP_INTERVAL", "2");
+    EXPECT_EQ(2, requestedSwapInterval());
+    kw::test::Environment::unset("ZINTARO_SWAP_INTERVAL");
+
+    const struct {
+        const char* extensions;
+        bool named;
+    } cases[] = {
+        {"WGL_EXT_swap_control", true},
+        {"GL_ARB_multitexture WGL_EXT_swap_control GL_EXT_bgra", true},
+        {"GL_EXT_bgra WGL_EXT_swap_control", true},
+        {"GL_EXT_bgra WGL_EXT_swap_control ", true},
+        {"WGL_EXT_swap_control_tear", false},
+        {"XWGL_EXT_swap_control", false},
+        {"WGL_EXT_swap_control_tear WGL_EXT_swap_control", true},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.named, hasGLExtension(c.extensions, "WGL_EXT_swap_control"))
+            << (c.extensions != nullptr ? c.extensions : "(none)");
     }
 }
 

@@ -122,14 +122,15 @@ TEST_F(ExitRequest, Windows9xCancelledDialogIgnoresInputFor750MsThenTheRightPass
     GetEnvironmentVariableA("ZT_PASSWORD_WINDOW", handle, sizeof handle);
     EXPECT_STREQ("4660", handle); // the screensaver's window owns the dialog
 
-    // The window's destruction during shutdown asks again: no second dialog.
-    log.clear();
+    // The window's destruction during shutdown asks again: refused without a second dialog, for all of the
+    // thousand seconds the shutdown is given after the verified exit.
     Clock::advanceTestTime(5000);
     EXPECT_FALSE(winMainExit(window));
-    EXPECT_EQ("winMainExit() currentTime = 505800  disableTimeLimit = 1500800\ndisabled\n", log.text());
-    log.clear();
+    Clock::advanceTestTime(1000000 - 5000 - 1);
+    EXPECT_FALSE(winMainExit(window));
+    EXPECT_EQ(first + 2, calls());
+    // The password is not asked for again either.
     EXPECT_TRUE(verifyPassword(window));
-    EXPECT_EQ("verifyPassword:: already verified\n", log.text());
     EXPECT_EQ(first + 2, calls());
 }
 

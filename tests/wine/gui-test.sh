@@ -1,6 +1,7 @@
 # The helpers every Wine test script shares. Source it once, after setting wintool (the path of wintool.exe) when
 # the script asks about windows; it sources scripts/wine-env.sh (ZT_WINE_DIR must be set: CTest's zt_wine_test
-# does) and defines, for bash scripts under `set -uo pipefail`:
+# does) and tests/support/display-checks.sh (the tally, the waiting and the screen measures below, which the Linux
+# module's tests share), and defines, for bash scripts under `set -uo pipefail`:
 #
 #   here, run                      the repository's root, scripts/wine-run
 #   fresh_folder <dir>             empties the folder (made if missing): a test starts from nothing of a run before
@@ -68,41 +69,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 run="$here/scripts/wine-run"
 # shellcheck source=../../scripts/wine-env.sh
 source "$here/scripts/wine-env.sh"
-passed=0 failures=0
+# shellcheck source=../support/display-checks.sh
+source "$here/tests/support/display-checks.sh"
 
 fresh_folder() { rm -rf "$1" && mkdir -p "$1"; }
-
-pass() { passed=$((passed + 1)); }
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-check() {
-  local name=$1
-  shift
-  if "$@"; then pass; else fail "$name"; fi
-}
-check_equal() { if [ "$2" == "$3" ]; then pass; else fail "$1: got [$2], wanted [$3]"; fi; }
-finish() {
-  echo "$passed passed, $failures failed${1:+ ($1)}"
-  [ "$failures" -eq 0 ] && [ "$passed" -gt 0 ]
-}
-
-wait_for() {
-  local seconds=$1 i
-  shift
-  for i in $(seq $((${seconds%.*} * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-running() { kill -0 "$1" 2>/dev/null; }
-not() { ! "$@"; }
-ended() { wait_for "$2" not running "$1"; }
-wait_for_exit() {
-  if ended "$1" "$2"; then
-    wait "$1"
-  else
-    kill "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-    return 124
-  fi
-}
 
 # A function keeps the answer whole whatever the caller's pipefail: the status is wintool's own.
 wintool() {
@@ -171,17 +141,6 @@ reg_value() {
   tr -d '\r' <<<"$answer" | sed -nE 's/^    .*    REG_[A-Z_]+    (.*)$/\1/p' | head -n 1
 }
 
-shot() { import -window root "$1" 2>/dev/null; }
-mean_of() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null; }
-colours_of() { convert "$1" -crop "$2" +repage -format '%k' info: 2>/dev/null; }
-saturation_of() {
-  convert "$1" -crop "$2" +repage -colorspace HSL -channel G -separate +channel -format '%[fx:mean]' info: 2>/dev/null
-}
-white_of() {
-  convert "$1" -crop "$2" +repage -fx '(r>0.8&&g>0.8&&b>0.8)?1:0' -format '%[fx:mean]' info: 2>/dev/null
-}
-differing() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 start_submission_service() {
   local service=$1 folder=$2

@@ -5,6 +5,7 @@
 #include "archive/EncipheredFile.h"
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
+#include "figure/Texture.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
 
@@ -105,7 +106,7 @@ bool StarterLibrary::writePicture(const std::string& dir, int index, const Sampl
     cropped.crop(*source, photo.x1, photo.y1, photo.x2, photo.y2);
     float scale;
     int ox, oy;
-    Image texture(cropped, 256, 256, scale, ox, oy);
+    Image texture(cropped, TextureSide, TextureSide, scale, ox, oy);
     ok = JPEG::save(texture, (dir + "/" + formatted("tex%04d", index)).c_str(), 75) && ok;
     return ok;
 }

@@ -40,10 +40,9 @@ FigureScene::~FigureScene() {
 }
 
 void FigureScene::load(PictureFrameDescription* description) {
-    try {
-        description->load(_system, PictureFrame::build);
-    } catch (const char* text) {
-        _error = text;
+    FigureLoadError error = description->load(_system, PictureFrame::build);
+    if (error != FigureLoadError::None) {
+        _error = getFigureLoadText(error);
         description->unload();
     }
 }
@@ -55,7 +54,7 @@ void FigureScene::updateMeshes() {
     }
     const Dar<DeformableMesh*>& meshes = frame->getMeshes();
     for (int i = 0; i < meshes.getCount(); ++i) {
-        meshes[i]->updateVertices();
+        meshes[i]->updateVertices(_passes);
     }
 }
 
@@ -67,7 +66,7 @@ void FigureScene::pose(float t) {
 
 void FigureScene::advance(float t) {
     if (!isLoaded()) return;
-    _description->getPictureFrame()->update(t);
+    _description->getPictureFrame()->update(t, _passes);
     _system->update(t);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "description/PictureFrameDescription.h"
+#include "figure/SkinningPasses.h"
 
 #include <string>
 
@@ -23,7 +24,7 @@ public:
     FigureScene(const FigureScene&) = delete;
     FigureScene& operator=(const FigureScene&) = delete;
 
-    // The text the figure's construction failed with, or empty.
+    // Why the figure did not load, or empty.
     const std::string& getError() const { return _error; }
     bool isLoaded() const { return _error.empty(); }
     float getClipLength() const { return _clipLength; }
@@ -46,6 +47,7 @@ private:
     std::string _error;
     std::string _clip;
     float _clipLength;
+    const SkinningPasses _passes = SkinningPasses::fastest();
 };
 
 } } } // namespace kw::wv::tools

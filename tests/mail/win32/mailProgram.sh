@@ -31,6 +31,7 @@ restore() {
   wine reg add "$clients" /ve /d "Native Mail Client" /f >/dev/null 2>&1
   wine reg delete "$clients\\$client_name" /f >/dev/null 2>&1
   wine reg delete "$key" /v submissionServer /f >/dev/null 2>&1
+  wine reg delete "$browser" /v Mailers /f >/dev/null 2>&1
   for value in senderName senderEmail recipientName{0,1,2} recipientEmail{0,1,2}; do
     wine reg delete "$key" /v "$value" /f >/dev/null 2>&1
   done
@@ -38,6 +39,12 @@ restore() {
   [ -d "$work/friend/prefix" ] && ZT_WINE_DIR="$work/friend" "$here/scripts/wine-harness" stop "$work/friend" >/dev/null
 }
 trap restore EXIT
+
+# Wine's browser helper, which its Simple MAPI hands the mailto: address to, tries /usr/bin/open before xdg-email;
+# on a machine with xdg-utils that is xdg-open, which has no mail program to offer. The prefix names xdg-email
+# alone, so that the stand-in on the PATH gets the message whether or not xdg-utils is installed.
+browser='HKCU\Software\Wine\WineBrowser'
+wine reg add "$browser" /v Mailers /d xdg-email /f >/dev/null
 
 # The email dialog opens filled in: names with commas and letters beyond ASCII, as a registry file carries them.
 {
