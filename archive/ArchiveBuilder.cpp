@@ -88,6 +88,8 @@ bool ArchiveBuilder::write() {
     }
     // A failed write of the header, table or contents (a full disk) must not pass for a good archive.
     bool written = writeTable(file) && writeContents(file);
+    // Some C libraries' fclose reports success after a final flush that failed: the flush is asked on its own.
+    written = written && std::fflush(file) == 0;
     bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         Util::printf("ArchiveBuilder::write()  couldn't write file \"%s\"\n", _archive.getFileName().getText());

@@ -181,6 +181,17 @@ public:
     void showError(const String& text, const String& caption) override {
         MessageBoxA(_d._window, text.getText(), caption.getText(), MB_ICONERROR);
     }
+    SaveAnswer askAfterFailedSave(const String& text, const String& caption) override {
+        switch (MessageBoxA(_d._window, text.getText(), caption.getText(),
+                            MB_CANCELTRYCONTINUE | MB_DEFBUTTON2 | MB_ICONWARNING)) {
+        case IDTRYAGAIN:
+            return SaveAnswer::TryAgain;
+        case IDCONTINUE:
+            return SaveAnswer::LeaveUnsaved;
+        default:
+            return SaveAnswer::BackToTool;
+        }
+    }
     bool choosePictureFile(const String& initialDirectory, String& path) override {
         std::vector<char> file(FileBufferSize, '\0');
         std::vector<char> title(FileBufferSize, '\0');

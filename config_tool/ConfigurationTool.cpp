@@ -18,6 +18,9 @@ namespace kw::wv {
 namespace {
 
 const char* const DefaultClass = "Jiglet";
+const char* const ReadOnlyDoneText =
+    "Your changes were not saved: Zintaro couldn't read your whole picture frame library when it started, so it "
+    "left your picture frames as they were.";
 const char* const ReadOnlyNotice = "You can't edit the picture because you don't have the original";
 
 // The items that only make sense with a current picture frame.
@@ -252,31 +255,48 @@ void ConfigurationTool::newPicture() {
         _view.showInformation(photograph.failureText(split ? file.getText() : chosen.getText()), String("Ooops"));
         return;
     }
+    String source;
+    // A photograph keeps its bytes and its orientation tag, which every decoding here applies, so the crop is in
+    // upright pixels whichever copy is opened; another kind of picture is kept as the JPEG of what was decoded.
+    // The library's own copy or nothing: a picture that names a file outside the library breaks when the user
+    // moves it.
+    const Image* whole = photograph.isWhole() ? &photograph.getSource() : nullptr;
+    const FileResult copied = keepSourceCopy(_library, chosen, whole, source);
+    if (!copied) {
+        tellPictureNotAdded(faultText(copied.fault, split ? file.getString() : chosen));
+        return;
+    }
+    // The whole photograph, letterboxed, until the first crop replaces it.
+    Util::printf("Saving image \"%s\"\n", name.getText());
+    const FileResult textured = saveTexture(photograph.getShown(), libraryFile(name), TEXTURE_QUALITY);
+    if (!textured) {
+        Util::deleteFile(Path(source));
+        tellPictureNotAdded(faultText(textured.fault, name));
+        return;
+    }
     TextureDescription* texture = new TextureDescription();
     texture->setName(name);
     String comment;
     comment.format("None (%d)", _library.textureList.getCount());
     texture->setComment(comment);
-    String source;
-    // A photograph keeps its bytes and its orientation tag, which every decoding here applies, so the crop is in
-    // upright pixels whichever copy is opened; another kind of picture is kept as the JPEG of what was decoded.
-    const Image* whole = photograph.isWhole() ? &photograph.getSource() : nullptr;
-    texture->setSource(keepSourceCopy(_library, chosen, whole, source) ? source : chosen);
+    texture->setSource(source);
     const int w = photograph.getFullWidth();
     const int h = photograph.getFullHeight();
     texture->setCrop(w / 10, h / 10, 9 * w / 10, 9 * h / 10);
     _library.textures.put(tableKey(texture->getName()), texture);
     _library.textureList.append(texture);
-    Util::printf("Saving image \"%s\"\n", texture->getName().getText());
-
-    // The whole photograph, letterboxed, until the first crop replaces it.
-    saveTexture(photograph.getShown(), libraryFile(texture->getName()), TEXTURE_QUALITY);
 
     setFaceTexture(String(FaceMaterial), texture);
     selectPicture(_library.textureList.getCount() - 1, &photograph);
     if (_library.currentTexture) {
         giveFaceToBareFrames(_library.currentTexture);
     }
+}
+
+void ConfigurationTool::tellPictureNotAdded(const String& why) {
+    String text;
+    text.format("The picture could not be added to your picture frames: %s.", why.getText());
+    _view.showError(text, String("Couldn't add the picture"));
 }
 
 void ConfigurationTool::deletePicture() {
@@ -294,6 +314,7 @@ void ConfigurationTool::deletePicture() {
     }
     _library.textures.remove(&texture->getName());
     _library.textureList.removeValue(texture);
+    _library.noteDeletedPicture();
     // The texture file stays: another user's archive or a later undo may still want it.
     delete texture;
     _library.currentTexture = nullptr;
@@ -316,8 +337,22 @@ void ConfigurationTool::imageCropped(bool editable, Image* image) {
     }
     Image* made = nullptr;
     Image* fitted = fitTexture(*image, TEXTURE_SIZE, made);
-    if (texture->getName().getLength() > 0 && !saveTexture(*fitted, libraryFile(texture->getName()), TEXTURE_QUALITY)) {
+    const FileResult saved = texture->getName().getLength() > 0
+                                 ? saveTexture(*fitted, libraryFile(texture->getName()), TEXTURE_QUALITY)
+                                 : FileResult();
+    if (!saved) {
         Util::printf("Error! Can't save newly cropped texture \"%s\"\n", texture->getName().getText());
+        // The picture keeps the crop its file shows: a crop recorded without its texture would show the old one.
+        if (_cropper && _cropper->isChanged()) {
+            _cropper->setChanged(false);
+            String text;
+            text.format("The new crop of the picture could not be saved: %s.\n\nThe picture keeps its earlier "
+                        "crop; drag a handle again to try once more.",
+                        faultText(saved.fault, texture->getName()).getText());
+            _view.showError(text, String("Couldn't save the picture"));
+        }
+        delete made;
+        return;
     }
     if (_library.currentInstance && _preview) {
         _preview->setMaterialImage(_library.currentInstance, String(FaceMaterial), texture->getName(), fitted);
@@ -423,6 +458,7 @@ void ConfigurationTool::deletePictureFrame() {
     _library.currentInstance = nullptr;
     _library.instances.remove(&frame->getName());
     _library.instanceList.removeValue(frame);
+    _library.noteDeletedFrame();
     delete frame;
     _selectPictureFrame(_library.currentIndex - 1);
     updateControls();
@@ -548,6 +584,38 @@ void ConfigurationTool::pollTrackbars() {
     } else {
         _view.setTrackbarPosition(IDC_FREQUENCY, DEFAULT_POSITION);
         _view.setTrackbarPosition(IDC_PLAY_TIME, DEFAULT_POSITION);
+    }
+}
+
+String ConfigurationTool::failedSaveText(const SaveResult& result) {
+    String text;
+    text.format("Your changes to your picture frames could not be saved: %s.\n\n"
+                "Try Again saves once more, Cancel goes back to the configuration tool with your changes, and "
+                "Continue closes it without saving them.",
+                saveFailureText(result).getText());
+    return text;
+}
+
+bool ConfigurationTool::finish(const std::function<SaveResult()>& save) {
+    for (;;) {
+        if (_library.isReadOnly()) {
+            // Edits made since the warning at the start would otherwise vanish without a word.
+            _view.showInformation(String(ReadOnlyDoneText), String("Zintaro"));
+            return true;
+        }
+        const SaveResult saved = save();
+        if (saved) {
+            return true;
+        }
+        switch (_view.askAfterFailedSave(failedSaveText(saved), String("Zintaro couldn't save"))) {
+        case SaveAnswer::TryAgain:
+            continue;
+        case SaveAnswer::BackToTool:
+            return false;
+        case SaveAnswer::LeaveUnsaved:
+            Util::printf("The user left without saving\n");
+            return true;
+        }
     }
 }
 

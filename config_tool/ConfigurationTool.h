@@ -12,6 +12,8 @@
 
 namespace kw::wv {
 
+struct SaveResult;
+
 class CropPicture;
 class PictureDecoder;
 struct Library;
@@ -75,6 +77,13 @@ public:
     void pollTrackbars();
     // After the loop: what the user typed into the two description fields goes into the descriptions.
     void storeDescriptions();
+    // The tool's end: saves, and when that fails tells the user what could not be saved and why and asks; true
+    // when the tool may close (saved, or the user chose to leave without saving), false to go back to the tool with
+    // every change still there. A library that could not be read is not saved and closes: the user was told at
+    // the start.
+    bool finish(const std::function<SaveResult()>& save);
+    // The box's text for a save that failed.
+    static String failedSaveText(const SaveResult& result);
 
     // "0 of 0" for no entries, else "index of count".
     static String counterText(int index, int count);
@@ -92,6 +101,7 @@ private:
     void enablePictureFrameControls(bool enabled);
     void hideColorButtons();
     void offerToSave(const String& reason);
+    void tellPictureNotAdded(const String& why);
     String libraryFile(const String& name) const;
     PictureFrameDescription* templateForNewFrame();
 

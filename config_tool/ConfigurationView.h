@@ -17,6 +17,9 @@ class CropPicture;
 class Image;
 class PictureFrameDescription;
 
+// The user's answer when their changes could not be saved.
+enum class SaveAnswer { TryAgain, BackToTool, LeaveUnsaved };
+
 class ConfigurationView {
 public:
     virtual ~ConfigurationView() = default;
@@ -48,6 +51,8 @@ public:
     virtual bool askYesNo(const String& text, const String& caption) { return false; }
     virtual void showInformation(const String& text, const String& caption) {}
     virtual void showError(const String& text, const String& caption) {}
+    // What could not be saved and why, with "Try again", "back to the tool" and "leave without saving".
+    virtual SaveAnswer askAfterFailedSave(const String& text, const String& caption) { return SaveAnswer::LeaveUnsaved; }
     // The open-file dialog for picture files; false when the user cancels. The working directory is current again
     // when it returns.
     virtual bool choosePictureFile(const String& initialDirectory, String& path) { return false; }

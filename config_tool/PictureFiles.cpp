@@ -2,49 +2,62 @@
 
 #include "library/PictureFrameLibrary.h"
 #include "foundation/Path.h"
+#include "foundation/Platform.h"
 #include "foundation/Util.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
 
 #include <cstdio>
+#include <functional>
+#include <string>
 
 namespace kw::wv {
 
 namespace {
 
-// Byte for byte; a partial copy is removed, so that a half-written file never passes for the photograph.
-bool copyFile(const char* from, const char* to) {
-    FILE* in = std::fopen(from, "rb");
-    if (!in) {
-        return false;
-    }
-    FILE* out = std::fopen(to, "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    size_t n;
-    while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-        ok = std::fwrite(buffer, 1, n, out) == n;
-    }
-    ok = ok && !std::ferror(in);
-    std::fclose(in);
-    ok = std::fclose(out) == 0 && ok;
-    ok = ok && Util::flushFile(Path(to));
-    if (!ok) {
-        Util::deleteFile(Path(to));
-    }
-    return ok;
+// What the last failed step of the platform says, or fallback when it says nothing useful.
+FileResult failure(FileFault fallback) {
+    const FileFault fault = platform::lastFileFault();
+    return FileResult(fault == FileFault::Other || fault == FileFault::None ? fallback : fault);
 }
 
-bool saveCopy(const Image& whole, const char* to) {
-    if (JPEG::save(whole, to, SourceCopyQuality) && Util::flushFile(Path(to))) {
-        return true;
+// A step tried again while another program's hold may end soon.
+bool retried(const std::function<bool()>& step) {
+    for (unsigned waited = 0;; waited += RetryPauseMilliseconds) {
+        if (step()) {
+            return true;
+        }
+        if (!shouldRetry(platform::lastFileFault(), waited)) {
+            return false;
+        }
+        platform::sleep(RetryPauseMilliseconds);
     }
+}
+
+// Byte for byte, read back and compared; a partial copy is removed, so that a half-written file never passes for
+// the photograph.
+FileResult copyFile(const char* from, const char* to) {
+    std::string bytes;
+    if (!retried([&] { return platform::readWholeFile(from, bytes); })) {
+        return failure(FileFault::Other);
+    }
+    std::string back;
+    if (platform::writeWholeFile(to, bytes) && platform::flushFile(to) && platform::readWholeFile(to, back) &&
+        back == bytes) {
+        return FileResult();
+    }
+    FileResult failed = failure(FileFault::DiskFull);
+    platform::removeFile(to);
+    return failed;
+}
+
+FileResult saveCopy(const Image& whole, const char* to) {
+    if (JPEG::save(whole, to, SourceCopyQuality) && Util::flushFile(Path(to))) {
+        return FileResult();
+    }
+    FileResult failed = failure(FileFault::DiskFull);
     Util::deleteFile(Path(to));
-    return false;
+    return failed;
 }
 
 } // namespace
@@ -61,31 +74,33 @@ Image* fitTexture(Image& image, int size, Image*& made) {
     return made;
 }
 
-bool saveTexture(const Image& image, const String& file, int quality) {
+FileResult saveTexture(const Image& image, const String& file, int quality) {
     String temporary;
     temporary.format("%s.tmp", file.getText());
     const Path written(temporary);
     if (JPEG::save(image, written.getText(), quality) && Util::flushFile(written) &&
-        Util::replaceFile(written, Path(file))) {
-        return true;
+        retried([&] { return Util::replaceFile(written, Path(file)); })) {
+        return FileResult();
     }
+    FileResult failed = failure(FileFault::DiskFull);
     Util::deleteFile(written);
-    return false;
+    return failed;
 }
 
-bool keepSourceCopy(const Library& library, const String& photograph, const Image* whole, String& copy) {
+FileResult keepSourceCopy(const Library& library, const String& photograph, const Image* whole, String& copy) {
     String name;
     if (!freeImageFile(library, name)) {
         Util::printf("No free source picture name for \"%s\"\n", photograph.getText());
-        return false;
+        return FileResult(FileFault::Other);
     }
     const Path target(name);
-    if (whole ? !saveCopy(*whole, target.getText()) : !copyFile(photograph.getText(), target.getText())) {
+    const FileResult copied = whole ? saveCopy(*whole, target.getText()) : copyFile(photograph.getText(), target.getText());
+    if (!copied) {
         Util::printf("Couldn't copy \"%s\" to \"%s\"\n", photograph.getText(), target.getText());
-        return false;
+        return copied;
     }
     copy = target.getString();
-    return true;
+    return copied;
 }
 
 } // namespace kw::wv

@@ -28,9 +28,12 @@ ConfigurationParser::~ConfigurationParser() {}
 
 bool ConfigurationParser::parse(const char* fileName, HashTable<PictureFrameDescription*>* classes,
                                 HashTable<PictureFrameDescription*>* instances,
-                                HashTable<TextureDescription*>* textures) {
+                                HashTable<TextureDescription*>* textures, const char* shownName) {
     _parseError = String();
     EncipheredFile file(fileName);
+    if (shownName != nullptr) {
+        fileName = shownName;
+    }
     if (!file.isOpen()) {
         Util::printf("ConfigurationParser couldn't read file \"%s\"\n", fileName);
         return false;

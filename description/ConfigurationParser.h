@@ -23,8 +23,10 @@ public:
     void setAllowMissingClass(bool allow) { _allowMissingClass = allow; }
 
     // True when the whole file was read; whatever was entered before an error stays entered.
+    // shownName, when given, names the file in the log (the library's bare names, wherever its folder is).
     bool parse(const char* fileName, HashTable<PictureFrameDescription*>* classes,
-               HashTable<PictureFrameDescription*>* instances, HashTable<TextureDescription*>* textures);
+               HashTable<PictureFrameDescription*>* instances, HashTable<TextureDescription*>* textures,
+               const char* shownName = nullptr);
     // The message of the parse error that stopped the last parse; empty when it stopped for want of a readable
     // file or did not stop at all, which callers tell apart from a broken file this way.
     const String& getParseError() const { return _parseError; }

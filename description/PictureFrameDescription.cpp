@@ -8,10 +8,20 @@ namespace kw {
 namespace wv {
 
 namespace {
-// Three significant digits, as the reader's byte conversion expects: 127 -> 0.498, 1 -> 0.00392, 255 -> 1.
+// The fewest significant digits (three at least, as older copies wrote them: 127 -> 0.498, 1 -> 0.00392,
+// 255 -> 1) that the reader turns back into the same byte, so that a colour saved again and again stays the
+// colour it was (three digits alone make 235 read back as 236, and that drifts on with every save).
 String fraction(uint8_t component) {
     String text;
-    text.format("%.3g", static_cast<double>(Color::byteToFraction(component)));
+    const double value = static_cast<double>(Color::byteToFraction(component));
+    for (int digits = 3; digits <= 9; ++digits) {
+        text.format("%.*g", digits, value);
+        float read = 0.0f;
+        text.toFloat(read);
+        if (Color::fractionToByte(read) == component) {
+            break;
+        }
+    }
     return text;
 }
 } // namespace

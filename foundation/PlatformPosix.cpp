@@ -6,6 +6,7 @@
 #include "foundation/Dar.h"
 #include "foundation/Path.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
@@ -54,6 +55,11 @@ bool isDirectory(const char* path) {
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool fileExists(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 bool makeDirectory(const char* path) { return mkdir(path, 0777) == 0; }
 
 bool removeDirectory(const char* path) { return rmdir(path) == 0; }
@@ -84,6 +90,89 @@ bool flushFile(const char* path) {
 bool replaceFile(const char* from, const char* to) { return rename(from, to) == 0 && flushFolderOf(to); }
 
 bool removeFile(const char* path) { return unlink(path) == 0 && flushFolderOf(path); }
+
+namespace {
+
+// Closes the descriptor without losing the error that made the caller give up.
+bool giveUp(int descriptor) {
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+    return false;
+}
+
+} // namespace
+
+bool readWholeFile(const char* path, std::string& bytes) {
+    bytes.clear();
+    const int descriptor = open(path, O_RDONLY);
+    if (descriptor < 0) {
+        return false;
+    }
+    struct stat st {};
+    if (fstat(descriptor, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return giveUp(descriptor);
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(descriptor, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return giveUp(descriptor);
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return close(descriptor) == 0;
+}
+
+bool writeWholeFile(const char* path, const std::string& bytes) {
+    const int descriptor = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (descriptor < 0) {
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;
+            }
+            return giveUp(descriptor);
+        }
+        done += static_cast<size_t>(n);
+    }
+    return close(descriptor) == 0;
+}
+
+FileFault lastFileFault() {
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileFault::Missing;
+    case EBUSY:
+    case ETXTBSY:
+        return FileFault::InUse;
+    case EACCES:
+    case EPERM:
+        return FileFault::Denied;
+    case EROFS:
+        return FileFault::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+        return FileFault::DiskFull;
+    default:
+        return FileFault::Other;
+    }
+}
 
 } // namespace kw::platform
 

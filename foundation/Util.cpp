@@ -135,17 +135,8 @@ void Util::resetOutput() {
     logFileName = nullptr;
 }
 
-bool Util::exists(const Path& p) {
-    if (platform::isDirectory(p.getText())) {
-        return false; // some C libraries open directories for reading
-    }
-    FILE* f = std::fopen(p.getText(), "rb");
-    if (f == nullptr) {
-        return false;
-    }
-    std::fclose(f);
-    return true;
-}
+// Asked of the name, not by opening the file: a file that another program holds is there all the same.
+bool Util::exists(const Path& p) { return platform::fileExists(p.getText()); }
 
 bool Util::isDirectory(const Path& p) { return platform::isDirectory(p.getText()); }
 

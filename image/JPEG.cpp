@@ -294,9 +294,14 @@ bool JPEG::save(const Image& image, const char* fileName, int quality) {
     }
     jpeg_finish_compress(&codec);
     jpeg_destroy_compress(&codec);
-    std::fclose(file);
     delete[] buffer;
-    return true;
+    // Some C libraries' fclose reports success after a final flush that failed: the flush is asked on its own.
+    bool written = std::fflush(file) == 0 && !std::ferror(file);
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        Util::printf("JPEG::save   Can't write file \"%s\"\n", fileName);
+    }
+    return written;
 }
 
 } // namespace wv

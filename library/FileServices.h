@@ -1,32 +1,63 @@
-// What keeping the program's files asks of the file system: a whole new file, its bytes on the disk, one file put in
-// the place of another in one step, and removing one. The defaults are the real file system's; tests put a
-// stand-in between the library and the disk (a full disk, a refused rename, a power cut).
+// What keeping the program's files asks of the file system: reading a whole file, a whole new file, its bytes on
+// the disk, one file put in the place of another in one step, and removing one; each step says why it failed. The
+// defaults are the real file system's; tests put a stand-in between the library and the disk (a full disk, a file
+// another program holds, a refused rename, a power cut).
 #pragma once
 
+#include "foundation/FileFault.h"
 #include "foundation/String.h"
 
+#include <functional>
 #include <string>
 
 namespace kw::wv {
 
+// One step on a file: done, or why not.
+struct FileResult {
+    FileFault fault = FileFault::None;
+    // A write that failed before its file existed (as against one that failed part way).
+    bool opened = true;
+
+    FileResult() = default;
+    FileResult(bool done) : fault(done ? FileFault::None : FileFault::Other) {}
+    FileResult(FileFault why, bool wasOpened = true) : fault(why), opened(wasOpened) {}
+    explicit operator bool() const { return fault == FileFault::None; }
+};
+
+// Another program that holds a file for a moment (a scanner, a backup, an indexer) is waited for, as Windows
+// programs do, for a second or two; a longer hold, or any other failure, is the caller's to report.
+const unsigned RetryPauseMilliseconds = 100;
+const unsigned RetryWindowMilliseconds = 3000;
+bool shouldRetry(FileFault fault, unsigned waitedMilliseconds);
+
 class FileServices {
 public:
-    enum class WriteResult { Written, NotOpened, Incomplete };
-
     virtual ~FileServices();
 
-    // The whole content of a new file, closed (not yet flushed); a file that is not complete is removed again.
-    virtual WriteResult writeFile(const String& name, const std::string& bytes);
+    // The whole file; Missing when there is none.
+    virtual FileResult readFile(const String& name, std::string& bytes);
+    // The whole content of a new file, every write and the closing checked (not yet flushed); a file that is not
+    // complete is removed again.
+    virtual FileResult writeFile(const String& name, const std::string& bytes);
     // The file's bytes and its name on the disk, not only in the system's cache: a power cut keeps them.
-    virtual bool flushFile(const String& name);
-    // Puts from in the place of to in one step, on the disk when it returns; a read-only to is left alone. False
-    // leaves both as they were.
-    virtual bool replaceFile(const String& from, const String& to);
+    virtual FileResult flushFile(const String& name);
+    // Puts from in the place of to in one step, on the disk when it returns; a read-only to is left alone
+    // (ReadOnly). A failure leaves both as they were.
+    virtual FileResult replaceFile(const String& from, const String& to);
     // Removes a file, its removal on the disk when it returns.
-    virtual bool removeFile(const String& name);
+    virtual FileResult removeFile(const String& name);
+    // The wait between two tries of a step that another program's hold refused.
+    virtual void pause(unsigned milliseconds);
+
+    // The step, tried again while another program's hold may end within the retry window.
+    FileResult retrying(const std::function<FileResult()>& step);
 
     // Windows refuses to replace a read-only file; the same rule everywhere keeps a protected library protected.
     static bool isProtected(const String& name);
 };
+
+// Why a step failed, in the words the user is told: "\"instances.cfg\" is in use by another program", "the disk is
+// full".
+String faultText(FileFault fault, const String& file);
 
 } // namespace kw::wv

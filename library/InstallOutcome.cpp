@@ -1,5 +1,7 @@
 #include "library/InstallOutcome.h"
 
+#include "library/LibraryCommit.h"
+
 #include <cerrno>
 
 namespace kw::wv {
@@ -11,6 +13,21 @@ InstallReason writeFailure(int error) {
     }
 #endif
     return error == ENOSPC ? InstallReason::DiskFull : InstallReason::LibraryNotWritable;
+}
+
+InstallReason writeFailure(FileFault fault) {
+    return fault == FileFault::DiskFull ? InstallReason::DiskFull : InstallReason::LibraryNotWritable;
+}
+
+InstallOutcome savedOutcome(const SaveResult& saved) {
+    InstallReason reason = InstallReason::NotSaved;
+    if (saved.refusal.getLength() == 0 && saved.fault == FileFault::DiskFull) {
+        reason = InstallReason::DiskFull;
+    } else if (saved.refusal.getLength() == 0 &&
+               (saved.fault == FileFault::ReadOnly || saved.fault == FileFault::Denied)) {
+        reason = InstallReason::LibraryNotWritable;
+    }
+    return InstallOutcome::failed(reason, saved.file, saveFailureText(saved));
 }
 
 String installMessage(const InstallOutcome& outcome, const String& libraryFolder) {
@@ -41,10 +58,20 @@ String installMessage(const InstallOutcome& outcome, const String& libraryFolder
                       outcome.why.getText());
         break;
     case InstallReason::DiskFull:
-        reason.format("The disk is full: there is no room for it in the library \"%s\".", libraryFolder.getText());
-        break;
     case InstallReason::LibraryNotWritable:
-        reason.format("The library \"%s\" cannot be written.", libraryFolder.getText());
+    case InstallReason::NotSaved:
+        if (outcome.why.getLength() > 0) {
+            // The archive was fine; the library with it could not be saved, and the save says what and why.
+            reason.format("Your picture frames could not be saved with it: %s.", outcome.why.getText());
+        } else if (outcome.reason == InstallReason::DiskFull) {
+            reason.format("The disk is full: there is no room for it in the library \"%s\".",
+                          libraryFolder.getText());
+        } else {
+            reason.format("The library \"%s\" cannot be written.", libraryFolder.getText());
+        }
+        break;
+    case InstallReason::LibraryNotRead:
+        reason = outcome.why;
         break;
     case InstallReason::LibraryFull:
         reason.setText("The library has no free name for another picture frame or picture.");

@@ -41,15 +41,17 @@ std::string hex(uint32_t value) {
     return text;
 }
 
-String temporaryOf(const std::string& name) {
-    String temporary;
-    temporary.format("%s.tmp", name.c_str());
-    return temporary;
+String inFolder(const String& folder, const std::string& name) {
+    String path;
+    path.format("%s/%s", folder.getText(), name.c_str());
+    return path;
 }
 
+String temporaryOf(const String& folder, const std::string& name) { return inFolder(folder, name + ".tmp"); }
+
 // At most limit bytes; false when the file cannot be read or is longer.
-bool readAtMost(const char* name, std::streamsize limit, std::string& bytes) {
-    std::ifstream in(name, std::ios::binary);
+bool readAtMost(const String& name, std::streamsize limit, std::string& bytes) {
+    std::ifstream in(Path(name).getText(), std::ios::binary);
     if (!in) {
         return false;
     }
@@ -59,7 +61,7 @@ bool readAtMost(const char* name, std::streamsize limit, std::string& bytes) {
     return !in.bad() && static_cast<std::streamsize>(bytes.size()) <= limit;
 }
 
-bool holds(const char* file, const Entry& entry) {
+bool holds(const String& file, const Entry& entry) {
     std::string bytes;
     return readAtMost(file, static_cast<std::streamsize>(entry.size), bytes) && bytes.size() == entry.size &&
            checksumOf(bytes) == entry.checksum;
@@ -89,9 +91,9 @@ std::string recordText(const std::vector<Entry>& entries) {
 }
 
 // False when there is no record or only what a crash or a power cut left of one: that save never happened.
-bool readRecord(std::vector<Entry>& entries) {
+bool readRecord(const String& folder, std::vector<Entry>& entries) {
     std::string text;
-    if (!readAtMost(CommitRecordName, RecordLimit, text)) {
+    if (!readAtMost(inFolder(folder, CommitRecordName), RecordLimit, text)) {
         return false;
     }
     const size_t end = text.rfind("end ");
@@ -124,112 +126,128 @@ bool removeIfThere(const String& name, FileServices& fileServices) {
     return true;
 }
 
-void removeTemporaries(const std::vector<Entry>& entries, FileServices& fileServices) {
+void removeTemporaries(const String& folder, const std::vector<Entry>& entries, FileServices& fileServices) {
     for (const Entry& entry : entries) {
-        removeIfThere(temporaryOf(entry.name), fileServices);
+        removeIfThere(temporaryOf(folder, entry.name), fileServices);
     }
 }
 
 // Every file of the record in its place, then the record goes. undoable: nothing old is replaced yet by this
-// process, so a first refusal can still drop the save (the record first, so that no start finishes it).
-bool putInPlace(const std::vector<Entry>& entries, bool undoable, FileServices& fileServices) {
+// process, so a first refusal can still drop the save (the record first, so that no start finishes it). A file
+// that another program holds for a moment is waited for.
+SaveResult putInPlace(const String& folder, const std::vector<Entry>& entries, bool undoable,
+                      FileServices& fileServices) {
+    const String record = inFolder(folder, CommitRecordName);
     bool replaced = false;
     for (const Entry& entry : entries) {
-        if (holds(entry.name.c_str(), entry)) {
+        const String target = inFolder(folder, entry.name);
+        if (holds(target, entry)) {
             continue;
         }
-        const String temporary = temporaryOf(entry.name);
-        if (!holds(temporary.getText(), entry)) {
+        const String temporary = temporaryOf(folder, entry.name);
+        if (!holds(temporary, entry)) {
             Util::printf("Couldn't finish saving %s: its new bytes are lost\n", entry.name.c_str());
             continue;
         }
-        if (fileServices.replaceFile(temporary, String(entry.name.c_str()))) {
+        const FileResult put = fileServices.retrying([&] { return fileServices.replaceFile(temporary, target); });
+        if (put) {
             replaced = true;
             continue;
         }
         if (undoable && !replaced) {
             Util::printf("Couldn't replace %s; the previous file is kept\n", entry.name.c_str());
-            fileServices.removeFile(String(CommitRecordName));
-            removeTemporaries(entries, fileServices);
-            return false;
+            fileServices.removeFile(record);
+            removeTemporaries(folder, entries, fileServices);
+            return SaveResult::failed(put.fault, entry.name.c_str());
         }
         Util::printf("Couldn't replace %s; the next start finishes the save\n", entry.name.c_str());
-        return false;
+        return SaveResult::failed(put.fault, entry.name.c_str());
     }
     // A file that already held the new bytes leaves its temporary file behind.
-    removeTemporaries(entries, fileServices);
-    fileServices.removeFile(String(CommitRecordName));
-    return true;
+    removeTemporaries(folder, entries, fileServices);
+    fileServices.removeFile(record);
+    return SaveResult();
 }
 
-// Written and flushed; false (logged, nothing left behind) otherwise.
-bool writeTemporary(const LibraryFile& file, FileServices& fileServices) {
-    const String temporary = temporaryOf(file.name);
-    switch (fileServices.writeFile(temporary, file.bytes)) {
-    case FileServices::WriteResult::NotOpened:
-        Util::printf("Couldn't open %s\n", file.name);
-        return false;
-    case FileServices::WriteResult::Incomplete:
-        Util::printf("Couldn't write %s; the previous file is kept\n", file.name);
-        return false;
-    case FileServices::WriteResult::Written:
-        break;
+// Written and flushed; failed (logged, nothing left behind) otherwise.
+SaveResult writeTemporary(const String& folder, const LibraryFile& file, FileServices& fileServices) {
+    const String temporary = temporaryOf(folder, file.name);
+    const FileResult written = fileServices.retrying([&] { return fileServices.writeFile(temporary, file.bytes); });
+    if (!written) {
+        if (written.opened) {
+            Util::printf("Couldn't write %s; the previous file is kept\n", file.name);
+        } else {
+            Util::printf("Couldn't open %s\n", file.name);
+        }
+        return SaveResult::failed(written.fault, file.name);
     }
-    if (!fileServices.flushFile(temporary)) {
+    const FileResult flushed = fileServices.retrying([&] { return fileServices.flushFile(temporary); });
+    if (!flushed) {
         Util::printf("Couldn't write %s; the previous file is kept\n", file.name);
         fileServices.removeFile(temporary);
-        return false;
+        return SaveResult::failed(flushed.fault, file.name);
     }
-    return true;
+    return SaveResult();
 }
 
 } // namespace
 
-bool commitLibraryFiles(const std::vector<LibraryFile>& files, FileServices& fileServices) {
+String saveFailureText(const SaveResult& result) {
+    if (result.refusal.getLength() > 0) {
+        return result.refusal;
+    }
+    return faultText(result.fault, result.file);
+}
+
+SaveResult commitLibraryFiles(const String& folder, const std::vector<LibraryFile>& files, FileServices& fileServices) {
     std::vector<Entry> entries;
     for (const LibraryFile& file : files) {
-        if (!writeTemporary(file, fileServices)) {
-            removeTemporaries(entries, fileServices);
-            return false;
+        const SaveResult written = writeTemporary(folder, file, fileServices);
+        if (!written) {
+            removeTemporaries(folder, entries, fileServices);
+            return written;
         }
         entries.push_back({file.name, file.bytes.size(), checksumOf(file.bytes)});
     }
     for (const LibraryFile& file : files) {
-        if (FileServices::isProtected(String(file.name))) {
+        if (FileServices::isProtected(inFolder(folder, file.name))) {
             Util::printf("Couldn't replace %s; the previous file is kept\n", file.name);
-            removeTemporaries(entries, fileServices);
-            return false;
+            removeTemporaries(folder, entries, fileServices);
+            return SaveResult::failed(FileFault::ReadOnly, file.name);
         }
     }
     // The commit point: from the moment the record is on the disk, this save is the library.
-    const String record(CommitRecordName);
-    if (fileServices.writeFile(record, recordText(entries)) != FileServices::WriteResult::Written ||
-        !fileServices.flushFile(record)) {
+    const String record = inFolder(folder, CommitRecordName);
+    FileResult recorded = fileServices.retrying([&] { return fileServices.writeFile(record, recordText(entries)); });
+    if (recorded) {
+        recorded = fileServices.retrying([&] { return fileServices.flushFile(record); });
+    }
+    if (!recorded) {
         Util::printf("Couldn't write %s; the previous files are kept\n", CommitRecordName);
         removeIfThere(record, fileServices);
-        removeTemporaries(entries, fileServices);
-        return false;
+        removeTemporaries(folder, entries, fileServices);
+        return SaveResult::failed(recorded.fault, CommitRecordName);
     }
-    return putInPlace(entries, true, fileServices);
+    return putInPlace(folder, entries, true, fileServices);
 }
 
-bool finishCommittedSave(FileServices& fileServices) {
+bool finishCommittedSave(const String& folder, FileServices& fileServices) {
     std::vector<Entry> entries;
-    if (!readRecord(entries)) {
+    if (!readRecord(folder, entries)) {
         return false;
     }
     Util::printf("Finishing the library's last save\n");
-    putInPlace(entries, false, fileServices);
+    putInPlace(folder, entries, false, fileServices);
     return true;
 }
 
-void settleEarlierSave(const std::vector<const char*>& names, FileServices& fileServices) {
-    if (finishCommittedSave(fileServices)) {
+void settleEarlierSave(const String& folder, const std::vector<const char*>& names, FileServices& fileServices) {
+    if (finishCommittedSave(folder, fileServices)) {
         return;
     }
-    bool removed = removeIfThere(String(CommitRecordName), fileServices);
+    bool removed = removeIfThere(inFolder(folder, CommitRecordName), fileServices);
     for (const char* name : names) {
-        removed = removeIfThere(temporaryOf(name), fileServices) || removed;
+        removed = removeIfThere(temporaryOf(folder, name), fileServices) || removed;
     }
     if (removed) {
         Util::printf("Removed what an unfinished save of the library left\n");

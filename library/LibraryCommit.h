@@ -6,6 +6,9 @@
 // record changed nothing, and the next save removes what it left. The stored files keep their names and formats.
 #pragma once
 
+#include "foundation/FileFault.h"
+#include "foundation/String.h"
+
 #include <string>
 #include <vector>
 
@@ -13,7 +16,23 @@ namespace kw::wv {
 
 class FileServices;
 
-// In the working directory; it never ends in ".cfg", so that loading does not take it for a class file.
+// A save: done, or the file that stopped it and why; refusal, when set, is the whole reason in the user's words
+// (a library that could not be read is not saved over).
+struct SaveResult {
+    bool saved = true;
+    FileFault fault = FileFault::None;
+    String file;
+    String refusal;
+
+    static SaveResult failed(FileFault why, const char* name) { return {false, why, String(name), String()}; }
+    explicit operator bool() const { return saved; }
+};
+
+// What could not be saved and why, for the user: "\"instances.cfg\" is in use by another program".
+String saveFailureText(const SaveResult& result);
+
+// In the library's folder; it never ends in ".cfg", so that loading does not take it for a class file. Every file
+// of a save lives in the folder the calls name, whatever the process's current directory is.
 extern const char* const CommitRecordName;
 
 struct LibraryFile {
@@ -21,15 +40,16 @@ struct LibraryFile {
     std::string bytes;
 };
 
-// False (logged) when the save did not happen and every old file is kept; a save that stopped after its commit
-// point is finished by the next start.
-bool commitLibraryFiles(const std::vector<LibraryFile>& files, FileServices& fileServices);
+// Failed (logged, with the file and the reason) when the save did not happen and every old file is kept; a save
+// that stopped after its commit point is finished by the next start. A file another program holds for a moment is
+// waited for.
+SaveResult commitLibraryFiles(const String& folder, const std::vector<LibraryFile>& files, FileServices& fileServices);
 
 // The replacements of a save whose record is on the disk; false, and nothing done, without a whole record.
-bool finishCommittedSave(FileServices& fileServices);
+bool finishCommittedSave(const String& folder, FileServices& fileServices);
 
 // Before a save: finishes a committed one, and removes what one that never reached its record left of the named
 // files.
-void settleEarlierSave(const std::vector<const char*>& names, FileServices& fileServices);
+void settleEarlierSave(const String& folder, const std::vector<const char*>& names, FileServices& fileServices);
 
 } // namespace kw::wv

@@ -71,16 +71,23 @@ bool holdsLibrary(const String& folder, SystemServices& system) {
            !images.empty();
 }
 
-// The files directly in from; false at the first that cannot be copied.
-bool copyFiles(const String& from, const String& to, SystemServices& system, int& copied) {
+// One copy, waiting for a program that holds either file for a moment.
+FileResult copyOne(const String& from, const String& to, SystemServices& system) {
+    return system.retrying([&] { return system.copyFile(from, to); });
+}
+
+// The files directly in from; false at the first that cannot be copied, with the reason in problem.
+bool copyFiles(const String& from, const String& to, SystemServices& system, int& copied, String& problem) {
     Entries entries;
     system.listFolder(from, entries);
     for (const SystemServices::FolderEntry& entry : entries) {
         if (entry.folder) {
             continue;
         }
-        if (!system.copyFile(inFolder(from, entry.name), inFolder(to, entry.name))) {
+        const FileResult copy = copyOne(inFolder(from, entry.name), inFolder(to, entry.name), system);
+        if (!copy) {
             Util::printf("Couldn't copy \"%s\" to \"%s\"\n", inFolder(from, entry.name).getText(), to.getText());
+            problem = faultText(copy.fault, entry.name);
             return false;
         }
         ++copied;
@@ -90,9 +97,9 @@ bool copyFiles(const String& from, const String& to, SystemServices& system, int
 
 // A library folder's files and its pictures; other folders in it (a backup, the starter template) are not the
 // library's.
-bool copyLibrary(const String& from, const String& to, SystemServices& system, int& copied) {
+bool copyLibrary(const String& from, const String& to, SystemServices& system, int& copied, String& problem) {
     String images(ImagesFolder);
-    if (!copyFiles(from, to, system, copied)) {
+    if (!copyFiles(from, to, system, copied, problem)) {
         return false;
     }
     Entries pictures;
@@ -101,20 +108,21 @@ bool copyLibrary(const String& from, const String& to, SystemServices& system, i
     }
     if (!system.makeFolder(inFolder(to, images))) {
         Util::printf("Couldn't create \"%s\"\n", inFolder(to, images).getText());
+        problem = faultText(FileFault::Other, images);
         return false;
     }
-    return copyFiles(inFolder(from, images), inFolder(to, images), system, copied);
+    return copyFiles(inFolder(from, images), inFolder(to, images), system, copied, problem);
 }
 
 // Fills the new folder from the old places, or from the starter library when none holds a library.
-bool fillNewFolder(const LibraryPlaces& places, const String& folder, SystemServices& system) {
+bool fillNewFolder(const LibraryPlaces& places, const String& folder, SystemServices& system, String& problem) {
     bool carried = false;
     for (const String& old : places.oldFolders) {
         if (!holdsLibrary(old, system)) {
             continue;
         }
         int copied = 0;
-        if (!copyLibrary(old, folder, system, copied)) {
+        if (!copyLibrary(old, folder, system, copied, problem)) {
             return false;
         }
         Util::printf("Carried over %d files of the library from \"%s\" to \"%s\"\n", copied, old.getText(),
@@ -125,7 +133,7 @@ bool fillNewFolder(const LibraryPlaces& places, const String& folder, SystemServ
         return true;
     }
     int copied = 0;
-    if (!copyLibrary(places.starterFolder, folder, system, copied)) {
+    if (!copyLibrary(places.starterFolder, folder, system, copied, problem)) {
         return false;
     }
     Util::printf("Copied the starter library (%d files) from \"%s\" to \"%s\"\n", copied,
@@ -144,6 +152,11 @@ bool isUserLibraryFile(const String& name) {
 }
 
 bool prepareLibraryFolder(const LibraryPlaces& places, SystemServices& system) {
+    String problem;
+    return prepareLibraryFolder(places, system, problem);
+}
+
+bool prepareLibraryFolder(const LibraryPlaces& places, SystemServices& system, String& problem) {
     Entries entries;
     if (system.listFolder(places.userFolder, entries)) {
         return true;
@@ -156,20 +169,27 @@ bool prepareLibraryFolder(const LibraryPlaces& places, SystemServices& system) {
     }
     if (!system.removeFolder(partial) || !system.makeFolder(partial)) {
         Util::printf("Couldn't create \"%s\"\n", partial.getText());
+        problem.format("the folder \"%s\" could not be made", places.userFolder.getText());
         return false;
     }
-    if (!fillNewFolder(places, partial, system)) {
+    if (!fillNewFolder(places, partial, system, problem)) {
         Util::printf("The library is not set up yet; the next start tries again\n");
         return false;
     }
     if (!system.renameFolder(partial, places.userFolder)) {
         Util::printf("Couldn't rename \"%s\" to \"%s\"\n", partial.getText(), places.userFolder.getText());
+        problem.format("the folder \"%s\" could not be made", places.userFolder.getText());
         return false;
     }
     return true;
 }
 
 int keepClassesInStep(const LibraryPlaces& places, SystemServices& system) {
+    String problem;
+    return keepClassesInStep(places, system, problem);
+}
+
+int keepClassesInStep(const LibraryPlaces& places, SystemServices& system, String& problem) {
     Entries installed;
     Entries own;
     if (!system.listFolder(places.installFolder, installed) || !system.listFolder(places.userFolder, own)) {
@@ -184,9 +204,14 @@ int keepClassesInStep(const LibraryPlaces& places, SystemServices& system) {
         if (copy != nullptr && !copy->folder && copy->size == entry.size && copy->modified == entry.modified) {
             continue;
         }
-        if (!system.copyFile(inFolder(places.installFolder, entry.name), inFolder(places.userFolder, entry.name))) {
+        const FileResult outcome =
+            copyOne(inFolder(places.installFolder, entry.name), inFolder(places.userFolder, entry.name), system);
+        if (!outcome) {
             Util::printf("Couldn't copy the installed \"%s\" into \"%s\"\n", entry.name.getText(),
                          places.userFolder.getText());
+            if (problem.getLength() == 0) {
+                problem = faultText(outcome.fault, entry.name);
+            }
             continue;
         }
         Util::printf("Copied the installed \"%s\" into \"%s\"\n", entry.name.getText(), places.userFolder.getText());

@@ -1,5 +1,6 @@
 #include "library/PictureFrameLibrary.h"
 
+#include "library/FileServices.h"
 #include "library/LibraryCommit.h"
 #include "library/Settings.h"
 #include "library/SystemServices.h"
@@ -15,7 +16,6 @@
 
 #include "BuildSettings.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,17 +42,44 @@ std::vector<T*> valuesOf(const HashTable<T*>& table) {
     return values;
 }
 
-// Only a parse error stops loading; a file that cannot be read (no "instances.cfg" yet) is logged by the parser
-// and skipped.
-bool parseInto(ConfigurationParser& parser, const char* fileName, Library& library) {
-    if (parser.parse(fileName, &library.classes, &library.instances, &library.textures)) {
-        return true;
+// The library's folder for loading: the current directory when the record names none.
+String folderOf(const Library& library) {
+    return library.workingDirectory.getLength() > 0 ? library.workingDirectory : String(".");
+}
+
+// How one library file was read: parsed (or not there yet), read but damaged, or not read at all.
+enum class FileRead { Parsed, Damaged, Unread };
+
+// A file that is not there yet is skipped (the parser logs that it cannot read it); one that exists is read first,
+// waiting for a program that holds it for a moment, and one that stays unreadable keeps the library's files from
+// being saved over. One that was read but does not parse is damaged.
+FileRead parseInto(ConfigurationParser& parser, const char* fileName, Library& library, FileServices& files) {
+    const String path = inLibrary(library, fileName);
+    const bool exists = Util::exists(Path(path));
+    std::string bytes;
+    const FileResult read =
+        exists ? files.retrying([&] { return files.readFile(path, bytes); }) : FileResult(FileFault::Missing);
+    switch (libraryFileAction(exists, read.fault)) {
+    case LibraryFileAction::Absent:
+        Util::printf("ConfigurationParser couldn't read file \"%s\"\n", fileName);
+        return FileRead::Parsed;
+    case LibraryFileAction::KeepUnread:
+        Util::printf("Couldn't read the library file \"%s\"; nothing is saved over it\n", fileName);
+        library.readOnlyReason = unreadableLibraryText(String(fileName), read.fault);
+        return FileRead::Unread;
+    case LibraryFileAction::Read:
+        break;
+    }
+    if (parser.parse(Path(path).getText(), &library.classes, &library.instances, &library.textures, fileName)) {
+        return FileRead::Parsed;
     }
     if (parser.getParseError().getLength() == 0) {
-        return true;
+        // It was read a moment ago: whatever took it away since, it is not a library without it.
+        library.readOnlyReason = unreadableLibraryText(String(fileName), FileFault::Other);
+        return FileRead::Unread;
     }
     Util::printf("Couldn't parse configuration file \"%s\"\n", parser.getParseError().getText());
-    return false;
+    return FileRead::Damaged;
 }
 
 bool isClassFileName(const String& name) {
@@ -73,8 +100,8 @@ bool isTextureFileName(const String& name) {
 }
 
 // Empty or only zeros: what a power cut leaves of a file whose bytes never reached the disk.
-bool isBlank(const char* fileName) {
-    std::ifstream in(fileName, std::ios::binary);
+bool isBlank(const String& path) {
+    std::ifstream in(Path(path).getText(), std::ios::binary);
     if (!in) {
         return false;
     }
@@ -89,8 +116,9 @@ bool isBlank(const char* fileName) {
 
 // A blank description file beside pictures is no library without picture frames but one that was lost: it is
 // unreadable, and kept aside like one before the next save.
-bool isReadable(const char* fileName, bool pictures) {
-    if (!pictures || (String(fileName) != InstancesFile && String(fileName) != TexturesFile) || !isBlank(fileName)) {
+bool isReadable(const Library& library, const char* fileName, bool pictures) {
+    if (!pictures || (String(fileName) != InstancesFile && String(fileName) != TexturesFile) ||
+        !isBlank(inLibrary(library, fileName))) {
         return true;
     }
     Util::printf("The library file \"%s\" is blank beside the library's pictures; it is taken as unreadable\n",
@@ -98,16 +126,10 @@ bool isReadable(const char* fileName, bool pictures) {
     return false;
 }
 
-void enterWorkingDirectory(const Library& library) {
-    if (library.workingDirectory.getLength() > 0) {
-        std::error_code ignored;
-        std::filesystem::current_path(Path(library.workingDirectory).getText(), ignored);
-    }
-}
-
 // The kept name never ends in ".cfg", so the next start does not take the unreadable file for a class file.
-bool keepAside(const char* fileName) {
-    if (!Util::exists(Path(fileName))) {
+bool keepAside(const Library& library, const char* fileName) {
+    const String path = inLibrary(library, fileName);
+    if (!Util::exists(Path(path))) {
         return true;
     }
     for (int attempt = 1; attempt <= KeepAsideAttempts; ++attempt) {
@@ -117,11 +139,11 @@ bool keepAside(const char* fileName) {
         } else {
             kept.format("%s.unreadable%d", fileName, attempt);
         }
-        if (Util::exists(Path(kept))) {
+        if (Util::exists(Path(inLibrary(library, kept.getText())))) {
             continue;
         }
         std::error_code error;
-        std::filesystem::rename(fileName, kept.getText(), error);
+        std::filesystem::rename(Path(path).getText(), Path(inLibrary(library, kept.getText())).getText(), error);
         if (error) {
             break;
         }
@@ -164,13 +186,14 @@ PictureFrameDescription* takeFirstInstance(HashTable<PictureFrameDescription*>& 
 }
 
 // A received picture is on the disk before the library's files name it.
-bool extractPicture(ArchiveReader& archive, const Path& file, SystemServices& system, int& writeError) {
+bool extractPicture(ArchiveReader& archive, const Path& file, SystemServices& system, InstallReason& failure) {
     if (!archive.extractFile("texture", file.getText())) {
-        writeError = archive.getWriteError();
+        failure = writeFailure(archive.getWriteError());
         return false;
     }
-    if (!system.flushFile(file.getString())) {
-        writeError = errno != 0 ? errno : EIO;
+    const FileResult flushed = system.flushFile(file.getString());
+    if (!flushed) {
+        failure = writeFailure(flushed.fault);
         Util::printf("Couldn't write %s\n", file.getText());
         return false;
     }
@@ -181,11 +204,11 @@ bool extractPicture(ArchiveReader& archive, const Path& file, SystemServices& sy
 // pictures too unless it succeeded, so that an unusable archive leaves the library as it was.
 class ExtractedFiles {
 public:
-    ExtractedFiles() = default;
+    explicit ExtractedFiles(const String& instance) : _instance(instance) {}
     ExtractedFiles(const ExtractedFiles&) = delete;
     ExtractedFiles& operator=(const ExtractedFiles&) = delete;
     ~ExtractedFiles() {
-        Util::deleteFile(Path("instance"));
+        Util::deleteFile(Path(_instance));
         for (size_t i = 0; !_kept && i < _pictures.size(); ++i) {
             Util::deleteFile(Path(_pictures[i]));
         }
@@ -194,6 +217,7 @@ public:
     void keepPictures() { _kept = true; }
 
 private:
+    String _instance;
     std::vector<String> _pictures;
     bool _kept = false;
 };
@@ -204,7 +228,8 @@ PictureFrameDescription* parseReceivedInstance(Library& library, const String& f
     ConfigurationParser parser;
     HashTable<PictureFrameDescription*> local;
     parser.setAllowMissingClass(true);
-    bool parsed = parser.parse("instance", &library.classes, &local, &library.textures);
+    bool parsed = parser.parse(Path(inLibrary(library, "instance")).getText(), &library.classes, &local,
+                               &library.textures, "instance");
     parser.setAllowMissingClass(false);
     Util::printf("instances.getCount() = %d\n", local.getCount());
     PictureFrameDescription* instance = takeFirstInstance(local);
@@ -245,14 +270,15 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
                                               const String& textureName, String& imageFile,
                                               ExtractedFiles& extracted, SystemServices& system,
                                               InstallOutcome& failure) {
-    int writeError = 0;
-    extracted.addPicture(textureName);
+    InstallReason unwritten = InstallReason::None;
+    const String texturePath = inLibrary(library, textureName.getText());
+    extracted.addPicture(texturePath);
     if (archive.getFile("texture") == nullptr) {
         failure = archiveFailure(archive, file);
         return nullptr;
     }
-    if (!extractPicture(archive, Path(textureName), system, writeError)) {
-        failure = InstallOutcome::failed(writeFailure(writeError), file);
+    if (!extractPicture(archive, Path(texturePath), system, unwritten)) {
+        failure = InstallOutcome::failed(unwritten, file);
         return nullptr;
     }
     if (!freeImageFile(library, imageFile)) {
@@ -260,8 +286,8 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
         return nullptr;
     }
     extracted.addPicture(imageFile);
-    if (!extractPicture(archive, Path(imageFile), system, writeError)) {
-        failure = InstallOutcome::failed(writeFailure(writeError), file);
+    if (!extractPicture(archive, Path(imageFile), system, unwritten)) {
+        failure = InstallOutcome::failed(unwritten, file);
         return nullptr;
     }
     return parseReceivedInstance(library, file, failure);
@@ -294,29 +320,72 @@ bool adopt(Library& library, PictureFrameDescription* instance, TextureDescripti
 
 } // namespace
 
+String inLibrary(const Library& library, const char* name) {
+    String path;
+    path.format("%s/%s", folderOf(library).getText(), name);
+    return path;
+}
+
 Library::~Library() {
     deleteValues(instances);
     deleteValues(classes);
     deleteValues(textures);
 }
 
+LibraryFileAction libraryFileAction(bool exists, FileFault readFault) {
+    if (!exists) {
+        return LibraryFileAction::Absent;
+    }
+    return readFault == FileFault::None ? LibraryFileAction::Read : LibraryFileAction::KeepUnread;
+}
+
+String unreadableLibraryText(const String& file, FileFault fault) {
+    String why = faultText(fault, file);
+    if (fault == FileFault::Other || fault == FileFault::Missing) {
+        why.format("\"%s\" could not be read", file.getText());
+    }
+    const char* advice = "Start Zintaro again in a moment.";
+    if (fault == FileFault::InUse) {
+        advice = "A virus scanner or a backup usually lets go within a minute; start Zintaro again then.";
+    } else if (fault == FileFault::Denied || fault == FileFault::ReadOnly) {
+        advice = "Make sure that you may read and change the file, then start Zintaro again.";
+    }
+    String text;
+    text.format("Zintaro couldn't read your picture frame library: %s.\n\nNothing is saved over your picture frames "
+                "this time. %s",
+                why.getText(), advice);
+    return text;
+}
+
 bool loadPictureFrames(Library& library) {
-    FileServices fileServices;
-    finishCommittedSave(fileServices);
+    FileServices files;
+    return loadPictureFrames(library, files);
+}
+
+bool loadPictureFrames(Library& library, FileServices& files) {
+    const String folder = folderOf(library);
+    finishCommittedSave(folder, files);
     Dar<Path*> entries;
-    Util::listDirectory(Path("."), entries);
+    Util::listDirectory(Path(folder), entries);
     bool pictures = false;
     for (int i = 0; i < entries.getCount(); ++i) {
         pictures = pictures || isTextureFileName(entries[i]->getString());
     }
     ConfigurationParser parser;
-    bool complete = true;
-    // A damaged file is named and left out; the rest of the library is still read and shown.
+    // A file that was read but is damaged is named and left out, and the rest of the library is still read and
+    // shown; one that could not be read at all stops loading, and nothing is saved over the library this run.
+    bool unread = false;
     auto read = [&](const char* name) {
-        if (!isReadable(name, pictures) || !parseInto(parser, name, library)) {
+        if (unread) {
+            return;
+        }
+        const FileRead result =
+            isReadable(library, name, pictures) ? parseInto(parser, name, library, files) : FileRead::Damaged;
+        if (result == FileRead::Unread) {
+            unread = true;
+        } else if (result == FileRead::Damaged) {
             Util::printf("The library file \"%s\" is damaged; the rest of the library is read without it\n", name);
             library.damagedFiles.push_back(String(name));
-            complete = false;
         }
     };
     for (int i = 0; i < entries.getCount(); ++i) {
@@ -327,13 +396,20 @@ bool loadPictureFrames(Library& library) {
         delete entries[i];
     }
     read(InstancesFile);
-    for (TextureDescription* texture : valuesOf(library.textures)) {
-        library.textureList.append(texture);
+    // What could not be read is not half shown: the run is read-only and the lists stay empty.
+    if (!unread) {
+        for (TextureDescription* texture : valuesOf(library.textures)) {
+            library.textureList.append(texture);
+        }
+        for (PictureFrameDescription* instance : valuesOf(library.instances)) {
+            library.instanceList.append(instance);
+        }
+        library.frameFloor = library.instanceList.getCount();
+        library.pictureFloor = library.textures.getCount();
     }
-    for (PictureFrameDescription* instance : valuesOf(library.instances)) {
-        library.instanceList.append(instance);
-    }
-    library.keepAsideBeforeSave = library.keepAsideBeforeSave || !complete;
+    const bool complete = !unread && library.damagedFiles.empty();
+    // A library that could not be read is not kept aside either: its files stay as they are.
+    library.keepAsideBeforeSave = (library.keepAsideBeforeSave || !complete) && !library.isReadOnly();
     return complete;
 }
 
@@ -343,16 +419,33 @@ std::string encipheredText(const std::function<void(std::ostream&)>& writeBlocks
     return bytes.str();
 }
 
-bool saveDescriptions(Library& library, SystemServices& system) {
-    enterWorkingDirectory(library);
-    settleEarlierSave({InstancesFile, TexturesFile}, system);
+SaveResult saveDescriptions(Library& library, SystemServices& system) {
+    if (library.isReadOnly()) {
+        Util::printf("The library was not read whole; it is not saved\n");
+        SaveResult refused = SaveResult::failed(FileFault::Other, InstancesFile);
+        refused.refusal = library.readOnlyReason;
+        return refused;
+    }
+    if (library.workingDirectory.getLength() == 0) {
+        // Never the process's current directory, wherever that happens to be.
+        Util::printf("The library has no folder; it is not saved\n");
+        return SaveResult::failed(FileFault::Missing, InstancesFile);
+    }
+    if (library.instanceList.getCount() < library.frameFloor || library.textures.getCount() < library.pictureFloor) {
+        Util::printf("The library would lose picture frames or pictures the user did not delete; it is not saved\n");
+        SaveResult refused = SaveResult::failed(FileFault::Other, InstancesFile);
+        refused.refusal = String("fewer picture frames or pictures would be saved than there are, and none was deleted");
+        return refused;
+    }
+    const String& folder = library.workingDirectory;
+    settleEarlierSave(folder, {InstancesFile, TexturesFile}, system);
     if (library.keepAsideBeforeSave) {
-        bool kept = keepAside(InstancesFile);
-        kept = keepAside(TexturesFile) && kept;
+        bool kept = keepAside(library, InstancesFile);
+        kept = keepAside(library, TexturesFile) && kept;
         library.keepAsideBeforeSave = !kept;
         // Either file alone would make a library of two saves.
         if (!kept) {
-            return false;
+            return SaveResult::failed(FileFault::Other, InstancesFile);
         }
     }
     const std::string instances = encipheredText([&library](std::ostream& out) {
@@ -365,17 +458,23 @@ bool saveDescriptions(Library& library, SystemServices& system) {
             texture->write(out);
         }
     });
-    return commitLibraryFiles({{InstancesFile, instances}, {TexturesFile, textures}}, system);
+    const SaveResult saved = commitLibraryFiles(folder, {{InstancesFile, instances}, {TexturesFile, textures}}, system);
+    if (saved) {
+        library.frameFloor = library.instanceList.getCount();
+        library.pictureFloor = library.textures.getCount();
+    }
+    return saved;
 }
 
 InstallOutcome installArchive(Library& library, const String& file, SystemServices& system) {
     ArchiveReader archive(file.getText());
-    ExtractedFiles extracted;
+    const String instancePath = inLibrary(library, "instance");
+    ExtractedFiles extracted(instancePath);
     const ArchiveReader::File* entry = archive.getFile("instance");
     if (entry == nullptr || entry->size > MaxInstanceBytes) {
         return archiveFailure(archive, file);
     }
-    if (!archive.extractFile("instance")) {
+    if (!archive.extractFile("instance", Path(instancePath).getText())) {
         return InstallOutcome::failed(writeFailure(archive.getWriteError()), file);
     }
     String textureName;
@@ -420,8 +519,51 @@ InstallOutcome installArchive(Library& library, const String& file, SystemServic
     return InstallOutcome::installed();
 }
 
+namespace {
+
+// Takes the picture frame an installation just added (the last one) out of the tables and lists again, with its
+// picture and that picture's files, when the library with it could not be saved. A class that came with it stays:
+// it is whole, and the next start reads it like any other.
+void takeBackInstalled(Library& library) {
+    PictureFrameDescription* instance = library.instanceList[library.instanceList.getCount() - 1];
+    String face;
+    instance->getMaterialTexture(String(FaceMaterial), face);
+    library.instances.remove(&instance->getName());
+    library.instanceList.removeValue(instance);
+    delete instance;
+    TextureDescription* texture = nullptr;
+    if (face.getLength() > 0 && library.textures.get(&face, texture)) {
+        Util::deleteFile(Path(inLibrary(library, texture->getName().getText())));
+        Util::deleteFile(Path(texture->getSource()));
+        library.textures.remove(&texture->getName());
+        library.textureList.removeValue(texture);
+        delete texture;
+    }
+}
+
+// Saves the library with the installed picture frame; only once it is on the disk is the picture frame the
+// current one, in the settings too, so that the configuration tool and the next screensaver start open on it.
+InstallOutcome keepInstalled(Library& library, SystemServices& system) {
+    const SaveResult saved = saveDescriptions(library, system);
+    if (!saved) {
+        takeBackInstalled(library);
+        return savedOutcome(saved);
+    }
+    library.currentIndex = library.instanceList.getCount() - 1;
+    saveSettings(library, system);
+    return InstallOutcome::installed();
+}
+
+} // namespace
+
 InstallResult runInstallation(Library& library, const String& file, SystemServices& system) {
-    InstallOutcome outcome = installArchive(library, file, system);
+    InstallOutcome outcome;
+    if (library.isReadOnly()) {
+        Util::printf("The library was not read whole; nothing is installed into it\n");
+        outcome = InstallOutcome::failed(InstallReason::LibraryNotRead, file, library.readOnlyReason);
+    } else {
+        outcome = installArchive(library, file, system);
+    }
     if (outcome.result == InstallResult::ClassMissing) {
         Util::printf("Installing \"%s\": the picture frame class \"%s\" is missing\n", file.getText(),
                      outcome.detail.getText());
@@ -429,9 +571,7 @@ InstallResult runInstallation(Library& library, const String& file, SystemServic
         return outcome.result;
     }
     if (outcome.result == InstallResult::Installed) {
-        library.currentIndex = library.instanceList.getCount() - 1;
-        saveDescriptions(library, system);
-        saveSettings(library, system);
+        outcome = keepInstalled(library, system);
     }
     const String message = installMessage(outcome, library.workingDirectory);
     Util::printf("Installing \"%s\": %s\n", file.getText(), message.getText());

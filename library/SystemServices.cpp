@@ -1,6 +1,7 @@
 #include "library/SystemServices.h"
 
 #include "foundation/Path.h"
+#include "foundation/Platform.h"
 #include "foundation/Util.h"
 
 #include "BuildSettings.h"
@@ -48,31 +49,52 @@ bool SystemServices::listFolder(const String& folder, std::vector<FolderEntry>& 
     return !error;
 }
 
-bool SystemServices::copyFile(const String& from, const String& to) {
+FileResult SystemServices::copyFile(const String& from, const String& to) {
     namespace fs = std::filesystem;
-    std::error_code error;
-    Path source(from);
-    Path target(to);
+    const Path source(from);
+    const Path target(to);
+    String temporaryName;
+    temporaryName.format("%s.tmp", target.getText());
+    const Path temporary(temporaryName);
+    std::string bytes;
+    if (!platform::readWholeFile(source.getText(), bytes)) {
+        return FileResult(platform::lastFileFault());
+    }
+    auto failed = [&temporary](FileFault fault) {
+        platform::removeFile(temporary.getText());
+        return FileResult(fault);
+    };
+    if (!platform::writeWholeFile(temporary.getText(), bytes)) {
+        return failed(platform::lastFileFault());
+    }
+    if (!platform::flushFile(temporary.getText())) {
+        return failed(platform::lastFileFault());
+    }
+    // What reached the disk is what was read: a copy cut short never takes the place of a whole file.
+    std::string copied;
+    if (!platform::readWholeFile(temporary.getText(), copied)) {
+        return failed(platform::lastFileFault());
+    }
+    if (copied != bytes) {
+        return failed(FileFault::DiskFull);
+    }
     std::error_code ignored;
-    // The Windows runtime's copy does not replace a file, and Windows deletes no read-only one.
+    // Windows replaces no read-only file; an installed class copied before may be one.
     if (fs::exists(target.getText(), ignored)) {
         fs::permissions(target.getText(), fs::perms::owner_write, fs::perm_options::add, ignored);
-        fs::remove(target.getText(), ignored);
     }
-    fs::copy_file(source.getText(), target.getText(), error);
-    if (error) {
-        fs::remove(target.getText(), ignored);
-        return false;
+    if (!platform::replaceFile(temporary.getText(), target.getText())) {
+        return failed(platform::lastFileFault());
     }
     // The copy is the user's to change, even where the original was read-only (as installed files are).
-    fs::permissions(target.getText(), fs::perms::owner_write, fs::perm_options::add, error);
+    fs::permissions(target.getText(), fs::perms::owner_write, fs::perm_options::add, ignored);
     // Without the time the copy still serves; it is only taken for changed and copied again at the next start.
+    std::error_code error;
     fs::file_time_type time = fs::last_write_time(source.getText(), error);
     if (!error) {
-        fs::last_write_time(target.getText(), time, error);
+        fs::last_write_time(target.getText(), time, ignored);
     }
-    // A copy joins the user's library: its bytes are on the disk before anything counts on them.
-    return flushFile(to);
+    return FileResult();
 }
 
 bool SystemServices::makeFolder(const String& folder) {

@@ -21,6 +21,8 @@ public:
     virtual bool askYesNo(const String& text, const String& caption) = 0;
     // A message with the information icon and no owner window.
     virtual void showInformation(const String& text, const String& caption) = 0;
+    // A message that something the user has is at stake (the warning icon); the information's way by default.
+    virtual void showWarning(const String& text, const String& caption) { showInformation(text, caption); }
     // The shell's "open" of an address; its result, below 32 on failure.
     virtual int openAddress(const String& address) = 0;
     // Opens the address in the web browser; a failure is only logged, since the shell may report one that is not.
@@ -36,6 +38,12 @@ public:
     virtual bool readRegistryString(const String& key, const String& name, String& out) = 0;
     virtual bool writeRegistryString(const String& key, const String& name, const String& value) = 0;
 
+    // The one writer's hold on the library of that folder, kept until the process ends; false when another run of
+    // the program holds it. Without a way to tell (the default), every run holds it.
+    virtual bool holdLibrary(const String& folder) { return true; }
+    // Brings the window of the run that holds the library to the front.
+    virtual void showLibraryWindow() {}
+
     // Folders and copies for setting up the library; paths in either separator.
     struct FolderEntry {
         String name;
@@ -46,8 +54,9 @@ public:
     // The entries directly in folder; false (entries empty) when it is no folder that can be read.
     virtual bool listFolder(const String& folder, std::vector<FolderEntry>& entries);
     // Copies the file over any old to and gives the copy the modification time of from, writable even where from
-    // is read-only; false leaves no partial to.
-    virtual bool copyFile(const String& from, const String& to);
+    // is read-only. The copy is read back and compared before it takes to's place, so a copy cut short (a full
+    // disk) is never used: a failure leaves any old to as it was and no partial file.
+    virtual FileResult copyFile(const String& from, const String& to);
     // Makes the folder and any missing parents; true when it exists afterwards.
     virtual bool makeFolder(const String& folder);
     // Renames a folder in one step; false when to exists or the rename fails.

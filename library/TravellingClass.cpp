@@ -139,10 +139,11 @@ using Entries = std::map<std::string, const ArchiveReader::File*>;
 class ReceivedClass {
 public:
     ReceivedClass(Library& library, ArchiveReader& archive, const String& className, FileServices& files)
-        : _library(library), _archive(archive), _className(className), _files(files) {}
+        : _library(library), _archive(archive), _className(className), _files(files),
+          _staging(Path(inLibrary(library, StagingFolder)).getText()) {}
     ~ReceivedClass() {
         std::error_code ignored;
-        fs::remove_all(StagingFolder, ignored);
+        fs::remove_all(_staging, ignored);
     }
 
     InstallOutcome install();
@@ -150,6 +151,7 @@ public:
 private:
     InstallOutcome refuse(const String& why);
     InstallOutcome writeFailed(int error, const char* file);
+    InstallOutcome writeFailed(FileFault fault, const char* file);
     bool collect(String& why);
     bool stage(const std::string& name, InstallOutcome& failure);
     PictureFrameDescription* parseClassText(String& why);
@@ -157,12 +159,17 @@ private:
     bool checkMotions(const PictureFrameDescription& frameClass, String& why);
     bool alreadyThere(const std::string& name, bool& same);
     InstallOutcome moveIntoLibrary();
-    std::string staged(const std::string& name) const { return (fs::path(StagingFolder) / name).string(); }
+    std::string staged(const std::string& name) const { return (fs::path(_staging) / name).string(); }
+    // The file of that name in the library's folder.
+    std::string target(const std::string& name) const {
+        return Path(inLibrary(_library, name.c_str())).getText();
+    }
 
     Library& _library;
     ArchiveReader& _archive;
     String _className;
     FileServices& _files;
+    std::string _staging;
     Entries _entries;
     std::string _classFile;
     // The files to install, the class file last, so that a class is only seen once all its files are there.
@@ -178,6 +185,12 @@ InstallOutcome ReceivedClass::refuse(const String& why) {
 InstallOutcome ReceivedClass::writeFailed(int error, const char* file) {
     Util::printf("Couldn't write \"%s\" of the class \"%s\" (%s)\n", file, _className.getText(), std::strerror(error));
     return InstallOutcome::failed(writeFailure(error), _className);
+}
+
+InstallOutcome ReceivedClass::writeFailed(FileFault fault, const char* file) {
+    Util::printf("Couldn't write \"%s\" of the class \"%s\" (%s)\n", file, _className.getText(),
+                 faultText(fault, String(file)).getText());
+    return InstallOutcome::failed(writeFailure(fault), _className);
 }
 
 // The class entries: a bounded number of plain names (no two the same in any case), bounded sizes, one class file.
@@ -237,7 +250,7 @@ PictureFrameDescription* ReceivedClass::parseClassText(String& why) {
     HashTable<PictureFrameDescription*> instances;
     HashTable<TextureDescription*> textures;
     ConfigurationParser parser;
-    bool parsed = parser.parse(staged(_classFile).c_str(), &classes, &instances, &textures);
+    bool parsed = parser.parse(staged(_classFile).c_str(), &classes, &instances, &textures, _classFile.c_str());
     PictureFrameDescription* found = nullptr;
     classes.get(&_className, found);
     if (!parsed) {
@@ -261,12 +274,12 @@ PictureFrameDescription* ReceivedClass::parseClassText(String& why) {
 bool ReceivedClass::alreadyThere(const std::string& name, bool& same) {
     std::error_code error;
     same = false;
-    if (!fs::exists(fs::symlink_status(name, error))) {
+    if (!fs::exists(fs::symlink_status(target(name), error))) {
         return false;
     }
     std::string mine;
     std::string theirs;
-    same = readWhole(name, mine) && readWhole(staged(name), theirs) && mine == theirs;
+    same = readWhole(target(name), mine) && readWhole(staged(name), theirs) && mine == theirs;
     return true;
 }
 
@@ -348,29 +361,33 @@ bool ReceivedClass::checkMotions(const PictureFrameDescription& frameClass, Stri
     return true;
 }
 
-// Renames the staged files into the library, each on the disk before the next; a failure takes back the ones
-// already moved.
+// Puts the staged files into the library, each on the disk before the next (a scanner's short hold waited for);
+// a failure takes back the ones already moved.
 InstallOutcome ReceivedClass::moveIntoLibrary() {
     std::vector<std::string> moved;
-    auto takeBack = [&moved]() {
+    auto takeBack = [this, &moved]() {
         for (const std::string& name : moved) {
-            Util::deleteFile(Path(name.c_str()));
+            Util::deleteFile(Path(target(name).c_str()));
         }
     };
     for (const std::string& name : _installing) {
-        std::error_code error;
-        fs::rename(staged(name), name, error);
-        if (error || !_files.flushFile(String(name.c_str()))) {
-            takeBack();
-            return writeFailed(error ? error.value() : EIO, name.c_str());
+        const String from(staged(name).c_str());
+        const String to(target(name).c_str());
+        FileResult done = _files.retrying([&] { return _files.replaceFile(from, to); });
+        if (done) {
+            moved.push_back(name);
+            done = _files.flushFile(to);
         }
-        moved.push_back(name);
+        if (!done) {
+            takeBack();
+            return writeFailed(done.fault, name.c_str());
+        }
     }
     ConfigurationParser parser;
     HashTable<PictureFrameDescription*> instances;
     HashTable<TextureDescription*> textures;
     // The same parse as every start's; the class file named no picture frames or pictures, so these stay empty.
-    if (!parser.parse(_classFile.c_str(), &_library.classes, &instances, &textures) ||
+    if (!parser.parse(target(_classFile).c_str(), &_library.classes, &instances, &textures, _classFile.c_str()) ||
         !_library.classes.containsKey(&_className)) {
         deleteValues(instances);
         deleteValues(textures);
@@ -391,8 +408,8 @@ InstallOutcome ReceivedClass::install() {
         return refuse(why);
     }
     std::error_code error;
-    fs::remove_all(StagingFolder, error);
-    if (!fs::create_directory(StagingFolder, error)) {
+    fs::remove_all(_staging, error);
+    if (!fs::create_directory(_staging, error)) {
         return writeFailed(error.value() != 0 ? error.value() : EEXIST, StagingFolder);
     }
     InstallOutcome failure;

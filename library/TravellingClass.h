@@ -37,8 +37,8 @@ std::vector<String> classFiles(const PictureFrameDescription& frameClass);
 // the picture frame then goes without its class, as it did before classes travelled.
 bool addClassEntries(ArchiveBuilder& builder, const PictureFrameDescription& frameClass, const String& folder);
 
-// Installs the class className from the archive's class entries into the library of the current directory (the
-// working directory) and enters it into library.classes. ClassMissing when the archive carries no class;
+// Installs the class className from the archive's class entries into the library's folder (its workingDirectory,
+// staged in its "receiving" folder until every file has passed) and enters it into library.classes. ClassMissing when the archive carries no class;
 // ClassNotInstalled (with why) when what it carries is no usable class of that name, or a file of it would
 // replace a different file of the library; DiskFull or LibraryNotWritable when writing fails. In every failure
 // the library's folder and tables stay as they were.

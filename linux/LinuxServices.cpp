@@ -134,7 +134,7 @@ bool LinuxServices::write(const String& key, const String& name, const std::stri
     std::error_code ignored;
     fs::create_directories(fs::path(_file).parent_path(), ignored);
     const String temporary((_file + ".tmp").c_str());
-    if (writeFile(temporary, bytes) != WriteResult::Written) return false;
+    if (!writeFile(temporary, bytes)) return false;
     if (!replaceFile(temporary, String(_file.c_str()))) {
         Util::deleteFile(Path(temporary));
         return false;

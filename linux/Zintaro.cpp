@@ -53,8 +53,13 @@ String programFile(const char* argv0) {
 // folder, the user's.
 bool openLibrary(Library& library, const LinuxPlaces& places, SystemServices& system) {
     const LibraryPlaces libraryPlaces{places.libraryFolder, places.classFolder, places.starterFolder, {}};
-    if (!prepareLibraryFolder(libraryPlaces, system)) {
-        std::fprintf(stderr, "zintaro: couldn't make the library folder %s\n", places.libraryFolder.getText());
+    String problem;
+    if (!prepareLibraryFolder(libraryPlaces, system, problem)) {
+        std::fprintf(stderr, "zintaro: couldn't make the library folder %s: %s\n", places.libraryFolder.getText(),
+                     problem.getText());
+        // Nothing is written into a library that is not set up; the next run tries again.
+        library.readOnlyReason.format("the library folder %s could not be set up: %s",
+                                      places.libraryFolder.getText(), problem.getText());
     }
     linkClasses(places.classFolder, places.libraryFolder);
     library.workingDirectory = places.libraryFolder;
@@ -65,7 +70,12 @@ bool openLibrary(Library& library, const LinuxPlaces& places, SystemServices& sy
                      error.message().c_str());
         return false;
     }
-    if (!loadPictureFrames(library)) {
+    // The same rules as on Windows: a file that exists but cannot be read is no empty library, and nothing is
+    // saved over it; a file that was read but is damaged is named, and the rest of the library is used.
+    if (!loadPictureFrames(library, system)) {
+        if (library.isReadOnly()) {
+            std::fprintf(stderr, "zintaro: %s\n", library.readOnlyReason.getText());
+        }
         for (const String& file : library.damagedFiles) {
             std::fprintf(stderr, "zintaro: the library file %s/%s is damaged; the rest of the library is used\n",
                          places.libraryFolder.getText(), file.getText());

@@ -1,6 +1,7 @@
 // The configuration tool's run mode: the dialog and its preview, one pass after another until the user leaves,
 // then what the user typed is stored and the library and the settings are saved.
 #include "config_tool/ConfigurationDialog.h"
+#include "library/LibraryCommit.h"
 #include "library/PictureFrameLibrary.h"
 #include "library/Settings.h"
 #include "program/AppState.h"
@@ -48,13 +49,19 @@ int runConfigurationMode(AppState& app) {
     ConfigurationTool& tool = dialog.getTool();
     ConfigurationSurface surface(preview, tool);
     FrameLoop loop(preview.getStage(), surface, app.library, nullptr, false);
-    while (!app.quit) loop.runFrame();
+    // A save that fails keeps the tool open with everything in it, unless the user chooses to leave.
+    for (;;) {
+        while (!app.quit) loop.runFrame();
+        tool.storeDescriptions();
+        if (tool.finish([&app] { return saveDescriptions(app.library, app.services); })) {
+            break;
+        }
+        app.quit = false;
+    }
     if (dialog.getExitAddress().getLength() > 0) {
         app.openUrlAtExit = true;
         app.exitUrl = dialog.getExitAddress();
     }
-    tool.storeDescriptions();
-    saveDescriptions(app.library, app.services);
     saveSettings(app.library, app.services);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "program/AppState.h"
 #include "config_tool/ConfigurationDialog.h"
 #include "library/LibraryFolder.h"
+#include "library/LibraryWriter.h"
 #include "library/PictureFrameLibrary.h"
 #include "library/Settings.h"
 #include "program/RunModes.h"
@@ -117,6 +118,16 @@ LibraryPlaces libraryPlaces(const String& windows) {
     return places;
 }
 
+// A library folder that could not be set up or kept in step is not written this run: what is there is shown, and
+// the next start tries again.
+String setUpProblemText(const char* what, const String& problem) {
+    String text;
+    text.format("Zintaro couldn't %s: %s.\n\nNothing is saved over your picture frames this time. Free some room "
+                "on the disk, or close the program that holds the file, and start Zintaro again.",
+                what, problem.getText());
+    return text;
+}
+
 LibraryPlaces prepareWorkingDirectory(AppState& app, bool& entered) {
     char windows[511] = {};
     GetWindowsDirectoryA(windows, sizeof windows);
@@ -129,8 +140,11 @@ LibraryPlaces prepareWorkingDirectory(AppState& app, bool& entered) {
         library.workingDirectory = places.installFolder;
     } else {
         library.workingDirectory = places.userFolder;
-        if (prepareLibraryFolder(places, app.services)) {
-            keepClassesInStep(places, app.services);
+        String problem;
+        if (!prepareLibraryFolder(places, app.services, problem)) {
+            library.readOnlyReason = setUpProblemText("set up your picture frame library", problem);
+        } else if (keepClassesInStep(places, app.services, problem), problem.getLength() > 0) {
+            library.readOnlyReason = setUpProblemText("bring the picture frame classes up to date", problem);
         }
     }
     Util::printf("__workingDirectory = \"%s\"\n", library.workingDirectory.getText());
@@ -138,8 +152,32 @@ LibraryPlaces prepareWorkingDirectory(AppState& app, bool& entered) {
     entered = SetCurrentDirectoryA(library.workingDirectory.getText()) != FALSE;
     if (!entered) {
         Util::printf("The library folder cannot be entered; the library stays empty\n");
+        if (!library.isReadOnly()) {
+            String problem;
+            problem.format("the folder \"%s\" cannot be opened", library.workingDirectory.getText());
+            library.readOnlyReason = setUpProblemText("open your picture frame library", problem);
+        }
     }
     return places;
+}
+
+// One writer at a time; false when this run is to end at once (another window has the library).
+bool takeTheLibrary(AppState& app) {
+    const bool held = !writesLibrary(app.mode) || app.services.holdLibrary(app.library.workingDirectory);
+    switch (writerAction(app.mode, held)) {
+    case WriterAction::Proceed:
+        return true;
+    case WriterAction::ShowOtherWindow:
+        Util::printf("The library is open in another window\n");
+        app.services.showLibraryWindow();
+        app.services.showInformation(String(LibraryOpenElsewhereText), String("Zintaro"));
+        return false;
+    case WriterAction::RefuseInstallation:
+        Util::printf("The library is open in another window; nothing is installed\n");
+        app.services.showInformation(String(InstallWhileOpenText), String("Zintaro"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -150,9 +188,16 @@ int runProgram(AppState& app) {
     }
     bool entered = false;
     LibraryPlaces places = prepareWorkingDirectory(app, entered);
-    if (entered && loadPictureFrames(app.library) && places.userFolder.getLength() > 0 &&
+    if (!takeTheLibrary(app)) {
+        return 0;
+    }
+    if (entered && loadPictureFrames(app.library, app.services) && places.userFolder.getLength() > 0 &&
         relocateSources(app.library, places, app.services) > 0) {
         saveDescriptions(app.library, app.services);
+    }
+    // The installation says it in its own words; the screensaver and the preview show what there is.
+    if (app.library.isReadOnly() && app.mode == RunMode::Configure) {
+        app.services.showWarning(app.library.readOnlyReason, String("Zintaro"));
     }
     loadSettings(app.library, app.services);
     if (!runMode(app)) {

@@ -7,6 +7,9 @@
 #include <shellapi.h>
 #include <windows.h>
 
+#include <cctype>
+#include <cstring>
+
 namespace kw::wv {
 
 namespace {
@@ -16,7 +19,57 @@ void tellTerminal(const String& text, const String& caption) {
     std::fflush(stderr);
 }
 
+// The configuration dialog of another run of the program: its caption begins with the product's name.
+BOOL CALLBACK findLibraryWindow(HWND window, LPARAM found) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char text[256] = {};
+    char kind[64] = {};
+    if (process == GetCurrentProcessId() || !IsWindowVisible(window) || GetWindowTextA(window, text, sizeof text) == 0 ||
+        GetClassNameA(window, kind, sizeof kind) == 0) {
+        return TRUE;
+    }
+    if (std::strcmp(kind, "#32770") == 0 && std::strncmp(text, "Zintaro (", 9) == 0) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 } // namespace
+
+void Win32Services::showWarning(const String& text, const String& caption) {
+    tellTerminal(text, caption);
+    MessageBoxA(nullptr, text.getText(), caption.getText(), MB_OK | MB_ICONWARNING);
+}
+
+bool Win32Services::holdLibrary(const String& folder) {
+    // Names of kernel objects take no backslash, and Windows paths are the same in any case.
+    String name("Zintaro library ");
+    for (int i = 0; i < folder.getLength(); ++i) {
+        char c = folder[i] == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(folder[i])));
+        name.append(c);
+    }
+    HANDLE hold = CreateMutexA(nullptr, FALSE, name.getText());
+    if (hold == nullptr) {
+        return true; // no way to tell: the run goes on as before
+    }
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(hold);
+        return false;
+    }
+    _hold = hold;
+    return true;
+}
+
+void Win32Services::showLibraryWindow() {
+    HWND found = nullptr;
+    EnumWindows(findLibraryWindow, reinterpret_cast<LPARAM>(&found));
+    if (found != nullptr) {
+        ShowWindow(found, SW_RESTORE);
+        SetForegroundWindow(found);
+    }
+}
 
 bool Win32Services::askYesNo(const String& text, const String& caption) {
     tellTerminal(text, caption);

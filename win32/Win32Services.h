@@ -18,6 +18,13 @@ public:
     bool writeRegistryDword(const String& key, const String& name, uint32_t value) override;
     bool readRegistryString(const String& key, const String& name, String& out) override;
     bool writeRegistryString(const String& key, const String& name, const String& value) override;
+    void showWarning(const String& text, const String& caption) override;
+    // A named mutex of the folder's name, which Windows lets go when the process ends however it ends.
+    bool holdLibrary(const String& folder) override;
+    void showLibraryWindow() override;
+
+private:
+    void* _hold = nullptr;
 };
 
 } // namespace kw::wv

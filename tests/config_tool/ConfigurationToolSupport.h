@@ -92,6 +92,13 @@ public:
     void showInformation(const String& text, const String& caption) override {
         boxes.push_back(std::string("information: ") + text.getText() + " / " + caption.getText());
     }
+    kw::wv::SaveAnswer askAfterFailedSave(const String& text, const String& caption) override {
+        boxes.push_back(std::string("save failed: ") + text.getText() + " / " + caption.getText());
+        kw::wv::SaveAnswer answer = saveAnswers.empty() ? kw::wv::SaveAnswer::LeaveUnsaved : saveAnswers.front();
+        if (!saveAnswers.empty()) saveAnswers.pop_front();
+        return answer;
+    }
+    std::deque<kw::wv::SaveAnswer> saveAnswers;
     void showError(const String& text, const String& caption) override {
         boxes.push_back(std::string("error: ") + text.getText() + " / " + caption.getText());
     }

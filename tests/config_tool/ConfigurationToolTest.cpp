@@ -1,4 +1,5 @@
 #include "config_tool/ConfigurationTool.h"
+#include "library/LibraryCommit.h"
 
 #include "config_tool/CropPicture.h"
 #include "foundation/Path.h"
@@ -505,10 +506,91 @@ TEST_F(ConfigurationToolTest, CroppedImagesBecomeTheCurrentPicturesTexture) {
     EXPECT_EQ(std::make_pair(256, 256), jpegSize(file("tex0000")));
     EXPECT_EQ("image inst0000 face tex0000 256x256", preview.calls.back());
 
-    // A working directory that went away: the failure is logged and nothing else changes.
+    // A working directory that went away: the failure is logged; the new crop the user dragged is not recorded
+    // (the file still shows the old one) and the user is told.
+    TextureDescription* picture = library.currentTexture;
+    const std::vector<int> kept{picture->getX1(), picture->getY1(), picture->getX2(), picture->getY2()};
     std::filesystem::remove_all(dir);
+    cropper.changed = true;
+    cropper.setCrop(1, 2, 33, 34);
+    const size_t calls = preview.calls.size();
     tool->imageCropped(true, &square);
     EXPECT_TRUE(logged("Error! Can't save newly cropped texture \"tex0000\"\n"));
+    EXPECT_FALSE(cropper.changed);
+    EXPECT_EQ(calls, preview.calls.size()) << "the preview shows a crop that is not saved";
+    ASSERT_FALSE(view.boxes.empty());
+    EXPECT_EQ(view.boxes.back().rfind("error: The new crop of the picture could not be saved: ", 0), 0u)
+        << view.boxes.back();
+    tool->done();
+    EXPECT_EQ(kept, (std::vector<int>{picture->getX1(), picture->getY1(), picture->getX2(), picture->getY2()}));
+}
+
+// A photograph that cannot be copied into the library makes no picture: none that names the original outside
+// the library, and the user is told why.
+TEST_F(ConfigurationToolTest, NewPictureThatCannotBeCopiedSaysSoAndKeepsNothing) {
+    const std::string photo = path("holiday.jpg");
+    writePhoto(photo, 64, 48);
+    kw::test::writeFile(file("images"), "a file where the pictures' folder belongs");
+    addInstance(library, "Jiglet", "inst0000");
+    open();
+    view.chosenFile = photo;
+
+    tool->newPicture();
+    EXPECT_EQ(0, library.textureList.getCount());
+    EXPECT_EQ(0, library.textures.getCount());
+    EXPECT_FALSE(std::filesystem::exists(file("tex0000")));
+    ASSERT_FALSE(view.boxes.empty());
+    EXPECT_EQ(view.boxes.back().rfind("error: The picture could not be added to your picture frames: ", 0), 0u)
+        << view.boxes.back();
+}
+
+// The tool's end: a save that fails is told with its reason and asked about; the tool closes only once saved or
+// when the user chooses to leave without saving.
+TEST_F(ConfigurationToolTest, AFailedSaveKeepsTheToolOpenUntilSavedOrLeft) {
+    using kw::wv::SaveAnswer;
+    using kw::wv::SaveResult;
+    struct Case {
+        const char* name;
+        int failures;
+        std::vector<SaveAnswer> answers;
+        bool closes;
+        int saves;
+    };
+    const Case cases[] = {
+        {"saved at once", 0, {}, true, 1},
+        {"saved on the second try", 1, {SaveAnswer::TryAgain}, true, 2},
+        {"back to the tool", 3, {SaveAnswer::TryAgain, SaveAnswer::BackToTool}, false, 2},
+        {"left without saving", 3, {SaveAnswer::LeaveUnsaved}, true, 1},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.boxes.clear();
+        view.saveAnswers.assign(c.answers.begin(), c.answers.end());
+        int saves = 0;
+        const bool closes = tool->finish([&] {
+            return ++saves <= c.failures ? SaveResult::failed(kw::FileFault::InUse, "instances.cfg") : SaveResult();
+        });
+        EXPECT_EQ(closes, c.closes);
+        EXPECT_EQ(saves, c.saves);
+        ASSERT_EQ(view.boxes.size(), static_cast<size_t>(c.failures == 0 ? 0 : std::min(c.saves, c.failures)));
+        for (const std::string& box : view.boxes) {
+            EXPECT_NE(box.find("could not be saved: \"instances.cfg\" is in use by another program."),
+                      std::string::npos)
+                << box;
+        }
+    }
+    // A library that could not be read is never saved over; the user hears at "Done" that the changes are not kept.
+    view.boxes.clear();
+    library.readOnlyReason = String("held");
+    int saves = 0;
+    EXPECT_TRUE(tool->finish([&] {
+        ++saves;
+        return SaveResult();
+    }));
+    EXPECT_EQ(saves, 0);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_NE(view.boxes[0].find("Your changes were not saved"), std::string::npos) << view.boxes[0];
 }
 
 TEST_F(ConfigurationToolTest, ArrowsCycleAndPutTheNewPictureOnTheFrame) {

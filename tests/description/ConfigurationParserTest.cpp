@@ -365,7 +365,7 @@ TEST_F(ConfigurationParserTest, WrittenInstancesAndTexturesReadBackAsTheUserLeft
     struct ColorCase {
         uint8_t written;
         uint8_t read;
-    } colors[] = {{0, 0}, {1, 1}, {127, 127}, {255, 255}, {32, 31}, {235, 236}, {128, 128}, {200, 200}};
+    } colors[] = {{0, 0}, {1, 1}, {127, 127}, {255, 255}, {32, 32}, {235, 235}, {245, 245}, {128, 128}, {200, 200}};
     std::string classText = "PictureFrame \"Gold \\\"Frame\\\"\" {\n";
     for (int i = 0; i < static_cast<int>(sizeof colors / sizeof colors[0]); ++i) {
         classText += " Color \"m" + std::to_string(i) + "\" 0 0 0\n";

@@ -179,7 +179,7 @@ TEST_F(PictureFrameDescriptionTest, WriteProducesTheInstanceBlock) {
               "{\n"
               " Comment \"say \\\"hi\\\" \\\\ bye\"\n"
               " Color \"body\" 0.498 1 0\n"
-              " Color \"rim\" 0.00392 0.125 0.922\n"
+              " Color \"rim\" 0.00392 0.1255 0.9216\n"
               " Texture \"face\" \"tex0001\"\n"
               " Texture \"back\" \"\"\n"
               "}\n",

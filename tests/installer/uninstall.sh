@@ -3,7 +3,7 @@
 # changes nothing; Yes removes the product's files and keys and nothing of anyone else's, and the screensaver
 # setting that named it; a second run finds nothing, leaves another screensaver alone and still reports; with a
 # file of the library held by another program the last box names it instead of reporting success.
-#   uninstall.sh <dist folder> <wintool.exe> <FileHolder.exe> <work folder>
+#   uninstall.sh <dist folder> <wintool.exe> <holdfile.exe> <work folder>
 set -uo pipefail
 dist=$1 wintool=$2 holder=$3 work=$4
 source "$(dirname "$0")/product.sh"
@@ -110,9 +110,11 @@ mkdir -p "$user_library"
 cp -R "$library/starter/." "$library/Jiglet.cfg" "$user_library/"
 held="$user_library/instances.cfg"
 held_windows=$(winepath -w "$held" 2>/dev/null)
-wine "$holder" "$held_windows" 60 </dev/null >"$work/holder.out" 2>&1 &
+ready="$work/held.ready"
+rm -f "$ready"
+wine "$holder" 60 "$(winepath -w "$ready" 2>/dev/null)" "$held_windows" </dev/null >"$work/holder.out" 2>&1 &
 holder_pid=$!
-if wait_for 30 test -e "$held.held"; then pass; else fail "held: the holder did not take the file"; fi
+if wait_for 30 test -e "$ready"; then pass; else fail "held: the holder did not take the file"; fi
 answer held Return Return "Removal incomplete"
 check_equal "held: the last box names the held file" \
   "$(grep -cxF "$held_windows (in use by another program)" "$work/held.final")" 1
@@ -126,7 +128,7 @@ printf '%s\n' Orbenta Orbenta/pictureFrames Orbenta/pictureFrames/instances.cfg 
 check_same "held: files left" "$work/held.left.wanted" "$work/held.left"
 check_equal "held: the screensaver setting" "$(reg_value "$desktop" SCRNSAVE.EXE)" ""
 check_equal "held: the screensaver switched off" "$(reg_value "$desktop" ScreenSaveActive)" 0
-kill "$holder_pid" 2>/dev/null
+rm -f "$ready" # the holder lets go
 wait "$holder_pid" 2>/dev/null
 
 finish "final boxes in $work/*.png"

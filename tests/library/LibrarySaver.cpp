@@ -42,6 +42,7 @@ bool takeOut(Library& library, PictureFrameDescription* frame, SystemServices& s
     frame->getMaterialTexture(String(FaceMaterial), face);
     library.instances.remove(&frame->getName());
     library.instanceList.removeValue(frame);
+    library.noteDeletedFrame();
     delete frame;
     std::vector<Path> files;
     if (library.textures.get(&face, picture)) {
@@ -50,6 +51,7 @@ bool takeOut(Library& library, PictureFrameDescription* frame, SystemServices& s
         files = {file, Path(picture->getSource())};
         library.textures.remove(&picture->getName());
         library.textureList.removeValue(picture);
+        library.noteDeletedPicture();
         delete picture;
     }
     if (!saveDescriptions(library, system)) {

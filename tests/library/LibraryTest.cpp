@@ -191,7 +191,9 @@ TEST_F(SaveTest, FailedWriteKeepsThePreviousFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const String folder = library->workingDirectory;
         library = std::make_unique<Library>();
+        library->workingDirectory = folder;
         system = kw::test::RecordingSystem();
         std::filesystem::remove("textures.cfg");
         if (std::filesystem::exists("instances.cfg")) {
@@ -295,6 +297,66 @@ TEST_F(SaveTest, UnreadableLibraryIsKeptAsideBeforeTheFirstSave) {
     EXPECT_FALSE(std::filesystem::exists("textures.cfg.unreadable2"));
     Library next;
     EXPECT_TRUE(loadPictureFrames(next));
+}
+
+} // namespace
+
+namespace {
+
+// Every number the library writes, saved, read back and saved again: the same bytes, the same colours and crops,
+// so that nothing drifts over saves with nothing edited.
+TEST_F(SaveTest, EveryNumberReadsBackAsTheNumberWritten) {
+    writeFile("a.cfg", kw::test::classText("A"));
+    std::string instances;
+    std::string textures;
+    for (int i = 0; i < 86; ++i) {
+        const int r = i * 3 % 256;
+        const int g = (i * 3 + 1) % 256;
+        const int b = (i * 3 + 2) % 256;
+        char name[16];
+        std::snprintf(name, sizeof name, "inst%04d", i);
+        std::string text = kw::test::instanceText("A", name);
+        const std::string body = "Color \"body\" 1 0 0";
+        char color[96];
+        std::snprintf(color, sizeof color, "Color \"body\" %.9g %.9g %.9g", Color::byteToFraction(r),
+                      Color::byteToFraction(g), Color::byteToFraction(b));
+        instances += text.replace(text.find(body), body.size(), color);
+        std::snprintf(name, sizeof name, "tex%04d", i);
+        std::string picture = kw::test::textureText(name);
+        const std::string crop = "Crop 1 2 3 4";
+        const std::string numbers = "Crop " + std::to_string(i) + " " + std::to_string(i * 37) + " " +
+                                    std::to_string(i * 1000 + 255) + " " + std::to_string(65535 - i);
+        textures += picture.replace(picture.find(crop), crop.size(), numbers);
+    }
+    writeFile("instances.cfg", instances);
+    writeFile("textures.cfg", textures);
+    ASSERT_TRUE(loadPictureFrames(*library));
+    ASSERT_TRUE(saveDescriptions(*library, system));
+    const std::string firstInstances = readFile("instances.cfg");
+    const std::string firstTextures = readFile("textures.cfg");
+
+    Library reread;
+    reread.workingDirectory = library->workingDirectory;
+    ASSERT_TRUE(loadPictureFrames(reread));
+    for (int i = 0; i < 86; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "inst%04d", i);
+        PictureFrameDescription* frame = nullptr;
+        ASSERT_TRUE(reread.instances.get(name, frame)) << name;
+        Color color{};
+        ASSERT_TRUE(frame->getMaterialColor(String("body"), color));
+        EXPECT_EQ(color.r, i * 3 % 256) << name;
+        EXPECT_EQ(color.g, (i * 3 + 1) % 256) << name;
+        EXPECT_EQ(color.b, (i * 3 + 2) % 256) << name;
+        std::snprintf(name, sizeof name, "tex%04d", i);
+        TextureDescription* picture = nullptr;
+        ASSERT_TRUE(reread.textures.get(name, picture)) << name;
+        EXPECT_EQ(picture->getX2(), i * 1000 + 255);
+        EXPECT_EQ(picture->getY2(), 65535 - i);
+    }
+    ASSERT_TRUE(saveDescriptions(reread, system));
+    EXPECT_EQ(readFile("instances.cfg"), firstInstances);
+    EXPECT_EQ(readFile("textures.cfg"), firstTextures);
 }
 
 } // namespace

@@ -20,21 +20,21 @@ class PowerCutSystem : public RecordingSystem {
 public:
     explicit PowerCutSystem(const std::string& folder) : _folder(folder), _before(contents(folder)) {}
 
-    WriteResult writeFile(const String& name, const std::string& bytes) override {
+    wv::FileResult writeFile(const String& name, const std::string& bytes) override {
         if (!step("write " + shortName(name))) {
-            return WriteResult::NotOpened;
+            return wv::FileResult(FileFault::Other, false);
         }
         _flushed.erase(key(name));
         return RecordingSystem::writeFile(name, bytes);
     }
-    bool flushFile(const String& name) override {
+    wv::FileResult flushFile(const String& name) override {
         if (!step("flush " + shortName(name)) || !RecordingSystem::flushFile(name)) {
             return false;
         }
         _flushed.insert(key(name));
         return true;
     }
-    bool replaceFile(const String& from, const String& to) override {
+    wv::FileResult replaceFile(const String& from, const String& to) override {
         if (!step("replace " + shortName(from) + " " + shortName(to)) || !RecordingSystem::replaceFile(from, to)) {
             return false;
         }
@@ -45,7 +45,7 @@ public:
         }
         return true;
     }
-    bool removeFile(const String& name) override {
+    wv::FileResult removeFile(const String& name) override {
         if (!step("remove " + shortName(name)) || !RecordingSystem::removeFile(name)) {
             return false;
         }

@@ -65,19 +65,27 @@ public:
         texts[valueName(key, name)] = value.getText();
         return true;
     }
-    WriteResult writeFile(const String& name, const std::string& bytes) override {
+    void showWarning(const String& text, const String& caption) override {
+        warnings.push_back({text.getText(), caption.getText()});
+    }
+    wv::FileResult writeFile(const String& name, const std::string& bytes) override {
         if (diskFull) {
             // What a full disk leaves: part of the bytes, then the failure (the real writer removes the rest).
             SystemServices::writeFile(name, bytes.substr(0, bytes.size() / 2));
-            std::remove(name.getText());
-            return WriteResult::Incomplete;
+            std::remove(Path(name).getText());
+            return wv::FileResult(FileFault::DiskFull);
         }
         return SystemServices::writeFile(name, bytes);
     }
-    bool replaceFile(const String& from, const String& to) override {
-        return !refuseReplace && SystemServices::replaceFile(from, to);
+    wv::FileResult replaceFile(const String& from, const String& to) override {
+        if (refuseReplace) {
+            return wv::FileResult(FileFault::Other);
+        }
+        return SystemServices::replaceFile(from, to);
     }
-    bool copyFile(const String& from, const String& to) override {
+    // No real waiting in tests: the waits are only counted.
+    void pause(unsigned milliseconds) override { paused += milliseconds; }
+    wv::FileResult copyFile(const String& from, const String& to) override {
         std::string name(from.getText());
         name = name.substr(name.find_last_of("/\\") + 1);
         if (name == failCopyOf) {
@@ -87,7 +95,7 @@ public:
                 std::fputs("part", part);
                 std::fclose(part);
             }
-            return false;
+            return wv::FileResult(FileFault::DiskFull);
         }
         copies.push_back(name);
         return SystemServices::copyFile(from, to);
@@ -109,6 +117,8 @@ public:
     std::vector<std::string> copies;
     std::vector<Box> questions;
     std::vector<Box> messages;
+    std::vector<Box> warnings;
+    unsigned paused = 0;
     std::vector<std::string> addresses;
     std::map<std::string, uint32_t> registry;
     std::map<std::string, std::string> texts;

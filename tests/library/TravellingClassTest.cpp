@@ -5,12 +5,15 @@
 #include "library/PictureFrameLibrary.h"
 #include "archive/ArchiveReader.h"
 #include "description/ConfigurationParser.h"
+#include "tests/library/FaultySystem.h"
 #include "tests/library/LibraryTestSupport.h"
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+
+#include <unistd.h>
 
 using namespace kw;
 using namespace kw::wv;
@@ -227,6 +230,101 @@ TEST_F(TravellingClassTest, HostileClassEntriesLeaveTheLibraryAsItWas) {
         EXPECT_EQ(library->instances.getCount(), 1);
         fs::remove(path("jigletFace.jpg"));
     }
+}
+
+// Everything an installation writes, the received class and its staging folder too, is a file of the library's
+// folder, whatever the process's current directory is.
+TEST_F(TravellingClassTest, TheClassAndThePictureFrameGoIntoTheLibraryFolderWhateverTheCurrentDirectory) {
+    const fs::path elsewhere = fs::temp_directory_path() / ("zt-elsewhere-" + std::to_string(getpid()));
+    fs::create_directories(elsewhere);
+    const fs::path home = fs::current_path();
+    fs::current_path(elsewhere);
+    writeArchive("received.pfa", entries);
+    const InstallResult result = runInstallation(*library, String(path("received.pfa").c_str()), system);
+    const bool nothingElsewhere = fs::is_empty(elsewhere);
+    fs::current_path(home);
+    fs::remove_all(elsewhere);
+
+    ASSERT_EQ(result, InstallResult::Installed);
+    EXPECT_TRUE(nothingElsewhere);
+    for (const char* name : JigletFiles) {
+        EXPECT_EQ(readFile(path(name)), readFile((Content / name).string())) << name;
+    }
+    EXPECT_FALSE(fs::exists(path("receiving")));
+    Library reread;
+    reread.workingDirectory = library->workingDirectory;
+    ASSERT_TRUE(loadPictureFrames(reread));
+    EXPECT_EQ(reread.instances.getCount(), 2);
+    EXPECT_TRUE(reread.classes.containsKey(&jiglet));
+}
+
+// A received picture frame whose library cannot be saved is not installed: the box says what could not be saved
+// and why, by the reason of a full disk or a library that refuses the write where it is one of those; the picture
+// frame and its pictures go again, and the class that came with it stays whole beside the library as it was.
+TEST_F(TravellingClassTest, AFailedSaveTakesTheReceivedPictureFrameBackAndSaysWhy) {
+    using Fault = kw::test::FaultySystem::Fault;
+    const struct Case {
+        const char* name;
+        Fault fault;
+        InstallReason reason;
+        const char* says;
+    } cases[] = {
+        {"a full disk", {"write", "instances.cfg.tmp", FileFault::DiskFull}, InstallReason::DiskFull,
+         "the disk is full"},
+        {"a refused replacement", {"replace", "instances.cfg", FileFault::Denied}, InstallReason::LibraryNotWritable,
+         "access to \"instances.cfg\" was refused"},
+        {"a file held for good", {"replace", "instances.cfg", FileFault::InUse}, InstallReason::NotSaved,
+         "\"instances.cfg\" is in use by another program"},
+    };
+    writeArchive("received.pfa", entries);
+    const String received(path("received.pfa").c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kw::test::FaultySystem faulty;
+        faulty.add(c.fault);
+        const std::string instances = readFile(path("instances.cfg"));
+        const std::string textures = readFile(path("textures.cfg"));
+        const auto before = folder();
+        EXPECT_EQ(runInstallation(*library, received, faulty), InstallResult::NotInstalled);
+        ASSERT_EQ(faulty.messages.size(), 1u);
+        EXPECT_EQ(faulty.messages[0].text, std::string("Zintaro picture frame was not installed\nYour picture frames "
+                                                       "could not be saved with it: ") + c.says + ".");
+        InstallOutcome outcome = savedOutcome(SaveResult::failed(c.fault.fault, "instances.cfg"));
+        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_EQ(readFile(path("instances.cfg")), instances);
+        EXPECT_EQ(readFile(path("textures.cfg")), textures);
+        for (const auto& [name, signature] : folder()) {
+            if (name.rfind("Jiglet", 0) != 0 && name.rfind("jiglet", 0) != 0) {
+                EXPECT_EQ(before.count(name), 1u) << name << " is left of the installation";
+            }
+        }
+        EXPECT_EQ(library->instances.getCount(), 1);
+        EXPECT_EQ(library->textures.getCount(), 1);
+        EXPECT_EQ(faulty.texts.count(kw::test::RecordingSystem::valueName(String("Software\\Orbenta\\Zintaro"),
+                                                                           String("currentPictureFrame"))),
+                  0u);
+        Library reread;
+        reread.workingDirectory = library->workingDirectory;
+        ASSERT_TRUE(loadPictureFrames(reread));
+        EXPECT_EQ(reread.instances.getCount(), 1);
+        EXPECT_TRUE(reread.classes.containsKey(&jiglet));
+    }
+    // With room again the same archive installs, its class already there.
+    EXPECT_EQ(runInstallation(*library, received, system), InstallResult::Installed);
+    EXPECT_EQ(library->instances.getCount(), 2);
+}
+
+// A library that could not be read whole takes nothing in: the box names the file that could not be read.
+TEST_F(TravellingClassTest, ALibraryNotReadWholeTakesNoReceivedPictureFrame) {
+    library->readOnlyReason = unreadableLibraryText(String("instances.cfg"), FileFault::InUse);
+    writeArchive("received.pfa", entries);
+    const auto before = folder();
+    EXPECT_EQ(runInstallation(*library, String(path("received.pfa").c_str()), system), InstallResult::NotInstalled);
+    ASSERT_EQ(system.messages.size(), 1u);
+    EXPECT_EQ(system.messages[0].text,
+              std::string("Zintaro picture frame was not installed\n") + library->readOnlyReason.getText());
+    EXPECT_EQ(folder(), before);
+    EXPECT_FALSE(library->classes.containsKey(&jiglet));
 }
 
 // Today's archives carry no class: where the class is installed they install as ever, where it is not the class

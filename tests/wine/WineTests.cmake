@@ -13,11 +13,10 @@ set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine)
 add_executable(wintool ${CMAKE_CURRENT_LIST_DIR}/wintool.cpp)
 target_link_libraries(wintool PRIVATE zt_flags user32)
 set_target_properties(wintool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/wine)
-
-# Holds a file with share mode 0 for a while, as a virus scanner or a backup tool does (see FileHolder.cpp).
-add_executable(FileHolder ${CMAKE_CURRENT_LIST_DIR}/FileHolder.cpp)
-target_link_libraries(FileHolder PRIVATE zt_flags)
-set_target_properties(FileHolder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/wine)
+# A file held with no sharing, as scanners and backup tools hold them.
+add_executable(holdfile ${CMAKE_CURRENT_LIST_DIR}/holdfile.cpp)
+target_link_libraries(holdfile PRIVATE zt_flags)
+set_target_properties(holdfile PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/wine)
 
 # Tests that move the pointer or press keys hold this resource: without a window manager the keyboard follows the
 # pointer, so two of them side by side would steer each other's input.
