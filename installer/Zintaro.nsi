@@ -6,7 +6,8 @@
 ; current screensaver. /S installs without a window.
 ;
 ; The build defines: OUTFILE (the installer to write), PROGRAMS (the folder with Zintaro.scr and Uninstaller.exe),
-; ICON, and FILES (an include with the macros ZT_CLASS_FILES, ZT_STARTER_FILES and ZT_STARTER_IMAGES).
+; ICON, FILES (an include with the macros ZT_CLASS_FILES, ZT_STARTER_FILES and ZT_STARTER_IMAGES) and GUIDE (the
+; user guide, which goes into the Orbenta folder and is what the program's links open).
 
 ; ANSI, so that the installer runs on Windows 95 and 98 as the program does.
 Unicode false
@@ -40,6 +41,9 @@ Section "Zintaro"
   SetOutPath "$WINDIR"
   File "${PROGRAMS}\Zintaro.scr"
   File "${PROGRAMS}\Uninstaller.exe"
+
+  SetOutPath "$WINDIR\Orbenta"
+  File "${GUIDE}"
 
   SetOutPath "${LIBRARY}"
   !insertmacro ZT_CLASS_FILES

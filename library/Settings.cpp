@@ -10,6 +10,9 @@ namespace kw::wv {
 namespace {
 
 const int DefaultFrequency = 50;
+// The current picture frame by name, beside its position ("index"), which older copies read.
+const char* const CurrentFrameValue = "currentPictureFrame";
+const char* const CurrentFrameIndexValue = "currentPictureFrameIndex";
 const int DefaultTime = 50;
 
 String instanceKey(const PictureFrameDescription& instance) {
@@ -40,6 +43,18 @@ void loadSettings(Library& library, SystemServices& system) {
     uint32_t index = 0;
     if (system.readRegistryDword(key, String("index"), index)) {
         library.currentIndex = static_cast<int>(index);
+    }
+    // The list follows the table's order, which a new picture frame changes: the name finds the frame again. It
+    // counts only beside the index it was saved with; an index another copy of the program wrote wins.
+    String current;
+    uint32_t savedWith = 0;
+    if (system.readRegistryString(key, String(CurrentFrameValue), current) &&
+        system.readRegistryDword(key, String(CurrentFrameIndexValue), savedWith) && savedWith == index) {
+        for (int i = 0; i < library.instanceList.getCount(); ++i) {
+            if (library.instanceList[i]->getName() == current) {
+                library.currentIndex = i;
+            }
+        }
     }
     library.showHelp = true;
     system.readRegistryBool(key, String("showHelp"), library.showHelp);
@@ -75,6 +90,11 @@ void writeSettingText(SystemServices& system, const String& name, const String& 
 void saveSettings(const Library& library, SystemServices& system) {
     const String key(SettingsKey);
     system.writeRegistryDword(key, String("index"), static_cast<uint32_t>(library.currentIndex));
+    if (library.currentIndex >= 0 && library.currentIndex < library.instanceList.getCount()) {
+        system.writeRegistryString(key, String(CurrentFrameValue),
+                                   library.instanceList[library.currentIndex]->getName());
+        system.writeRegistryDword(key, String(CurrentFrameIndexValue), static_cast<uint32_t>(library.currentIndex));
+    }
     forEachInstance(library, [&system](PictureFrameDescription& instance) {
         const String instanceKeyText = instanceKey(instance);
         system.writeRegistryDword(instanceKeyText, String("frequency"), static_cast<uint32_t>(instance.getFrequency()));

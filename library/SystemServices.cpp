@@ -4,13 +4,24 @@
 #include "foundation/Platform.h"
 #include "foundation/Util.h"
 
+#include "BuildSettings.h"
+
 #include <filesystem>
 
 namespace kw::wv {
 
 SystemServices::~SystemServices() = default;
 
+String homeAddress(SystemServices& system) {
+    const String built(ZT_HOME_ADDRESS);
+    return built.getLength() > 0 ? built : system.getGuideAddress();
+}
+
 void SystemServices::openInBrowser(const String& address) {
+    if (address.getLength() == 0) {
+        Util::printf("No address to open\n");
+        return;
+    }
     int result = openAddress(address);
     if (result < 32) {
         Util::printf("ShellExecute reported an error (%d); this might not be the case though\n", result);

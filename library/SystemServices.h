@@ -27,6 +27,9 @@ public:
     virtual int openAddress(const String& address) = 0;
     // Opens the address in the web browser; a failure is only logged, since the shell may report one that is not.
     void openInBrowser(const String& address);
+    // The user guide installed with the product, as an address the shell opens (a file's path); empty when the
+    // system does not know one.
+    virtual String getGuideAddress() { return String(); }
 
     // Values below the current user's root; a failed read leaves out unchanged.
     virtual bool readRegistryBool(const String& key, const String& name, bool& out) = 0;
@@ -61,5 +64,8 @@ public:
     // Removes the folder and everything in it; true when it is gone.
     virtual bool removeFolder(const String& folder);
 };
+
+// The address the dialog's web address button opens: the build's ZT_HOME_ADDRESS, or the installed user guide.
+String homeAddress(SystemServices& system);
 
 } // namespace kw::wv

@@ -2,6 +2,8 @@
 
 #include "win32/Registry.h"
 
+#include <cstdio>
+
 #include <shellapi.h>
 #include <windows.h>
 
@@ -11,6 +13,11 @@
 namespace kw::wv {
 
 namespace {
+
+void tellTerminal(const String& text, const String& caption) {
+    std::fprintf(stderr, "%s: %s\n", caption.getText(), text.getText());
+    std::fflush(stderr);
+}
 
 // The configuration dialog of another run of the program: its caption begins with the product's name.
 BOOL CALLBACK findLibraryWindow(HWND window, LPARAM found) {
@@ -32,6 +39,7 @@ BOOL CALLBACK findLibraryWindow(HWND window, LPARAM found) {
 } // namespace
 
 void Win32Services::showWarning(const String& text, const String& caption) {
+    tellTerminal(text, caption);
     MessageBoxA(nullptr, text.getText(), caption.getText(), MB_OK | MB_ICONWARNING);
 }
 
@@ -64,16 +72,28 @@ void Win32Services::showLibraryWindow() {
 }
 
 bool Win32Services::askYesNo(const String& text, const String& caption) {
+    tellTerminal(text, caption);
     return MessageBoxA(nullptr, text.getText(), caption.getText(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void Win32Services::showInformation(const String& text, const String& caption) {
+    tellTerminal(text, caption);
     MessageBoxA(nullptr, text.getText(), caption.getText(), MB_OK | MB_ICONINFORMATION);
 }
 
 int Win32Services::openAddress(const String& address) {
     HINSTANCE result = ShellExecuteA(nullptr, "open", address.getText(), nullptr, nullptr, SW_SHOWNORMAL);
     return static_cast<int>(reinterpret_cast<INT_PTR>(result));
+}
+
+String Win32Services::getGuideAddress() {
+    char windows[MAX_PATH] = {};
+    if (GetWindowsDirectoryA(windows, sizeof windows) == 0) {
+        return String();
+    }
+    String guide;
+    guide.format("%s\\Orbenta\\Zintaro.html", windows);
+    return guide;
 }
 
 bool Win32Services::readRegistryBool(const String& key, const String& name, bool& out) {

@@ -28,6 +28,7 @@ public:
     void showInformation(const String& text, const String& caption) override {
         messages.push_back({text.getText(), caption.getText()});
     }
+    String getGuideAddress() override { return String(guide.c_str()); }
     int openAddress(const String& address) override {
         addresses.push_back(address.getText());
         return shellResult;
@@ -107,6 +108,7 @@ public:
 
     bool answerYes = false;
     int shellResult = 42;
+    std::string guide;
     bool diskFull = false;
     bool refuseReplace = false;
     // The name of a file whose copy fails.
