@@ -161,7 +161,9 @@ SaveResult putInPlace(const String& folder, const std::vector<Entry>& entries, b
             return SaveResult::failed(put.fault, entry.name.c_str());
         }
         Util::printf("Couldn't replace %s; the next start finishes the save\n", entry.name.c_str());
-        return SaveResult::failed(put.fault, entry.name.c_str());
+        SaveResult late = SaveResult::failed(put.fault, entry.name.c_str());
+        late.committed = true;
+        return late;
     }
     // A file that already held the new bytes leaves its temporary file behind.
     removeTemporaries(folder, entries, fileServices);

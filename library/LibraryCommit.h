@@ -23,6 +23,8 @@ struct SaveResult {
     FileFault fault = FileFault::None;
     String file;
     String refusal;
+    // The failure came after the commit point: the new files are on the disk and the next start puts them in place.
+    bool committed = false;
 
     static SaveResult failed(FileFault why, const char* name) { return {false, why, String(name), String()}; }
     explicit operator bool() const { return saved; }

@@ -545,10 +545,11 @@ void takeBackInstalled(Library& library) {
 // current one, in the settings too, so that the configuration tool and the next screensaver start open on it.
 InstallOutcome keepInstalled(Library& library, SystemServices& system) {
     const SaveResult saved = saveDescriptions(library, system);
-    if (!saved) {
+    if (!saved && !saved.committed) {
         takeBackInstalled(library);
         return savedOutcome(saved);
     }
+    // Past the commit point the library with the new picture frame is on the disk; its pictures must stay.
     library.currentIndex = library.instanceList.getCount() - 1;
     saveSettings(library, system);
     return InstallOutcome::installed();

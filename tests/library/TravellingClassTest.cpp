@@ -5,6 +5,7 @@
 #include "library/PictureFrameLibrary.h"
 #include "archive/ArchiveReader.h"
 #include "description/ConfigurationParser.h"
+#include "foundation/Util.h"
 #include "tests/library/FaultySystem.h"
 #include "tests/library/LibraryTestSupport.h"
 
@@ -312,6 +313,27 @@ TEST_F(TravellingClassTest, AFailedSaveTakesTheReceivedPictureFrameBackAndSaysWh
     // With room again the same archive installs, its class already there.
     EXPECT_EQ(runInstallation(*library, received, system), InstallResult::Installed);
     EXPECT_EQ(library->instances.getCount(), 2);
+}
+
+// Past the commit point the installed picture frame is the library's, though a file is held: the next start puts the
+// held file in place, and the new picture frame's pictures must be there for it.
+TEST_F(TravellingClassTest, ASaveHeldPastItsCommitPointKeepsTheReceivedPictureFrame) {
+    writeArchive("received.pfa", entries);
+    kw::test::FaultySystem faulty;
+    faulty.add({"replace", "textures.cfg", FileFault::InUse});
+    EXPECT_EQ(runInstallation(*library, String(path("received.pfa").c_str()), faulty), InstallResult::Installed);
+    Library reread;
+    reread.workingDirectory = library->workingDirectory;
+    ASSERT_TRUE(loadPictureFrames(reread));
+    ASSERT_EQ(reread.instances.getCount(), 2);
+    ASSERT_EQ(reread.textureList.getCount(), 2);
+    const String before = library->textureList[0]->getName();
+    for (int i = 0; i < reread.textureList.getCount(); ++i) {
+        const TextureDescription* texture = reread.textureList[i];
+        if (texture->getName() == before) continue;
+        EXPECT_TRUE(fs::exists(path(texture->getName().getText()))) << texture->getName().getText();
+        EXPECT_TRUE(Util::exists(Path(texture->getSource()))) << texture->getSource().getText();
+    }
 }
 
 // A library that could not be read whole takes nothing in: the box names the file that could not be read.
