@@ -61,12 +61,15 @@ protected:
     }
 
     // Runs the program without a desktop; its exit status, and its terminal output in output. setUp: shell
-    // commands run first, in a mount namespace of the run's own.
-    int install(const std::string& archive, const std::string& setUp = std::string()) {
+    // commands run first that mount a file system at mounted, which is unmounted after the run.
+    int install(const std::string& archive, const std::string& setUp = std::string(),
+                const std::string& mounted = std::string()) {
         std::string command = "env -u DISPLAY -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME='" + path("home") + "' '" +
                               ZT_ZINTARO + "' --install '" + archive + "' 2>&1";
         if (!setUp.empty()) {
-            command = "unshare --mount --propagation private sh -c \"" + setUp + " && " + command + "\" 2>&1";
+            // No mount namespace of the run's own: one cannot be made where the root is no mount point (a chroot).
+            command = "sh -c \"" + setUp + " && { " + command + "; }; status=\\$?; umount '" + mounted +
+                      "'; exit \\$status\" 2>&1";
         }
         FILE* pipe = popen(command.c_str(), "r");
         output.clear();
@@ -152,7 +155,7 @@ TEST_F(InstallCommandTest, AFullDiskAndAReadOnlyLibraryAreNamed) {
     const std::string images = library() + "/images";
     const std::string full = "mount -t tmpfs -o size=64k zt-full '" + images + "' && (dd if=/dev/zero of='" + images +
                              "/filler' bs=4k 2>/dev/null; true)";
-    EXPECT_EQ(install(path("received.pfa"), full), 1);
+    EXPECT_EQ(install(path("received.pfa"), full, images), 1);
     EXPECT_NE(output.find("\nThe disk is full: there is no room for it in the library \"" + library() + "\".\n"),
               std::string::npos)
         << output;
@@ -160,7 +163,7 @@ TEST_F(InstallCommandTest, AFullDiskAndAReadOnlyLibraryAreNamed) {
 
     const std::string readOnly = "mount --bind '" + library() + "' '" + library() + "' && mount -o remount,ro,bind '" +
                                  library() + "'";
-    EXPECT_EQ(install(path("received.pfa"), readOnly), 1);
+    EXPECT_EQ(install(path("received.pfa"), readOnly, library()), 1);
     EXPECT_NE(output.find("\nThe library \"" + library() + "\" cannot be written.\n"), std::string::npos) << output;
     EXPECT_EQ(snapshot(library()), before);
 }
