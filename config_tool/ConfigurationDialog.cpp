@@ -294,10 +294,6 @@ public:
     explicit PreviewControl(PictureFrameStage& stage) : _stage(stage) {}
     void resetScene() override { _stage.resetScene(); }
     void addPictureFrame(PictureFrameDescription* description) override { _stage.addPictureFrame(description); }
-    void setMaterialTexture(PictureFrameDescription* description, const String& material,
-                            const String& texture) override {
-        description->setMaterialTexture(material, texture);
-    }
     void setMaterialImage(PictureFrameDescription* description, const String& material, const String& texture,
                           Image* image) override {
         if (PictureFrame* figure = description->getPictureFrame()) figure->setMaterialImage(material, texture, image);

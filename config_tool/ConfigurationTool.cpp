@@ -1,6 +1,7 @@
 #include "config_tool/ConfigurationTool.h"
 
 #include "library/Library.h"
+#include "library/LibraryEdits.h"
 #include "library/PictureFrameLibrary.h"
 #include "config_tool/CropPicture.h"
 #include "config_tool/PictureFiles.h"
@@ -41,11 +42,6 @@ int positionOf(const Dar<T*>& list, const T* entry) {
         }
     }
     return -1;
-}
-
-bool hasBareFace(const PictureFrameDescription& instance) {
-    String texture;
-    return instance.getMaterialTexture(String(FaceMaterial), texture) && texture.getLength() == 0;
 }
 
 // What the user typed into a description field becomes the description's comment; an empty field keeps it.
@@ -210,20 +206,9 @@ void ConfigurationTool::selectPicture(TextureDescription* texture) {
     }
 }
 
-void ConfigurationTool::setFaceTexture(const String& material, TextureDescription* texture) {
-    if (_library.currentInstance && _preview) {
-        _preview->setMaterialTexture(_library.currentInstance, material, texture->getName());
-    }
-}
-
-void ConfigurationTool::giveFaceToBareFrames(TextureDescription* texture) {
-    if (!_preview) {
-        return;
-    }
-    for (int i = 0; i < _library.instanceList.getCount(); ++i) {
-        if (hasBareFace(*_library.instanceList[i])) {
-            _preview->setMaterialTexture(_library.instanceList[i], String(FaceMaterial), texture->getName());
-        }
+void ConfigurationTool::wearOnCurrentFace(const TextureDescription& picture) {
+    if (_library.currentInstance) {
+        wearOnFace(*_library.currentInstance, picture);
     }
 }
 
@@ -280,13 +265,19 @@ void ConfigurationTool::newPicture() {
     const int w = photograph.getFullWidth();
     const int h = photograph.getFullHeight();
     texture->setCrop(w / 10, h / 10, 9 * w / 10, 9 * h / 10);
-    _library.textures.put(tableKey(texture->getName()), texture);
-    _library.textureList.append(texture);
+    if (!addPicture(_library, texture)) {
+        // The name was free a moment ago; the files made for it go again.
+        Util::printf("Couldn't add texture \"%s\"\n", name.getText());
+        Util::deleteFile(Path(libraryFile(name)));
+        Util::deleteFile(Path(source));
+        delete texture;
+        return;
+    }
 
-    setFaceTexture(String(FaceMaterial), texture);
+    wearOnCurrentFace(*texture);
     selectPicture(_library.textureList.getCount() - 1, &photograph);
     if (_library.currentTexture) {
-        giveFaceToBareFrames(_library.currentTexture);
+        giveFaceToBareFrames(_library, *_library.currentTexture);
     }
 }
 
@@ -304,20 +295,11 @@ void ConfigurationTool::deletePicture() {
     if (!_view.askYesNo(String("Do you want to delete this Picture?"), String("Are you sure?"))) {
         return;
     }
-    for (auto it = _library.instances.getIterator(); it.getKey(); it.next()) {
-        PictureFrameDescription* instance = nullptr;
-        it.getValue(instance);
-        instance->clearTexture(texture->getName());
-    }
-    _library.textures.remove(&texture->getName());
-    _library.textureList.removeValue(texture);
-    _library.noteDeletedPicture();
     // The texture file stays: another user's archive or a later undo may still want it.
-    delete texture;
-    _library.currentTexture = nullptr;
+    removePicture(_library, texture, Removal::ByUser);
     selectPicture(_currentTextureIndex - 1);
     if (_library.currentTexture) {
-        giveFaceToBareFrames(_library.currentTexture);
+        giveFaceToBareFrames(_library, *_library.currentTexture);
     }
 }
 
@@ -364,7 +346,7 @@ void ConfigurationTool::movePicture(int step) {
     selectPicture(_currentTextureIndex + step);
     if (_library.currentTexture) {
         Util::printf("********************  %s\n", _library.currentTexture->getName().getText());
-        setFaceTexture(String(FaceMaterial), _library.currentTexture);
+        wearOnCurrentFace(*_library.currentTexture);
     }
 }
 
@@ -415,12 +397,11 @@ void ConfigurationTool::newPictureFrame() {
     frame->setName(makeUniqueInstanceName(_library));
     // With every name taken the one offered is in use: a second entry under it would make deleting either one
     // take the other out of the table.
-    if (!_library.instances.put(tableKey(frame->getName()), frame)) {
+    if (!addPictureFrame(_library, frame)) {
         Util::printf("Couldn't add instance \"%s\"\n", frame->getName().getText());
         delete frame;
         return;
     }
-    _library.instanceList.append(frame);
     if (frame->getComment().getLength() == 0) {
         String comment;
         comment.format("None (%d)", _library.instanceList.getCount() - 1);
@@ -437,7 +418,7 @@ void ConfigurationTool::newPictureFrame() {
     }
     _selectPictureFrame(_library.instanceList.getCount() - 1);
     if (_library.currentTexture && _library.currentInstance && hasBareFace(*_library.currentInstance)) {
-        setFaceTexture(String(FaceMaterial), _library.currentTexture);
+        wearOnCurrentFace(*_library.currentTexture);
     }
 }
 
@@ -452,11 +433,7 @@ void ConfigurationTool::deletePictureFrame() {
     if (_preview) {
         _preview->resetScene();
     }
-    _library.currentInstance = nullptr;
-    _library.instances.remove(&frame->getName());
-    _library.instanceList.removeValue(frame);
-    _library.noteDeletedFrame();
-    delete frame;
+    removePictureFrame(_library, frame, Removal::ByUser);
     _selectPictureFrame(_library.currentIndex - 1);
     updateControls();
 }
@@ -484,17 +461,13 @@ void ConfigurationTool::changeClass(const String& className) {
     if (!current->getMaterialTexture(String(FaceMaterial), face)) {
         face = String("");
     }
-    if (!_library.instances.remove(&current->getName())) {
+    // The old description's figure went with the scene.
+    if (!replacePictureFrame(_library, current, frame)) {
         delete frame;
         return;
     }
-    _library.instances.put(tableKey(frame->getName()), frame);
-    _library.instanceList[_library.currentIndex] = frame;
-    _library.currentInstance = frame;
-    // The old description is out of every table and list now, and its figure went with the scene.
-    delete current;
-    if (face.getLength() > 0 && _preview) {
-        _preview->setMaterialTexture(frame, String(FaceMaterial), face);
+    if (face.getLength() > 0) {
+        frame->setMaterialTexture(String(FaceMaterial), face);
     }
     if (_preview) {
         _preview->addPictureFrame(frame);

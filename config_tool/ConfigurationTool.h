@@ -92,8 +92,7 @@ public:
     static String makeUniqueTextureName(const Library& library);
 
 private:
-    void setFaceTexture(const String& material, TextureDescription* texture);
-    void giveFaceToBareFrames(TextureDescription* texture);
+    void wearOnCurrentFace(const TextureDescription& picture);
     void keepChangedCrop();
     // decoded, when given, is the picture's photograph already read for the cropper.
     void selectPicture(int index, CropPicture* decoded);

@@ -1,6 +1,7 @@
 #include "library/PictureFrameLibrary.h"
 
 #include "library/FileServices.h"
+#include "library/LibraryEdits.h"
 #include "library/LibraryCommit.h"
 #include "library/SystemServices.h"
 #include "archive/ArchiveReader.h"
@@ -267,24 +268,20 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
 // left in them) when a name is taken after all.
 bool adopt(Library& library, PictureFrameDescription* instance, TextureDescription* texture,
            const String& instanceName) {
-    if (!library.textures.put(tableKey(texture->getName()), texture)) {
+    if (!addPicture(library, texture)) {
         Util::printf("Couldn't add texture \"%s\"\n", texture->getName().getText());
         delete texture;
         delete instance;
         return false;
     }
-    library.textureList.append(texture);
-    instance->setMaterialTexture(String(FaceMaterial), texture->getName());
+    wearOnFace(*instance, *texture);
     instance->setName(instanceName);
-    if (!library.instances.put(tableKey(instance->getName()), instance)) {
+    if (!addPictureFrame(library, instance)) {
         Util::printf("Couldn't add instance \"%s\"\n", instance->getName().getText());
-        library.textures.remove(&texture->getName());
-        library.textureList.removeValue(texture);
-        delete texture;
+        removePicture(library, texture, Removal::TakenBack);
         delete instance;
         return false;
     }
-    library.instanceList.append(instance);
     return true;
 }
 
@@ -464,16 +461,12 @@ void takeBackInstalled(Library& library) {
     PictureFrameDescription* instance = library.instanceList[library.instanceList.getCount() - 1];
     String face;
     instance->getMaterialTexture(String(FaceMaterial), face);
-    library.instances.remove(&instance->getName());
-    library.instanceList.removeValue(instance);
-    delete instance;
+    removePictureFrame(library, instance, Removal::TakenBack);
     TextureDescription* texture = nullptr;
     if (face.getLength() > 0 && library.textures.get(&face, texture)) {
         Util::deleteFile(Path(inLibrary(library, texture->getName().getText())));
         Util::deleteFile(Path(texture->getSource()));
-        library.textures.remove(&texture->getName());
-        library.textureList.removeValue(texture);
-        delete texture;
+        removePicture(library, texture, Removal::TakenBack);
     }
 }
 

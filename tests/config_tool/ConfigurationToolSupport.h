@@ -199,10 +199,6 @@ public:
 
     void resetScene() override { calls.push_back("reset"); }
     void addPictureFrame(PictureFrameDescription* d) override { calls.push_back("add " + name(d)); }
-    void setMaterialTexture(PictureFrameDescription* d, const String& material, const String& texture) override {
-        d->setMaterialTexture(material, texture);
-        calls.push_back("texture " + name(d) + " " + material.getText() + " " + texture.getText());
-    }
     void setMaterialImage(PictureFrameDescription* d, const String& material, const String& texture,
                           kw::wv::Image* image) override;
 

@@ -597,7 +597,9 @@ TEST_F(ConfigurationToolTest, ArrowsCycleAndPutTheNewPictureOnTheFrame) {
 
     tool->movePicture(-1);
     EXPECT_EQ("3 of 3", view.texts[IDC_PICTURE_COUNTER]);
-    EXPECT_EQ("texture inst0000 face tex0002", preview.calls.back());
+    String face;
+    ASSERT_TRUE(library.instanceList[0]->getMaterialTexture(String("face"), face));
+    EXPECT_STREQ("tex0002", face.getText());
     EXPECT_TRUE(logged("********************  tex0002\n"));
 
     // What was typed for the frame shown stays with it when the arrow moves on.

@@ -6,6 +6,7 @@
 //   librarysaver cut <library folder> <archive> <step>       installs and saves, and the power goes after the
 //                                                            named step of the file seam ("flush library.commit")
 #include "library/Library.h"
+#include "library/LibraryEdits.h"
 #include "library/PictureFrameLibrary.h"
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
@@ -40,19 +41,13 @@ bool takeOut(Library& library, PictureFrameDescription* frame, SystemServices& s
     String face;
     TextureDescription* picture = nullptr;
     frame->getMaterialTexture(String(FaceMaterial), face);
-    library.instances.remove(&frame->getName());
-    library.instanceList.removeValue(frame);
-    library.noteDeletedFrame();
-    delete frame;
+    removePictureFrame(library, frame, Removal::ByUser);
     std::vector<Path> files;
     if (library.textures.get(&face, picture)) {
         Path file(library.workingDirectory);
         file.append(Path(face));
         files = {file, Path(picture->getSource())};
-        library.textures.remove(&picture->getName());
-        library.textureList.removeValue(picture);
-        library.noteDeletedPicture();
-        delete picture;
+        removePicture(library, picture, Removal::ByUser);
     }
     if (!saveDescriptions(library, system)) {
         return false;
