@@ -14,6 +14,7 @@
 #include "figure/PictureFrame.h"
 #include "library/Library.h"
 #include "library/Settings.h"
+#include "library/SystemServices.h"
 #include "mail/EmailDialog.h"
 #include "mail/SendPictureFrame.h"
 #include "scene/PictureFrameSelection.h"

@@ -193,7 +193,7 @@ void offerDownload(const String& className, SystemServices& system) {
                          String("Missing Picture Frame"))) {
         return;
     }
-    system.openInBrowser(downloadAddress(className));
+    openInBrowser(system, downloadAddress(className));
 }
 
 // A received picture is on the disk before the library's files name it.
@@ -318,11 +318,6 @@ String unreadableLibraryText(const String& file, FileFault fault) {
     return text;
 }
 
-bool loadPictureFrames(Library& library) {
-    FileServices files;
-    return loadPictureFrames(library, files);
-}
-
 bool loadPictureFrames(Library& library, FileServices& files) {
     const String folder = folderOf(library);
     finishCommittedSave(folder, files);
@@ -365,7 +360,7 @@ std::string encipheredText(const std::function<void(std::ostream&)>& writeBlocks
     return bytes.str();
 }
 
-SaveResult saveDescriptions(Library& library, SystemServices& system) {
+SaveResult saveDescriptions(Library& library, FileServices& files) {
     if (library.isReadOnly()) {
         Util::printf("The library was not read whole; it is not saved\n");
         SaveResult refused = SaveResult::failed(FileFault::Other, InstancesFile);
@@ -384,7 +379,7 @@ SaveResult saveDescriptions(Library& library, SystemServices& system) {
         return refused;
     }
     const String& folder = library.workingDirectory;
-    settleEarlierSave(folder, {InstancesFile, TexturesFile}, system);
+    settleEarlierSave(folder, {InstancesFile, TexturesFile}, files);
     if (library.keepAsideBeforeSave) {
         bool kept = keepAside(library, InstancesFile);
         kept = keepAside(library, TexturesFile) && kept;
@@ -404,7 +399,7 @@ SaveResult saveDescriptions(Library& library, SystemServices& system) {
             texture->write(out);
         }
     });
-    const SaveResult saved = commitLibraryFiles(folder, {{InstancesFile, instances}, {TexturesFile, textures}}, system);
+    const SaveResult saved = commitLibraryFiles(folder, {{InstancesFile, instances}, {TexturesFile, textures}}, files);
     if (saved) {
         library.frameFloor = library.instanceList.getCount();
         library.pictureFloor = library.textures.getCount();

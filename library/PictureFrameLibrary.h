@@ -29,13 +29,12 @@ LibraryFileAction libraryFileAction(bool exists, FileFault readFault);
 // the library's workingDirectory (the current directory when it is empty). A committed save that did not finish is
 // finished first.
 bool loadPictureFrames(Library& library, FileServices& files);
-bool loadPictureFrames(Library& library);
 
 // Writes "instances.cfg" (the instance list) and "textures.cfg" (the texture table) in the library's folder as one
 // change (LibraryCommit): a save that cannot write or replace a file leaves both old ones and is logged, and the
 // result says which file and why. A read-only library, or one without a folder, is not saved (refused, with the
 // reason). A save that a crash or a power cut stopped after its commit point is finished by the next loading.
-SaveResult saveDescriptions(Library& library, SystemServices& system);
+SaveResult saveDescriptions(Library& library, FileServices& files);
 
 enum class InstallResult {
     Installed,

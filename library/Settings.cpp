@@ -1,6 +1,6 @@
 #include "library/Settings.h"
 
-#include "library/SystemServices.h"
+#include "library/SettingsStore.h"
 #include "description/PictureFrameDescription.h"
 
 #include <cstdint>
@@ -35,51 +35,51 @@ void forEachInstance(const Library& library, Visit visit) {
 
 } // namespace
 
-void loadSettings(Library& library, SystemServices& system) {
+void loadSettings(Library& library, SettingsStore& settings) {
     const String key(SettingsKey);
     uint32_t index = 0;
-    if (system.readRegistryDword(key, String("index"), index)) {
+    if (settings.readNumber(key, String("index"), index)) {
         library.currentIndex = static_cast<int>(index);
     }
     library.showHelp = true;
-    system.readRegistryBool(key, String("showHelp"), library.showHelp);
-    forEachInstance(library, [&system](PictureFrameDescription& instance) {
+    settings.readFlag(key, String("showHelp"), library.showHelp);
+    forEachInstance(library, [&settings](PictureFrameDescription& instance) {
         const String instanceKeyText = instanceKey(instance);
         uint32_t frequency = DefaultFrequency;
         uint32_t time = DefaultTime;
-        system.readRegistryDword(instanceKeyText, String("frequency"), frequency);
-        system.readRegistryDword(instanceKeyText, String("time"), time);
+        settings.readNumber(instanceKeyText, String("frequency"), frequency);
+        settings.readNumber(instanceKeyText, String("time"), time);
         instance.setFrequency(static_cast<int>(frequency));
         instance.setTime(static_cast<int>(time));
     });
     for (int i = 0; i < 16; ++i) {
         library.customColors[i] = 0;
-        system.readRegistryDword(key, colorName(i), library.customColors[i]);
+        settings.readNumber(key, colorName(i), library.customColors[i]);
     }
 }
 
-void saveShowHelp(const Library& library, SystemServices& system) {
-    system.writeRegistryDword(String(SettingsKey), String("showHelp"), library.showHelp ? 1u : 0u);
+void saveShowHelp(const Library& library, SettingsStore& settings) {
+    settings.writeNumber(String(SettingsKey), String("showHelp"), library.showHelp ? 1u : 0u);
 }
 
-bool readSettingText(SystemServices& system, const String& name, String& out) {
-    return system.readRegistryString(String(SettingsKey), name, out);
+bool readSettingText(SettingsStore& settings, const String& name, String& out) {
+    return settings.readText(String(SettingsKey), name, out);
 }
 
-void writeSettingText(SystemServices& system, const String& name, const String& value) {
-    system.writeRegistryString(String(SettingsKey), name, value);
+void writeSettingText(SettingsStore& settings, const String& name, const String& value) {
+    settings.writeText(String(SettingsKey), name, value);
 }
 
-void saveSettings(const Library& library, SystemServices& system) {
+void saveSettings(const Library& library, SettingsStore& settings) {
     const String key(SettingsKey);
-    system.writeRegistryDword(key, String("index"), static_cast<uint32_t>(library.currentIndex));
-    forEachInstance(library, [&system](PictureFrameDescription& instance) {
+    settings.writeNumber(key, String("index"), static_cast<uint32_t>(library.currentIndex));
+    forEachInstance(library, [&settings](PictureFrameDescription& instance) {
         const String instanceKeyText = instanceKey(instance);
-        system.writeRegistryDword(instanceKeyText, String("frequency"), static_cast<uint32_t>(instance.getFrequency()));
-        system.writeRegistryDword(instanceKeyText, String("time"), static_cast<uint32_t>(instance.getTime()));
+        settings.writeNumber(instanceKeyText, String("frequency"), static_cast<uint32_t>(instance.getFrequency()));
+        settings.writeNumber(instanceKeyText, String("time"), static_cast<uint32_t>(instance.getTime()));
     });
     for (int i = 0; i < 16; ++i) {
-        system.writeRegistryDword(key, colorName(i), library.customColors[i]);
+        settings.writeNumber(key, colorName(i), library.customColors[i]);
     }
 }
 

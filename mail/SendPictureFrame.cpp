@@ -44,11 +44,11 @@ bool sendPictureFrame(const String& workingDirectory, const PictureFrameDescript
     return submission.send(socket, host, port, errorMessage);
 }
 
-MailOutcome mailPictureFrame(HWND owner, SystemServices& system, const String& workingDirectory,
+MailOutcome mailPictureFrame(HWND owner, SettingsStore& settings, const String& workingDirectory,
                              const PictureFrameDescription& instance, const MailRequest& request,
                              String& errorMessage) {
     String setting;
-    readSettingText(system, String(SubmissionServerSetting), setting);
+    readSettingText(settings, String(SubmissionServerSetting), setting);
     MailWay way = chooseMailWay(setting, submissionHost(), submissionPort());
     switch (way.kind) {
     case MailWay::BadSetting:

@@ -89,7 +89,7 @@ int shutDown(AppState& app) {
             return 0;
         }
         if (app.openUrlAtExit) {
-            app.services.openInBrowser(app.exitUrl);
+            openInBrowser(app.services, app.exitUrl);
         }
     }
     registerAsScreensaver(app.windowsDirectory);

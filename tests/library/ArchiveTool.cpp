@@ -3,6 +3,7 @@
 //   archivetool make <library folder> <instance name> <archive> [class]
 //                                      with a class, as from a sender whose picture frame is of that class
 //   archivetool list <library folder>     prints "<instance> <face texture> <texture source>" per picture frame
+#include "library/FileServices.h"
 #include "library/Library.h"
 #include "library/PictureFrameLibrary.h"
 #include "archive/ArchiveBuilder.h"
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     Library library;
-    if (!loadPictureFrames(library)) {
+    FileServices files;
+    if (!loadPictureFrames(library, files)) {
         return 1;
     }
     if (std::strcmp(argv[1], "make") == 0 && (argc == 5 || argc == 6)) {

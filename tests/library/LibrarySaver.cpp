@@ -95,12 +95,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "librarysaver: no library folder %s\n", argv[2]);
         return 2;
     }
-    loadPictureFrames(library);
+    kw::test::RecordingSystem system;
+    loadPictureFrames(library, system);
     const String archive(argv[3]);
     if (std::strcmp(argv[1], "cut") == 0) {
         return cut(library, archive, argv[4]);
     }
-    kw::test::RecordingSystem system;
     if (std::strcmp(argv[1], "once") == 0) {
         return pass(library, archive, argv[4], system) ? 0 : 1;
     }

@@ -134,7 +134,7 @@ check "No: library and its files unchanged" unchanged
 missing missing-yes Return
 check "Yes: the download page $download" opened "$download"
 check "Yes: library and its files unchanged" unchanged
-check "Yes: the shell reported no error" not grep -q 'ShellExecute reported' "$work/missing-yes.log"
+check "Yes: the shell reported no error" not grep -q 'could not be opened' "$work/missing-yes.log"
 wine reg delete 'HKCU\Software\Wine\WineBrowser' /v Browsers /f >/dev/null 2>&1
 
 finish "logs in $work"
