@@ -305,9 +305,8 @@ private:
 };
 
 ConfigurationDialog::ConfigurationDialog(Library& library, SystemServices& system, HINSTANCE instance,
-                                         std::function<void(int)> selectPictureFrame, bool& quit)
-    : _library(library), _system(system), _instance(instance), _selectPictureFrame(std::move(selectPictureFrame)),
-      _quit(quit) {}
+                                         std::function<void(int)> selectPictureFrame)
+    : _library(library), _system(system), _instance(instance), _selectPictureFrame(std::move(selectPictureFrame)) {}
 
 ConfigurationDialog::~ConfigurationDialog() {
     // The run-time controls take their windows with them before the dialog goes.
@@ -395,7 +394,7 @@ BOOL ConfigurationDialog::onCommand(int id, int code) {
         break;
     case IDC_DONE:
         tool.done();
-        _quit = true;
+        _left = true;
         break;
     case IDC_EMAIL: tool.email(); break;
     case IDC_NEW_PICTURE_FRAME: tool.newPictureFrame(); break;
@@ -406,7 +405,7 @@ BOOL ConfigurationDialog::onCommand(int id, int code) {
     case IDC_HOME_PAGE:
         // Unlike "Done", leaving through the link keeps the crop as it was last stored.
         _exitAddress = String(ZT_HOME_PAGE);
-        _quit = true;
+        _left = true;
         break;
     default:
         // The edit fields' notifications, and the OK and Cancel that Enter and Escape would send.

@@ -46,37 +46,23 @@ void relaunch(const AppState& app, const char* option) {
     CloseHandle(process.hProcess);
 }
 
-// False when the process is to end at once, without the shutdown.
-bool runMode(AppState& app) {
+RunOutcome runMode(AppState& app) {
     switch (app.mode) {
     case RunMode::InstallArchive:
-        switch (runInstallation(app.library, app.archiveFile, app.services)) {
-        case InstallResult::ClassMissing:
-            return false;
-        case InstallResult::NotInstalled:
-            return true;
-        case InstallResult::Installed:
-            app.mode = RunMode::Configure;
-            runConfigurationMode(app);
-            return true;
-        }
-        return true;
+        return runInstallationMode(app);
     case RunMode::Configure:
-        runConfigurationMode(app);
-        return true;
+        return runConfigurationMode(app);
     case RunMode::Screensaver:
-        runScreensaverMode(app);
-        return true;
+        return runScreensaverMode(app);
     case RunMode::Preview:
-        runPreviewMode(app);
-        return true;
+        return runPreviewMode(app);
     case RunMode::ChangePassword:
-        return true;
+        break;
     }
-    return true;
+    return RunOutcome();
 }
 
-int shutDown(AppState& app) {
+int shutDown(AppState& app, const RunOutcome& outcome) {
     app.pictureFrameWindow.reset();
     app.selectionView = nullptr;
     app.configurationDialog.reset();
@@ -84,12 +70,12 @@ int shutDown(AppState& app) {
     bool secure = isDesktopSecure();
     dispatchQueuedMessages();
     if (!secure) {
-        if (app.relaunchEmail || app.relaunchConfigure) {
-            relaunch(app, app.relaunchEmail ? "-e" : "-c");
+        if (outcome.next == RunOutcome::Next::RelaunchEmail || outcome.next == RunOutcome::Next::RelaunchConfigure) {
+            relaunch(app, outcome.next == RunOutcome::Next::RelaunchEmail ? "-e" : "-c");
             return 0;
         }
-        if (app.openUrlAtExit) {
-            openInBrowser(app.services, app.exitUrl);
+        if (outcome.address.getLength() > 0) {
+            openInBrowser(app.services, outcome.address);
         }
     }
     registerAsScreensaver(app.windowsDirectory);
@@ -184,7 +170,7 @@ bool takeTheLibrary(AppState& app) {
 
 int runProgram(AppState& app) {
     if (app.mode == RunMode::ChangePassword) {
-        return runChangePasswordMode(app);
+        runChangePasswordMode(app);
     }
     bool entered = false;
     LibraryPlaces places = prepareWorkingDirectory(app, entered);
@@ -200,10 +186,11 @@ int runProgram(AppState& app) {
         app.services.showWarning(app.library.readOnlyReason, String("Zintaro"));
     }
     loadSettings(app.library, app.services);
-    if (!runMode(app)) {
+    const RunOutcome outcome = runMode(app);
+    if (outcome.next == RunOutcome::Next::EndNow) {
         return 0;
     }
-    return shutDown(app);
+    return shutDown(app, outcome);
 }
 
 } // namespace kw::wv
