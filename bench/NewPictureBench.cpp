@@ -3,6 +3,7 @@
 // beside a plain libjpeg decode of the same file; the same photograph stored on its side as a phone stores it (with
 // the EXIF orientation that stands it upright), and as a PNG file decoded whole (libpng standing in for the
 // system's imaging component) and kept as a JPEG file.
+#include "library/FileServices.h"
 #include "library/Library.h"
 #include "bench/BenchPhotos.h"
 #include "config_tool/ConfigurationTool.h"
@@ -187,10 +188,11 @@ void runNewPicture(benchmark::State& state, const std::string& picture) {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         Library library;
+        kw::wv::FileServices files;
         PhotoChooser view;
         view.chosen = picture;
         library.workingDirectory = String(folder.string().c_str());
-        ConfigurationTool tool(library, view, [](int) {});
+        ConfigurationTool tool(library, files, view, [](int) {});
         DisplayCropper cropper;
         cropper.tool = &tool;
         tool.setCropper(&cropper);

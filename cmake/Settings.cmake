@@ -1,4 +1,7 @@
 # Build settings: addresses and the file key. Tests override the addresses to reach a loopback peer.
+# The vendor's folder below the Windows directory and the user's application data folder, and its key below the
+# registry's Software. Libraries and settings on users' machines live there: not a choice, one definition.
+set(ZT_VENDOR_FOLDER "Orbenta")
 set(ZT_HOME_PAGE "http://www.orbenta.example/" CACHE STRING "The vendor's home page opened from the program")
 set(ZT_WEB_ADDRESS "www.orbenta.example" CACHE STRING "The vendor's web address shown in the dialog")
 set(ZT_DOWNLOAD_SERVER "http://www.orbenta.example/" CACHE STRING "Server of the download page for missing classes")

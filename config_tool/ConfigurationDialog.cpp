@@ -440,7 +440,7 @@ void ConfigurationDialog::create() {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     _view.reset(new DialogView(*this));
-    _tool.reset(new ConfigurationTool(_library, *_view, _selectPictureFrame));
+    _tool.reset(new ConfigurationTool(_library, _system, *_view, _selectPictureFrame));
 
     HWND dialog = CreateDialogParamA(_instance, MAKEINTRESOURCEA(IDD_CONFIGURATION), nullptr, dialogProc,
                                      reinterpret_cast<LPARAM>(this));

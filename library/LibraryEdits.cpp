@@ -7,6 +7,8 @@ namespace kw::wv {
 
 namespace {
 
+const char* const NoComment = "None";
+
 // A table and its list take an entry together or not at all.
 template <typename T>
 bool enter(HashTable<T*>& table, Dar<T*>& list, T* entry) {
@@ -70,6 +72,28 @@ bool replacePictureFrame(Library& library, PictureFrameDescription* frame, Pictu
     }
     delete frame;
     return true;
+}
+
+String commentByPlace(int index) {
+    String comment;
+    comment.format("%s (%d)", NoComment, index);
+    return comment;
+}
+
+String freePictureComment(const Library& library) {
+    auto taken = [&library](const String& comment) {
+        for (int i = 0; i < library.textureList.getCount(); ++i) {
+            if (library.textureList[i]->getComment() == comment) {
+                return true;
+            }
+        }
+        return false;
+    };
+    String comment(NoComment);
+    for (int n = 2; taken(comment); ++n) {
+        comment.format("%s %d", NoComment, n);
+    }
+    return comment;
 }
 
 bool hasBareFace(const PictureFrameDescription& frame) {

@@ -28,6 +28,12 @@ void removePictureFrame(Library& library, PictureFrameDescription* frame, Remova
 // and deletes frame; false (nothing changed, the caller keeps replacement) when frame is not in the library.
 bool replacePictureFrame(Library& library, PictureFrameDescription* frame, PictureFrameDescription* replacement);
 
+// The comment of a picture or a picture frame the user has not described yet. The configuration tool names a new
+// one by its place in its list, "None (3)"; a received picture takes the first of "None", "None 2", "None 3", ...
+// that no picture of the library carries yet.
+String commentByPlace(int index);
+String freePictureComment(const Library& library);
+
 // Whether the picture frame's face wears no picture yet.
 bool hasBareFace(const PictureFrameDescription& frame);
 // The picture frame's face wears the picture (its figure too, once loaded).

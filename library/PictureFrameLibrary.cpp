@@ -157,24 +157,6 @@ bool keepAside(const Library& library, const char* fileName) {
     return false;
 }
 
-// "None", or the first of "None 2", "None 3", ... that no picture of the library carries yet.
-String freeComment(const HashTable<TextureDescription*>& textures) {
-    const std::vector<TextureDescription*> all = valuesOf(textures);
-    auto taken = [&all](const String& comment) {
-        for (TextureDescription* texture : all) {
-            if (texture->getComment() == comment) {
-                return true;
-            }
-        }
-        return false;
-    };
-    String comment("None");
-    for (int n = 2; taken(comment); ++n) {
-        comment.format("%s %d", "None", n);
-    }
-    return comment;
-}
-
 // The first instance of the archive's file, which the library adopts; the local table lets go of every one.
 PictureFrameDescription* takeFirstInstance(HashTable<PictureFrameDescription*>& local) {
     std::vector<PictureFrameDescription*> all = valuesOf(local);
@@ -238,7 +220,7 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
     if (!extractPicture(archive, Path(texturePath), system)) {
         return nullptr;
     }
-    if (!freeImageFile(library, imageFile)) {
+    if (!freeImageFile(library, system, imageFile)) {
         return nullptr;
     }
     extracted.addPicture(imageFile);
@@ -438,9 +420,9 @@ InstallResult installArchive(Library& library, const String& file, SystemService
     }
     auto* texture = new TextureDescription();
     texture->setName(textureName);
-    texture->setComment(freeComment(library.textures));
+    texture->setComment(freePictureComment(library));
     texture->setSource(imageFile);
-    texture->setCrop(0, 0, 255, 255);
+    texture->setCrop(0, 0, TextureSide - 1, TextureSide - 1);
     if (!adopt(library, instance, texture, instanceName)) {
         return InstallResult::NotInstalled;
     }
@@ -512,10 +494,10 @@ bool freeTextureName(const Library& library, String& name) {
     });
 }
 
-bool freeImageFile(const Library& library, String& imageFile) {
+bool freeImageFile(const Library& library, FileServices& files, String& imageFile) {
     String imageDirectory;
     imageDirectory.format("%s\\images", library.workingDirectory.getText());
-    if (!Util::makeDirectories(Path(imageDirectory), true)) {
+    if (!files.makeFolder(imageDirectory)) {
         Util::printf("Couldn't create image directory \"%s\"\n", imageDirectory.getText());
     }
     for (int attempt = 0; attempt < ImageAttempts; ++attempt) {

@@ -58,7 +58,7 @@ bool freeTextureName(const Library& library, String& name);
 // A name for a new source picture: the library's "images" folder is made when missing (logged when it cannot be),
 // then the first free "image%03d.jpg" in it is taken, numbers 0 to 89 in order and then ten random ones, the same
 // for received and for the user's own pictures. False when all hundred are taken.
-bool freeImageFile(const Library& library, String& imageFile);
+bool freeImageFile(const Library& library, FileServices& files, String& imageFile);
 
 // The download page of a class: blanks become '_', and every other character that is not a plain letter, digit,
 // '-', '.', '_' or '~' is percent-encoded, since the name comes from a stranger's archive.

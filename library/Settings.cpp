@@ -9,8 +9,8 @@ namespace kw::wv {
 
 namespace {
 
-const int DefaultFrequency = 50;
-const int DefaultTime = 50;
+const int DefaultFrequency = DefaultPlaySetting;
+const int DefaultTime = DefaultPlaySetting;
 
 String instanceKey(const PictureFrameDescription& instance) {
     String key;

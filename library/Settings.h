@@ -4,12 +4,14 @@
 
 #include "library/Library.h"
 
+#include "BuildSettings.h"
+
 namespace kw::wv {
 
 class SettingsStore;
 
 // The product's key below the current user's root; every value of the program lives below it.
-inline constexpr const char* SettingsKey = "Software\\Orbenta\\Zintaro";
+inline constexpr const char* SettingsKey = "Software\\" ZT_VENDOR_FOLDER "\\Zintaro";
 
 // After the library is loaded: missing values keep their defaults (index 0, help shown, 50 and 50, colour 0).
 void loadSettings(Library& library, SettingsStore& settings);

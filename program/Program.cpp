@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include "BuildSettings.h"
+
 namespace kw::wv {
 
 namespace {
@@ -87,19 +89,20 @@ int shutDown(AppState& app, const RunOutcome& outcome) {
 // kept the user's library (and where older systems redirected a user's writes into the user's VirtualStore).
 LibraryPlaces libraryPlaces(const String& windows) {
     LibraryPlaces places;
-    places.installFolder.format("%s\\Orbenta\\pictureFrames", windows.getText());
+    places.installFolder.format("%s\\" ZT_VENDOR_FOLDER "\\pictureFrames", windows.getText());
     places.starterFolder.format("%s\\starter", places.installFolder.getText());
     places.oldFolders.push_back(places.installFolder);
     String local = getShellFolder(ShellFolder::LocalApplicationData);
     bool drive = windows.getLength() > 2 && windows[1] == ':';
     if (local.getLength() > 0 && drive) {
         String redirected;
-        redirected.format("%s\\VirtualStore%s\\Orbenta\\pictureFrames", local.getText(), windows.getText() + 2);
+        redirected.format("%s\\VirtualStore%s\\" ZT_VENDOR_FOLDER "\\pictureFrames", local.getText(),
+                          windows.getText() + 2);
         places.oldFolders.push_back(redirected);
     }
     String roaming = getShellFolder(ShellFolder::ApplicationData);
     if (roaming.getLength() > 0) {
-        places.userFolder.format("%s\\Orbenta\\pictureFrames", roaming.getText());
+        places.userFolder.format("%s\\" ZT_VENDOR_FOLDER "\\pictureFrames", roaming.getText());
     }
     return places;
 }

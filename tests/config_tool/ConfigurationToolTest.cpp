@@ -1,4 +1,5 @@
 #include "config_tool/ConfigurationTool.h"
+#include "library/FileServices.h"
 #include "library/LibraryCommit.h"
 
 #include "config_tool/CropPicture.h"
@@ -62,7 +63,7 @@ protected:
         std::filesystem::create_directory(dir);
         view.fields = {{IDC_FRAME_DESCRIPTION, ""}, {IDC_PICTURE_DESCRIPTION, ""}};
         library.workingDirectory = String(dir.c_str());
-        tool = std::make_unique<ConfigurationTool>(library, view, [this](int index) { select(index); });
+        tool = std::make_unique<ConfigurationTool>(library, files, view, [this](int index) { select(index); });
         addClass(library, makeClass("Jiglet", {"body", "arms"}));
         addClass(library, makeClass("Gold Frame", {"frame", "rim", "back"}));
         Util::seedRandom(7);
@@ -93,6 +94,7 @@ protected:
 
     std::string dir;
     Library library;
+    kw::wv::FileServices files;
     RecordingView view;
     RecordingCropper cropper;
     RecordingPreview preview;
