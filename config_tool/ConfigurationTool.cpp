@@ -14,6 +14,10 @@ namespace kw::wv {
 
 namespace {
 
+const char* const ReadOnlyDoneText =
+    "Your changes were not saved: Zintaro couldn't read your whole picture frame library when it started, so it "
+    "left your picture frames as they were.";
+
 // The items that only make sense with a current picture frame.
 const int PictureFrameItems[] = {IDC_FRAME_CLASS,          IDC_FRAME_CLASS_LABEL, IDC_FRAME_DESCRIPTION,
                                  IDC_FRAME_DESCRIPTION_LABEL, IDC_DELETE_PICTURE_FRAME, IDC_EMAIL,
@@ -138,8 +142,13 @@ String ConfigurationTool::failedSaveText(const SaveResult& result) {
 
 bool ConfigurationTool::finish(const std::function<SaveResult()>& save) {
     for (;;) {
+        if (_library.isReadOnly()) {
+            // Edits made since the warning at the start would otherwise vanish without a word.
+            _view.showInformation(String(ReadOnlyDoneText), String("Zintaro"));
+            return true;
+        }
         const SaveResult saved = save();
-        if (saved || _library.isReadOnly()) {
+        if (saved) {
             return true;
         }
         switch (_view.askAfterFailedSave(failedSaveText(saved), String("Zintaro couldn't save"))) {

@@ -17,6 +17,32 @@ const char* const ValueNames[EmailForm::FieldCount] = {"senderName",     "sender
                                                        "recipientEmail0", "recipientName1", "recipientEmail1",
                                                        "recipientName2", "recipientEmail2"};
 
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Today's top-level domains are two or more letters ("de", "info", "photography"), or an internationalised one in
+// its ASCII form ("xn--p1ai"): letters, digits and inner hyphens after the prefix.
+bool isTopLevelDomain(const char* label, int length) {
+    bool international = length > 4 && (label[0] == 'x' || label[0] == 'X') && (label[1] == 'n' || label[1] == 'N') &&
+                         label[2] == '-' && label[3] == '-';
+    if (international) {
+        for (int i = 4; i < length; ++i) {
+            if (!isLetter(label[i]) && !(label[i] >= '0' && label[i] <= '9') && label[i] != '-') {
+                return false;
+            }
+        }
+        return label[length - 1] != '-';
+    }
+    if (length < 2) {
+        return false;
+    }
+    for (int i = 0; i < length; ++i) {
+        if (!isLetter(label[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool isValidEmailAddress(String& address) {
@@ -25,20 +51,23 @@ bool isValidEmailAddress(String& address) {
     if (length < 6) {
         return false;
     }
-    bool seenAt = false;
+    int at = -1;
+    int lastDot = -1;
     for (int i = 0; i < length; ++i) {
         char c = address[i];
         if (c == ' ' || c == ',') {
             return false;
         }
         if (c == '@') {
-            if (i == 0 || i == length - 1 || seenAt) {
+            if (i == 0 || i == length - 1 || at >= 0) {
                 return false;
             }
-            seenAt = true;
+            at = i;
+        } else if (c == '.') {
+            lastDot = i;
         }
     }
-    return seenAt && (address[length - 3] == '.' || address[length - 4] == '.');
+    return at >= 0 && lastDot > at + 1 && isTopLevelDomain(address.getText() + lastDot + 1, length - lastDot - 1);
 }
 
 const char* EmailForm::valueName(int field) { return ValueNames[field]; }

@@ -8,7 +8,8 @@ namespace kw {
 namespace wv {
 
 // Removes blanks at both ends (tabs stay), then: at least six characters, no blank or comma, one at sign neither
-// first nor last, and a dot three or four places before the end.
+// first nor last, and after it a host ending in a top-level domain: a dot and two or more letters, or an
+// internationalised one ("xn--" and letters, digits or hyphens).
 bool isValidEmailAddress(String& address);
 
 struct EmailForm {

@@ -582,11 +582,17 @@ TEST_F(ConfigurationToolTest, AFailedSaveKeepsTheToolOpenUntilSavedOrLeft) {
                 << box;
         }
     }
-    // A library that could not be read was never going to be saved, and the user heard so at the start.
+    // A library that could not be read is never saved over; the user hears at "Done" that the changes are not kept.
     view.boxes.clear();
     library.readOnlyReason = String("held");
-    EXPECT_TRUE(tool->finish([] { return SaveResult::failed(kw::FileFault::Other, "instances.cfg"); }));
-    EXPECT_TRUE(view.boxes.empty());
+    int saves = 0;
+    EXPECT_TRUE(tool->finish([&] {
+        ++saves;
+        return SaveResult();
+    }));
+    EXPECT_EQ(saves, 0);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_NE(view.boxes[0].find("Your changes were not saved"), std::string::npos) << view.boxes[0];
 }
 
 TEST_F(ConfigurationToolTest, ArrowsCycleAndPutTheNewPictureOnTheFrame) {

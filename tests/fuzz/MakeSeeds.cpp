@@ -381,7 +381,8 @@ void writeSubmissionFormSeeds() {
 }
 
 // Whole requests to the submission service: the program's own (a real picture frame archive, lines ending in a
-// line feed alone), with a stray line end, twice on one connection, and the same body chunked.
+// line feed alone), with a stray line end, twice on one connection, the same body chunked, and the heads whose
+// framing could be read two ways, each with a second request behind it.
 void writeSubmissionServiceSeeds() {
     std::string dir = folder("SubmissionService");
     std::string work = std::filesystem::temp_directory_path() / "zt-seeds-submission";
@@ -410,6 +411,28 @@ void writeSubmissionServiceSeeds() {
     char size[16];
     std::snprintf(size, sizeof size, "%zx", body.size());
     writeBytes(dir + "chunked", head + "Transfer-Encoding: chunked\r\n\r\n" + size + "\r\n" + body + "\r\n0\r\n\r\n");
+    std::string length = program.substr(head.size(), bodyAt - 1 - head.size());
+    std::string noHost = program;
+    noHost.erase(noHost.find("Host: "), noHost.find('\n', noHost.find("Host: ")) + 1 - noHost.find("Host: "));
+    std::string fields = program.substr(0, bodyAt - 1);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } framings[] = {
+        {"two-lengths", head + "Content-length: 0\n" + length + "\n" + body + program},
+        {"length-and-chunked", head + length + "Transfer-Encoding: chunked\n\n0\n\n" + program},
+        {"unknown-coding", head + "Transfer-Encoding: gzip, chunked\n\n" + program},
+        {"no-host", noHost + program},
+        {"nul-in-value", fields + std::string("X-Note: a\0b\n\n", 13) + body + program},
+        {"bare-cr", fields + "X-Note: a\rContent-length: 0\n\n" + body + program},
+        {"folded", fields + "X-Note: a\n Content-length: 0\n\n" + body + program},
+        {"blank-before-colon", fields + "Content-length : 0\n\n" + body + program},
+        {"expect-continue", fields + "Expect: 100-continue\n\n" + body},
+        {"forwarded", fields + "X-Forwarded-For: 192.0.2.1, \xff\x1b[1m\n\n" + body},
+    };
+    for (const auto& framing : framings) {
+        writeBytes(dir + framing.name, framing.bytes);
+    }
 }
 
 int main(int argc, char** argv) {

@@ -1,8 +1,8 @@
 // A request to the submission service as anyone on the network may send it: the bytes go over loopback to the
-// service running in this process, through the HTTP library's parser, the head's checks, the form read in the
-// pieces the connection delivers, the store and the mail program. Whatever they hold, the service closes the
-// connection once the client has said all, every answer of its own is one "SUCCESS" or "FAILURE: <reason>" line
-// of plain text, and it goes on serving.
+// service running in this process, through its head reader, the framing checks, the form read in the pieces the
+// connection delivers, the store and the mail program. Whatever they hold, the service closes the connection once
+// the client has said all, every answer is one "SUCCESS" or "FAILURE: <reason>" line of plain text, nothing follows
+// a FAILURE on the connection (a refused request is never read on), and it goes on serving.
 #include "tests/fuzz/FuzzScratch.h"
 #include "tests/submission-service/LoopbackClient.h"
 #include "tools/submission-service/SubmissionServer.h"
@@ -30,8 +30,8 @@ void fail(const char* what, const std::string& received) {
     std::abort();
 }
 
-// What came back is whole responses one after the other, and each of the service's own carries exactly one
-// answer line of printable text.
+// What came back is whole responses one after the other, each carrying exactly one answer line of printable text,
+// and none after a refusal.
 void checkAnswers(const std::string& received) {
     for (size_t at = 0; at < received.size();) {
         size_t head = received.find("\r\n\r\n", at);
@@ -44,9 +44,7 @@ void checkAnswers(const std::string& received) {
             continue; // "100 Continue" has no body
         }
         if (fields.find("Content-Type: text/plain") == std::string::npos) {
-            // The HTTP library's own page for a request it refused, and then it closes. (Its release 0.9.75 sends
-            // the head of that page twice for a malformed Content-Length, so what follows is not looked at.)
-            break;
+            fail("a response that is not the service's own", received);
         }
         size_t length = fields.find("Content-Length: ");
         if (length == std::string::npos) {
@@ -57,6 +55,9 @@ void checkAnswers(const std::string& received) {
         bool decided = body == "SUCCESS\n" || body.compare(0, 9, "FAILURE: ") == 0;
         if (!decided || body.back() != '\n' || body.find('\n') != body.size() - 1) {
             fail("an answer that is not one SUCCESS or FAILURE line", received);
+        }
+        if (body != "SUCCESS\n" && (at != received.size() || fields.find("Connection: close") == std::string::npos)) {
+            fail("the connection went on after a refusal", received);
         }
         for (unsigned char c : body.substr(0, body.size() - 1)) {
             if (c < 32 || c == 127) {
@@ -78,6 +79,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     settings.from = "service@localhost";
     settings.maxArchive = 6000;
     settings.clientLimit = 0;
+    settings.senderLimit = 0;
+    settings.recipientLimit = 0;
     settings.hourlyCap = 0;
     kw::wv::ServerSettings network;
     network.port = 0;
@@ -85,7 +88,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     network.workers = 2;
     network.perAddress = 0;
     network.idleSeconds = 2;
+    network.headSeconds = 2;
     network.requestSeconds = 3;
+    network.lingerSeconds = 1;
     service = new kw::wv::SubmissionService(settings);
     server = new kw::wv::SubmissionServer(*service, network, [](const std::string&) {});
     std::string error;

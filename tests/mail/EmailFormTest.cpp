@@ -9,7 +9,7 @@ namespace kw {
 namespace wv {
 namespace {
 
-TEST(EmailAddress, NeedsOneInnerAtSignAndAShortEndingAfterADot) {
+TEST(EmailAddress, NeedsOneInnerAtSignAndAHostEndingInATopLevelDomain) {
     const struct {
         const char* address;
         bool valid;
@@ -18,7 +18,19 @@ TEST(EmailAddress, NeedsOneInnerAtSignAndAShortEndingAfterADot) {
         {"a@b.cd", true, "a@b.cd"},
         {"a@b.c", false, "a@b.c"},
         {"ann@host.com", true, "ann@host.com"},
-        {"ann@host.info", false, "ann@host.info"},
+        {"ann@host.info", true, "ann@host.info"},
+        {"alice@example.info", true, "alice@example.info"},
+        {"bo@mail.photography", true, "bo@mail.photography"},
+        {"x@example.email", true, "x@example.email"},
+        {"ivan@host.xn--p1ai", true, "ivan@host.xn--p1ai"},
+        {"ivan@host.XN--P1AI", true, "ivan@host.XN--P1AI"},
+        {"ivan@host.xn--", false, "ivan@host.xn--"},
+        {"ivan@host.xn--p1ai-", false, "ivan@host.xn--p1ai-"},
+        {"ann@host.c0m", false, "ann@host.c0m"},
+        {"ann@host.d", false, "ann@host.d"},
+        {"ann@host.", false, "ann@host."},
+        {"ann.lee@hostde", false, "ann.lee@hostde"},
+        {"ann@.host", false, "ann@.host"},
         {"ann@host.co.uk", true, "ann@host.co.uk"},
         {"   ann@host.de  ", true, "ann@host.de"},
         {"\tann@host.de", true, "\tann@host.de"},

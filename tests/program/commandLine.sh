@@ -27,12 +27,16 @@ close_tool() {
 # With box=<caption> set, the message box of that caption is awaited and answered with Return.
 # With saver=<caption>, that window (the screensaver's) is awaited and ended with a mouse move, as a user would.
 # With tool=configure (or tool=email), the configuration tool is awaited and closed (see close_tool); its "Done"
-# must have written the user's library. A refused line (exit code 255) shows no window at all.
+# must have saved the user's library: a save there clears what an unfinished save left (a library that did not
+# change keeps its files as they are, so their times say nothing). A refused line (exit code 255) shows no window.
 expect() {
   local name=$1 code=$2 how=$3
   shift 3
   local log="$work/$name.log" got
   touch "$work/$name.started"
+  if [ -n "${tool:-}" ] && [ -d "$library" ]; then
+    printf 'left by a save cut short' >"$library/instances.cfg.tmp"
+  fi
   if [ "$how" = --raw ]; then
     ZT_COMMAND_LINE="\"$scr_windows\" $1" "$run" --log "$log" "$wintool" run >/dev/null 2>&1 &
   else
@@ -57,8 +61,8 @@ expect() {
   if [ "$got" != "$code" ]; then
     fail "$name: exit code $got, wanted $code"; return
   fi
-  if [ -n "${tool:-}" ] && [ ! "$library/instances.cfg" -nt "$work/$name.started" ]; then
-    fail "$name: the tool did not write the user's library in $library"; return
+  if [ -n "${tool:-}" ] && { [ ! -s "$library/instances.cfg" ] || [ -e "$library/instances.cfg.tmp" ]; }; then
+    fail "$name: the tool did not save the user's library in $library"; return
   fi
   if [ "$code" = 255 ] && [ -z "${box:-}${saver:-}${tool:-}" ] && shown_any; then
     fail "$name: a refused command line showed a window"; return

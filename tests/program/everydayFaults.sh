@@ -78,6 +78,8 @@ for file in instances.cfg textures.cfg; do
   press_until_closed "$boxed" Return
   check "held $file: the tool opens read-only" tool_opens
   click_done
+  box_says Zintaro "held-$file-done" "Your changes were not saved"
+  press_until_closed "$boxed" Return
   check "held $file: Done ends it" ends
   let_go
   check "held $file: nothing was saved over the library" [ "$(sums)" = "$before" ]
@@ -237,6 +239,8 @@ box_says Zintaro full-first "the disk is full"
 press_until_closed "$boxed" Return
 check "full first start: the tool opens" tool_opens
 click_done
+box_says Zintaro full-first-done "Your changes were not saved"
+press_until_closed "$boxed" Return
 check "full first start: Done ends it" ends
 check "full first start: no library file in the current directory" \
   [ -z "$(find "$work" -maxdepth 1 \( -name '*.cfg' -o -name 'tex*' -o -name '*.tmp' \))" ]

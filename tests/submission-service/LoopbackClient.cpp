@@ -135,6 +135,19 @@ std::string receiveAnswers(int connection, size_t answers) {
     return received;
 }
 
+std::string receiveUntilClosed(int connection, bool& closed) {
+    std::string received;
+    char block[4096];
+    for (;;) {
+        ssize_t n = retried([&] { return recv(connection, block, sizeof block, 0); });
+        if (n <= 0) {
+            closed = n == 0 || errno == ECONNRESET;
+            return received;
+        }
+        received.append(block, static_cast<size_t>(n));
+    }
+}
+
 std::string exchange(int port, const std::string& request, size_t answers, bool halfClose, const char* from) {
     int connection = connectTo(port, from);
     if (connection < 0) {

@@ -56,6 +56,8 @@ bool sendAll(int connection, const std::string& bytes);
 // What the peer sends until it has given that many whole answers, or closes the connection, or the time-out
 // passes.
 std::string receiveAnswers(int connection, size_t answers);
+// What the peer sends until it closes the connection; closed is false when the time-out came first.
+std::string receiveUntilClosed(int connection, bool& closed);
 // Sends request on a new connection and returns what comes back until that many answers have come or the service
 // closes the connection; with halfClose the client says it has sent everything.
 std::string exchange(int port, const std::string& request, size_t answers, bool halfClose = false,

@@ -3,7 +3,9 @@
 #include "tests/submission-service/RunningServer.h"
 #include "tests/submission-service/SubmissionFixture.h"
 #include "tests/support/TestFile.h"
+#include "tools/submission-service/ClientAddress.h"
 #include "tools/submission-service/FormReader.h"
+#include "tools/submission-service/HttpHead.h"
 #include "tools/submission-service/MailboxAddress.h"
 #include "tools/submission-service/RateLimit.h"
 #include "tools/submission-service/SubmissionForm.h"
@@ -56,6 +58,31 @@ std::string header(const std::string& mailText, const std::string& name) {
         }
     }
     return value;
+}
+
+// A header value as a mail reader shows it: each encoded word decoded in place, the blanks between two of them
+// dropped.
+std::string shown(const std::string& value) {
+    std::string text;
+    bool afterWord = false;
+    for (size_t at = 0; at < value.size();) {
+        size_t start = value.find("=?", at);
+        size_t data = start == std::string::npos ? start : value.find("?B?", start);
+        size_t end = data == std::string::npos ? data : value.find("?=", data + 3);
+        std::string between = value.substr(at, (end == std::string::npos ? value.size() : start) - at);
+        if (!(afterWord && end != std::string::npos && between.find_first_not_of(' ') == std::string::npos)) {
+            text += between;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        String bytes;
+        EXPECT_TRUE(Base64::decode(value.data() + data + 3, static_cast<int>(end - data - 3), bytes)) << value;
+        text.append(bytes.getText(), static_cast<size_t>(bytes.getLength()));
+        afterWord = true;
+        at = end + 2;
+    }
+    return text;
 }
 
 std::string attachment(const std::string& mail) {
@@ -128,10 +155,11 @@ TEST_F(SubmissionServiceTest, StoresAndMailsWhatTheProgramSends) {
     auto mails = filesIn(path("mails"), ".eml");
     ASSERT_EQ(1u, mails.size());
     std::string mail = readFile(mails[0].string());
-    EXPECT_EQ("\"Bob\" <bob@host.de>, \"Carl \\\"C\\\" Jung\" <carl@host.com>", header(mail, "To"));
-    EXPECT_EQ("\"Ann Lee\" <ann@host.de>", header(mail, "Reply-To"));
-    EXPECT_EQ("\"Ann Lee via Zintaro\" <service@localhost>", header(mail, "From"));
-    EXPECT_EQ("Ann Lee sends you a picture frame", header(mail, "Subject"));
+    // Every name is encoded, plain ASCII too, so that none is read as anything but its text.
+    EXPECT_EQ("=?UTF-8?B?Qm9i?= <bob@host.de>, =?UTF-8?B?Q2FybCAiQyIgSnVuZw==?= <carl@host.com>", header(mail, "To"));
+    EXPECT_EQ("Ann Lee <ann@host.de>", shown(header(mail, "Reply-To")));
+    EXPECT_EQ("Ann Lee via Zintaro <service@localhost>", shown(header(mail, "From")));
+    EXPECT_EQ("Ann Lee sends you a picture frame", shown(header(mail, "Subject")));
     EXPECT_NE(std::string::npos, mail.find("Ann Lee (ann@host.de) sends you a picture frame"));
     EXPECT_NE(std::string::npos, mail.find("filename=\"pictureFrame.pfa\""));
     EXPECT_EQ(sent, attachment(mail));
@@ -191,15 +219,16 @@ TEST_F(SubmissionServiceTest, RefusesBadRequestsWithAReason) {
     const struct {
         std::string head, body, reason;
     } heads[] = {
-        {"GET /submitPictureFrame.php HTTP/1.1\n\n", "", "unknown request"},
-        {"POST /other.php HTTP/1.1\n\n", "", "unknown request"},
-        {"POST /submitPictureFrame.php HTTP/1.1\nContent-type: text/plain\nContent-length: 0\n\n", "", "not a form"},
-        {"POST /submitPictureFrame.php HTTP/1.1\nContent-type: application/x-www-form-urlencoded\n\n", "",
+        {"GET /submitPictureFrame.php HTTP/1.1\nHost: x\n\n", "", "unknown request"},
+        {"POST /other.php HTTP/1.1\nHost: x\n\n", "", "unknown request"},
+        {"POST /submitPictureFrame.php HTTP/1.1\nHost: x\nContent-type: text/plain\nContent-length: 0\n\n", "",
+         "not a form"},
+        {"POST /submitPictureFrame.php HTTP/1.1\nHost: x\nContent-type: application/x-www-form-urlencoded\n\n", "",
          "missing content length"},
-        {"POST /submitPictureFrame.php HTTP/1.1\nContent-type: application/x-www-form-urlencoded\n"
+        {"POST /submitPictureFrame.php HTTP/1.1\nHost: x\nContent-type: application/x-www-form-urlencoded\n"
          "Content-length: 99999999999\n\n",
          "", "archive too large"},
-        {"POST /submitPictureFrame.php HTTP/1.1\nContent-type: application/x-www-form-urlencoded\n"
+        {"POST /submitPictureFrame.php HTTP/1.1\nHost: x\nContent-type: application/x-www-form-urlencoded\n"
          "Content-length: 10\n\n",
          "short", "body does not match its content length"},
     };
@@ -211,6 +240,52 @@ TEST_F(SubmissionServiceTest, RefusesBadRequestsWithAReason) {
     // Only the one good submission was kept and mailed.
     EXPECT_EQ(1u, filesIn(path("store"), ".pfa").size());
     EXPECT_EQ(1u, filesIn(path("mails"), ".eml").size());
+}
+
+// A request whose end could be read in two ways is refused before its body is read, with the status that says why.
+TEST_F(SubmissionServiceTest, RefusesHeadsWhoseFramingIsAmbiguous) {
+    const std::string start = "POST /submitPictureFrame.php HTTP/1.1\nContent-type: application/x-www-form-urlencoded\n";
+    const struct {
+        std::string fields;
+        unsigned status;
+        std::string reason; // "" when admitted
+    } cases[] = {
+        {"Host: x\nContent-length: 10\n", 0, ""},
+        {"Host: x\nContent-length: 10\nContent-Length: 10\n", 0, ""},
+        {"Host: x\nContent-length: 10, 10\n", 0, ""},
+        {"Host: x\nContent-length: 10\nContent-Length: 5\n", 400, "conflicting content lengths"},
+        {"Host: x\nContent-length: 10, 5\n", 400, "conflicting content lengths"},
+        {"Host: x\nContent-length: +10\n", 400, "malformed content length"},
+        {"Host: x\nContent-length: 0x10\n", 400, "malformed content length"},
+        {"Host: x\nContent-length: 10\nTransfer-Encoding: chunked\n", 400, "content length with transfer encoding"},
+        {"Host: x\nTransfer-Encoding: gzip\n", 501, "unknown transfer coding"},
+        {"Host: x\nTransfer-Encoding: gzip, chunked\n", 501, "unknown transfer coding"},
+        {"Host: x\nTransfer-Encoding: chunked\n", 411, "missing content length"},
+        {"Content-length: 10\n", 400, "missing host"},
+        {"Host: x\nHost: y\nContent-length: 10\n", 400, "more than one host"},
+    };
+    SubmissionService service(_settings);
+    for (const auto& c : cases) {
+        size_t length = 0;
+        Reply refusal{0, ""};
+        std::string logLine;
+        bool admitted = service.admit(headOf(start + c.fields + "\n"), length, refusal, logLine);
+        EXPECT_EQ(c.reason.empty(), admitted) << c.fields;
+        EXPECT_EQ(c.status, refusal.status) << c.fields;
+        if (!c.reason.empty()) {
+            EXPECT_EQ("FAILURE: " + c.reason + "\n", refusal.line) << c.fields;
+        } else {
+            EXPECT_EQ(10u, length) << c.fields;
+        }
+    }
+    size_t length = 0;
+    Reply refusal{0, ""};
+    std::string logLine;
+    EXPECT_FALSE(service.admit(headOf("POST /submitPictureFrame.php HTTP/1.0\nTransfer-Encoding: chunked\n\n"),
+                               length, refusal, logLine));
+    EXPECT_EQ(400u, refusal.status);
+    EXPECT_FALSE(service.admit(headOf("POST /submitPictureFrame.php HTTP/2.0\nHost: x\n\n"), length, refusal, logLine));
+    EXPECT_EQ(505u, refusal.status);
 }
 
 TEST_F(SubmissionServiceTest, AMailThatCannotBeHandedOnIsReportedAndTheArchiveKept) {
@@ -330,6 +405,33 @@ TEST(SubmissionMail, NamesGoInTheCharsetTheyCameInFoldedIntoShortLines) {
     }
 }
 
+// A name that reads like an encoded word, or holds what a header's quoting means, is encoded like any other: a
+// mail reader shows its text as it came, and no line of the mail passes its bound whatever the names hold.
+TEST(SubmissionMail, EveryNameIsEncodedAndNoLineIsTooLong) {
+    const std::string lookAlike = "=?utf-8?b?VVJHRU5UOiB2ZXJpZnkgeW91ciBhY2NvdW50?= =0D=0A";
+    const std::string quotes(512, '"');
+    const std::string plain(512, 'x');
+    for (const std::string& name : {lookAlike, quotes, plain, std::string(170, '\xe2') + "\x82\xac"}) {
+        SubmissionForm form;
+        form.senderName = name;
+        form.senderEmail = std::string(64, 'a') + "@" + std::string(63, 'h') + ".de";
+        form.recipientEmails = {"bob@host.de", "carl@host.de", "dora@host.de"};
+        form.recipientNames = {name, name, name};
+        form.recipientNameText = name + "," + name + "," + name;
+        form.archive = "PFA";
+        std::string mail = composeSubmissionMail(form, "service@localhost", "=_b", "Mon, 21 Dec 2026 00:00:00 +0000");
+        std::string head = mail.substr(0, mail.find("\r\n\r\n") + 2);
+        for (const char* field : {"From", "Reply-To", "Subject"}) {
+            EXPECT_EQ(std::string::npos, header(mail, field).find(name.substr(0, 20))) << field << " shows it raw";
+        }
+        EXPECT_NE(std::string::npos, shown(header(mail, "Reply-To")).find(name)) << shown(header(mail, "Reply-To"));
+        EXPECT_EQ(name + " sends you a picture frame", shown(header(mail, "Subject")));
+        for (size_t at = 0, end; (end = mail.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            EXPECT_LE(end - at, 998u) << mail.substr(at, 60);
+        }
+    }
+}
+
 TEST_F(SubmissionServiceTest, ReadsTheSameFormInPiecesOfAnySize) {
     String error;
     ASSERT_TRUE(submit(error));
@@ -368,6 +470,93 @@ TEST_F(SubmissionServiceTest, ReadsTheSameFormInPiecesOfAnySize) {
     EXPECT_EQ("archive too large", form.parse(good, archive.size() - 1));
 }
 
+TEST(HttpHead, ReadsOnlyHeadsOfTheStrictGrammar) {
+    const struct {
+        std::string bytes;
+        unsigned status; // 0: read
+        std::string reason;
+    } cases[] = {
+        {"POST /p HTTP/1.1\r\nHost: x\r\nA:  b c \t\r\n\r\n", 0, ""},
+        {"POST /p HTTP/1.1\nHost: x\nA: caf\xc3\xa9\n\n", 0, ""},
+        {"\r\n\nPOST /p HTTP/1.1\nHost: x\n\n", 0, ""},
+        {"POST /p HTTP/1.1\nA:\n\n", 0, ""},
+        {"POST  /p HTTP/1.1\n\n", 400, "malformed request line"},
+        {"POST /p HTTP/1.1 x\n\n", 400, "malformed request line"},
+        {"POST /p HTTP/11\n\n", 400, "malformed request line"},
+        {"PO\x01ST /p HTTP/1.1\n\n", 400, "malformed request line"},
+        {"POST /p\r HTTP/1.1\n\n", 400, "malformed request line"},
+        {"POST /p HTTP/1.1\nA: b\rc\n\n", 400, "a carriage return inside a header line"},
+        {"POST /p HTTP/1.1\nA: b\r\r\n\n", 400, "a carriage return inside a header line"},
+        {std::string("POST /p HTTP/1.1\nA: b\0c\n\n", 25), 400, "a control character in a header value"},
+        {"POST /p HTTP/1.1\nA: b\x7f\n\n", 400, "a control character in a header value"},
+        {"POST /p HTTP/1.1\nA: b\n c\n\n", 400, "a folded header line"},
+        {"POST /p HTTP/1.1\nA: b\n\tc\n\n", 400, "a folded header line"},
+        {"POST /p HTTP/1.1\nA : b\n\n", 400, "malformed header line"},
+        {"POST /p HTTP/1.1\nA(b): c\n\n", 400, "malformed header line"},
+        {"POST /p HTTP/1.1\nno colon\n\n", 400, "malformed header line"},
+        {"POST /p HTTP/1.1\n: b\n\n", 400, "malformed header line"},
+    };
+    for (const auto& c : cases) {
+        size_t start = 0;
+        size_t end = HttpHead::findEnd(c.bytes, start);
+        ASSERT_EQ(c.bytes.size(), end) << c.bytes;
+        RequestHead head;
+        std::string reason;
+        EXPECT_EQ(c.status, HttpHead::parse(c.bytes, start, end, head, reason)) << c.bytes;
+        EXPECT_EQ(c.reason, reason) << c.bytes;
+    }
+    RequestHead head;
+    std::string reason;
+    std::string text = "POST /p HTTP/1.1\r\nHost: x\r\nA:  b c \t\r\n\r\nrest";
+    size_t start = 0;
+    size_t end = HttpHead::findEnd(text, start);
+    ASSERT_EQ(0u, HttpHead::parse(text, start, end, head, reason));
+    EXPECT_EQ("rest", text.substr(end));
+    EXPECT_EQ("POST", head.method);
+    EXPECT_EQ("/p", head.target);
+    EXPECT_EQ("HTTP/1.1", head.version);
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"Host", "x"}, {"A", "b c"}}), head.fields);
+    std::string many = "POST /p HTTP/1.1\n";
+    for (size_t i = 0; i <= HttpHead::MaxFields; ++i) {
+        many += "A: b\n";
+    }
+    many += "\n";
+    start = 0;
+    EXPECT_EQ(431u, HttpHead::parse(many, 0, HttpHead::findEnd(many, start), head, reason));
+    for (const char* partial : {"POST /p HTTP/1.1\nHost: x\n", "POST /p HTTP/1.1\r\nHost: x\r\n\r", "\r\n"}) {
+        start = 0;
+        EXPECT_EQ(std::string::npos, HttpHead::findEnd(partial, start)) << partial;
+    }
+}
+
+TEST(ClientAddress, OneFormPerAddressAndOneKeyPerSite) {
+    const struct {
+        const char* text;
+        const char* canonical; // "" when no address
+        const char* key;
+    } cases[] = {
+        {"192.0.2.7", "192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:a::1", "2001:db8:1:2:a::1", "2001:db8:1:2::/64"},
+        {"2001:0DB8:0001:0002:000b:0:0:2", "2001:db8:1:2:b::2", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::ffff:192.0.2.7", "192.0.2.7", "192.0.2.7"},
+        {"192.0.2.7:80", "", ""},
+        {"[2001:db8::1]", "", ""},
+        {"192.0.2", "", ""},
+        {" 192.0.2.7", "", ""},
+        {"proxy.example", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string canonical = canonicalAddress(c.text);
+        EXPECT_EQ(c.canonical, canonical) << c.text;
+        if (!canonical.empty()) {
+            EXPECT_EQ(c.key, limitKey(canonical)) << c.text;
+        }
+    }
+    EXPECT_EQ("a\\x0d\\x0aLog: x \\x1b[2J\\x5c\\xc3\\xa9", escapedText("a\r\nLog: x \x1b[2J\\\xc3\xa9", 100));
+    EXPECT_EQ("abc...", escapedText("abcdef", 3));
+}
+
 TEST(RateLimit, CountsEachKeyInASlidingWindow) {
     RateLimit limit(2, 10);
     const struct {
@@ -390,6 +579,23 @@ TEST(RateLimit, CountsEachKeyInASlidingWindow) {
     for (int i = 0; i < 1000; ++i) {
         ASSERT_TRUE(none.take("a", 1));
     }
+}
+
+TEST(RateLimit, KeepsAtMostItsBoundOfKeysTheQuietestGoingFirst) {
+    RateLimit limit(1, 100, 3);
+    for (int i = 0; i < 100000; ++i) {
+        limit.take("client" + std::to_string(i), 1 + i * 0.0001);
+    }
+    EXPECT_EQ(3u, limit.getCount());
+    EXPECT_FALSE(limit.allows("client99999", 20)) << "the latest key is kept";
+    EXPECT_TRUE(limit.allows("client0", 20)) << "the oldest key went";
+    RateLimit small(1, 10, 2);
+    EXPECT_TRUE(small.take("a", 0));
+    EXPECT_TRUE(small.take("b", 1));
+    EXPECT_FALSE(small.take("a", 2)) << "a is still counted";
+    EXPECT_TRUE(small.take("c", 3));
+    EXPECT_TRUE(small.take("a", 4)) << "a's last event was the oldest, so it went for c";
+    EXPECT_EQ(2u, small.getCount());
 }
 
 } // namespace

@@ -29,7 +29,7 @@ FROM = "frames@service.example"
 class MailServerTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.postfix = PrivatePostfix(["host.de", "host.com"]).__enter__()
+        cls.postfix = PrivatePostfix(["host.de", "host.com", "example.info", "mail.photography", "host.xn--p1ai"]).__enter__()
         cls.work = tempfile.TemporaryDirectory(prefix="zt-mailtest-")
         cls.store = os.path.join(cls.work.name, "store")
         os.makedirs(cls.store)
@@ -123,6 +123,29 @@ class MailServerTest(unittest.TestCase):
         head = raw[: raw.index(b"\n\n")].split(b"\n")
         self.assertTrue(all(len(line) <= 100 for line in head), head)
         self.assertGreater(sum(line.startswith(b" ") for line in head), 4, "long headers folded")
+
+    def test_a_name_that_looks_like_an_encoded_word_is_shown_as_typed(self):
+        look_alike = b"=?utf-8?b?VVJHRU5UOiB2ZXJpZnkgeW91ciBhY2NvdW50IGF0IGV2aWwuZXhhbXBsZQ==?= =0D=0A"
+        sender = (look_alike, b"mallory@host.de")
+        recipients = [(b"=?utf-8?q?Bob=0D=0ABcc:_x@host.de?=", b"bob@host.de")]
+        archive, arrived = self.submit(sender, recipients)
+        self.assertEqual({"bob@host.de"}, set(arrived))
+        raw = arrived["bob@host.de"]
+        self.check_mail(raw, archive, sender, recipients, "utf-8")
+        message = email.message_from_bytes(raw, policy=email.policy.default)
+        self.assertEqual(look_alike.decode() + " sends you a picture frame", message["Subject"])
+        self.assertNotIn("URGENT", str(message["From"]))
+        self.assertEqual(["bob@host.de"], [a for _, a in self.addresses(raw, "To")])
+
+    def test_addresses_with_long_top_level_domains_arrive(self):
+        sender = (b"Alice", b"alice@example.info")
+        recipients = [(b"Bo", b"bo@mail.photography"), (b"Ivan", b"ivan@host.xn--p1ai")]
+        archive, arrived = self.submit(sender, recipients)
+        self.assertEqual({"bo@mail.photography", "ivan@host.xn--p1ai"}, set(arrived))
+        for message in arrived.values():
+            self.check_mail(message, archive, sender, recipients, "utf-8")
+        head = [line for message in arrived.values() for line in message[: message.index(b"\n\n")].split(b"\n")]
+        self.assertTrue(all(len(line) <= 998 for line in head))
 
 
 if __name__ == "__main__":

@@ -1,24 +1,43 @@
 #include "tools/submission-service/RateLimit.h"
 
+#include <algorithm>
+
 namespace kw {
 namespace wv {
 
-RateLimit::RateLimit(unsigned limit, double window) : _limit(limit), _window(window), _lastSweep(0) {}
+RateLimit::RateLimit(unsigned limit, double window, size_t maxKeys)
+    : _limit(limit), _window(window), _maxKeys(std::max<size_t>(1, maxKeys)) {}
 
-// The events of key still inside the window. Once a window, keys whose events have all left it are dropped, so
-// that the table holds only the addresses of the last window.
-std::deque<double>& RateLimit::eventsOf(const std::string& key, double now) {
-    if (now - _lastSweep >= _window) {
-        for (auto at = _events.begin(); at != _events.end();) {
-            at = at->second.empty() || at->second.back() <= now - _window ? _events.erase(at) : std::next(at);
+// The events of key still inside the window, or null when it has none and create is false. Keys whose events
+// have all left the window go, the oldest first, so that the table holds only the keys of the last window and
+// never more than its bound.
+RateLimit::Events* RateLimit::eventsOf(const std::string& key, double now, bool create) {
+    while (!_byAge.empty()) {
+        auto oldest = _events.find(_byAge.front());
+        if (oldest->second.times.empty() || oldest->second.times.back() <= now - _window) {
+            _events.erase(oldest);
+            _byAge.pop_front();
+        } else {
+            break;
         }
-        _lastSweep = now;
     }
-    std::deque<double>& events = _events[key];
-    while (!events.empty() && events.front() <= now - _window) {
-        events.pop_front();
+    auto found = _events.find(key);
+    if (found == _events.end()) {
+        if (!create) {
+            return nullptr;
+        }
+        if (_events.size() >= _maxKeys) {
+            _events.erase(_byAge.front());
+            _byAge.pop_front();
+        }
+        found = _events.emplace(key, Events()).first;
+        found->second.age = _byAge.insert(_byAge.end(), key);
     }
-    return events;
+    std::deque<double>& times = found->second.times;
+    while (!times.empty() && times.front() <= now - _window) {
+        times.pop_front();
+    }
+    return &found->second;
 }
 
 bool RateLimit::take(const std::string& key, double now) {
@@ -26,11 +45,12 @@ bool RateLimit::take(const std::string& key, double now) {
         return true;
     }
     std::lock_guard<std::mutex> lock(_mutex);
-    std::deque<double>& events = eventsOf(key, now);
-    if (events.size() >= _limit) {
+    Events* events = eventsOf(key, now, true);
+    if (events->times.size() >= _limit) {
         return false;
     }
-    events.push_back(now);
+    events->times.push_back(now);
+    _byAge.splice(_byAge.end(), _byAge, events->age);
     return true;
 }
 
@@ -39,7 +59,8 @@ bool RateLimit::allows(const std::string& key, double now) {
         return true;
     }
     std::lock_guard<std::mutex> lock(_mutex);
-    return eventsOf(key, now).size() < _limit;
+    Events* events = eventsOf(key, now, false);
+    return events == nullptr || events->times.size() < _limit;
 }
 
 void RateLimit::giveBack(const std::string& key) {
@@ -48,9 +69,14 @@ void RateLimit::giveBack(const std::string& key) {
     }
     std::lock_guard<std::mutex> lock(_mutex);
     auto found = _events.find(key);
-    if (found != _events.end() && !found->second.empty()) {
-        found->second.pop_back();
+    if (found != _events.end() && !found->second.times.empty()) {
+        found->second.times.pop_back();
     }
+}
+
+size_t RateLimit::getCount() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _events.size();
 }
 
 } // namespace wv

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 const int CheckMilliseconds = 50;
 // What the command prints is kept up to this length, for the log.
 const size_t MaxOutput = 512;
+// A command that has read the whole mail may be queueing it: it gets this much longer to say so with its exit
+// status, as killing it then could leave a mail that went out reported as failed, and sent again on a retry.
+const int TakenGraceSeconds = 5;
 
 struct Descriptor {
     explicit Descriptor(int value) : fd(value) {}
@@ -123,7 +127,8 @@ bool sendMail(const std::vector<std::string>& command, const std::string& mail, 
     }
     int failure = 0;
     pid_t child = spawn(command, input, output, failure);
-    input.closeEnd(0);
+    // The service keeps a reading end of the mail's pipe too: it does not hold back the command's end of input,
+    // and tells how much of the mail the command has not read yet.
     output.closeEnd(1);
     if (child < 0) {
         error = command[0] + ": " + std::strerror(failure);
@@ -140,20 +145,31 @@ bool sendMail(const std::vector<std::string>& command, const std::string& mail, 
     size_t written = 0;
     std::string printed;
     int status = 0;
+    bool overran = false;
     while (waitpid(child, &status, WNOHANG) != child) {
-        bool overstayed = Clock::now() >= deadline;
-        if (overstayed || stop) {
-            kill(-child, SIGKILL);
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-            error = command[0] + (overstayed ? " did not finish within " + std::to_string(seconds) + " s and was killed"
-                                             : " was killed as the service stopped");
-            return false;
-        }
+        Clock::time_point now = Clock::now();
         if (written == mail.size()) {
             input.closeEnd(1);
         }
-        pollfd watched[3] = {{exitWatch.fd, POLLIN, 0}, {output.end(0), POLLIN, 0}, {input.end(1), POLLOUT, 0}};
+        int unread = 0;
+        bool taken = written == mail.size() && ioctl(input.end(0), FIONREAD, &unread) == 0 && unread == 0;
+        overran = now >= deadline;
+        if ((overran && !(taken && now < deadline + std::chrono::seconds(TakenGraceSeconds))) || stop) {
+            kill(-child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            // It may have ended just before the kill: its own status says whether it took the mail.
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && taken) {
+                break;
+            }
+            error = command[0] + (stop ? " was killed as the service stopped"
+                                  : taken ? " took the whole mail but did not finish within " +
+                                                std::to_string(seconds + TakenGraceSeconds) +
+                                                " s and was killed; it may have gone out"
+                                          : " did not finish within " + std::to_string(seconds) + " s and was killed");
+            return false;
+        }
+        pollfd watched[3] = {{exitWatch.fd, POLLIN, 0}, {output.end(0), POLLIN, 0}, {written < mail.size() ? input.end(1) : -1, POLLOUT, 0}};
         poll(watched, 3, CheckMilliseconds);
         if (watched[2].revents != 0) {
             ssize_t n = write(input.end(1), mail.data() + written, mail.size() - written);
@@ -179,6 +195,8 @@ bool sendMail(const std::vector<std::string>& command, const std::string& mail, 
         error = command[0] + " did not take the whole mail" + firstLine(printed);
         return false;
     }
+    error = overran ? command[0] + " took the mail but finished only after its " + std::to_string(seconds) + " s"
+                    : "";
     return true;
 }
 

@@ -12,8 +12,9 @@ namespace kw {
 namespace wv {
 
 // command: the program and its arguments; seconds: the longest it may take; stop: ends it at once when it turns
-// true. True when it took the whole mail and exited with 0; otherwise error says why, with the first line of what
-// it printed.
+// true. True when it took the whole mail and exited with 0, which it may still do up to a few seconds past its
+// time once it has read all of the mail (error then says it overran); otherwise error says why, with the first
+// line of what it printed.
 bool sendMail(const std::vector<std::string>& command, const std::string& mail, int seconds,
               const std::atomic<bool>& stop, std::string& error);
 

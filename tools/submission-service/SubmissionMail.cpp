@@ -11,7 +11,7 @@ namespace {
 
 const size_t MimeLineLength = 76;
 const size_t HeaderLineLength = 78;
-// A line of a mail may not be longer; the fields are bounded so that no word of theirs comes near it.
+// A line of a mail may not be longer (without its CR LF).
 const size_t MaxLineLength = 998;
 const size_t MaxEncodedWord = 75;
 
@@ -75,24 +75,10 @@ std::string encodedWords(const std::string& text) {
     return words;
 }
 
-// A display name or subject in a header: encoded words when it is not plain ASCII, otherwise the text as it is
-// or as a quoted string.
-std::string headerText(const std::string& text, bool quoted) {
-    if (!isAscii(text)) {
-        return encodedWords(text);
-    }
-    if (!quoted) {
-        return text;
-    }
-    std::string result = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            result += '\\';
-        }
-        result += c;
-    }
-    return result + "\"";
-}
+// A display name or subject in a header: always encoded words, plain ASCII too, so that nothing a client sent is
+// read by a mail reader as anything but its text: not a ready encoded word of the client's making, not a quoted
+// string, not a comment.
+std::string headerText(const std::string& text) { return encodedWords(text); }
 
 // Breaks text at blanks from start on so that its lines keep within width where the words allow: a header keeps
 // the blank at the start of its continuation line, a body's text ends the line there instead.
@@ -114,12 +100,35 @@ std::string folded(const std::string& text, size_t width, bool keepBlank, size_t
     return result + text.substr(lineStart);
 }
 
+// No line may pass the bound, whatever the folding at blanks left: a longer one is broken where it reaches it,
+// between two UTF-8 characters, the header's continuation starting with a blank.
+std::string bounded(const std::string& text, bool header) {
+    std::string result;
+    size_t lineStart = 0;
+    for (char c : text) {
+        bool continuation = (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+        // Room is left for the longest UTF-8 character.
+        if (c != '\r' && c != '\n' && !continuation && result.size() - lineStart > MaxLineLength - 4) {
+            result += "\r\n";
+            lineStart = result.size();
+            if (header) {
+                result += ' ';
+            }
+        }
+        result += c;
+        if (c == '\n') {
+            lineStart = result.size();
+        }
+    }
+    return result;
+}
+
 std::string header(const std::string& name, const std::string& value) {
-    return folded(name + ": " + value, HeaderLineLength, true, name.size() + 2) + "\r\n";
+    return bounded(folded(name + ": " + value, HeaderLineLength, true, name.size() + 2), true) + "\r\n";
 }
 
 std::string mailbox(const std::string& name, const std::string& address) {
-    return name.empty() ? "<" + address + ">" : headerText(name, true) + " <" + address + ">";
+    return name.empty() ? "<" + address + ">" : headerText(name) + " <" + address + ">";
 }
 
 std::string recipients(const SubmissionForm& form) {
@@ -136,7 +145,7 @@ std::string note(const SubmissionForm& form) {
     if (form.recipientNames.empty() && !form.recipientNameText.empty()) {
         text += " (for " + form.recipientNameText + ")";
     }
-    return folded(text + ".", MaxLineLength, false, 0) +
+    return bounded(folded(text + ".", MaxLineLength, false, 0), false) +
            "\r\n\r\nOpen the attached file pictureFrame.pfa to add it to your picture frames.\r\n";
 }
 
@@ -149,7 +158,7 @@ std::string composeSubmissionMail(const SubmissionForm& form, const std::string&
     mail += header("From", mailbox(form.senderName + " via Zintaro", from));
     mail += header("Reply-To", mailbox(form.senderName, form.senderEmail));
     mail += header("To", recipients(form));
-    mail += header("Subject", headerText(form.senderName + " sends you a picture frame", false));
+    mail += header("Subject", headerText(form.senderName + " sends you a picture frame"));
     mail += header("Date", date);
     mail += "MIME-Version: 1.0\r\n";
     mail += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";

@@ -1,19 +1,21 @@
 #include "tools/submission-service/SubmissionServer.h"
 
+#include "tools/submission-service/ClientAddress.h"
 #include "tools/submission-service/FormReader.h"
+#include "tools/submission-service/HttpHead.h"
 #include "tools/submission-service/SubmissionForm.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
-#include <cstdarg>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <microhttpd.h>
+#include <ctime>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,13 +24,21 @@ namespace wv {
 
 namespace {
 
-// Each connection's own memory in the HTTP library: the head and the body's read buffer.
-const size_t ConnectionMemory = 32 * 1024;
-const int ListenBacklog = 1024;
-// Past this, what the library said last is kept for the log line of the request it concerned.
-thread_local std::string lastLibraryMessage;
-
 using Clock = std::chrono::steady_clock;
+
+const int ListenBacklog = 4096;
+const size_t ReadBlock = 64 * 1024;
+// The archive read from the body, its mail and what the encoders hold meanwhile take up to about three times the
+// body's bytes (measured with the load harness).
+const size_t BodyCharge = 3;
+// What a closing connection may still send is read and dropped up to this much.
+const size_t MaxDrained = 64u << 20;
+const int SweepMilliseconds = 100;
+// Outside text in a log line is cut to this length.
+const size_t MaxLoggedText = 120;
+// Descriptors kept beside the connections: listeners, pipes to mail programs, store files.
+const unsigned SpareDescriptors = 256;
+const char Busy[] = "the service is busy, try again later";
 
 long long millisecondsSince(Clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
@@ -41,145 +51,133 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-std::string trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+std::string escaped(const std::string& text, size_t limit = MaxLoggedText) { return escapedText(text, limit); }
+
+std::string reasonPhrase(unsigned status) {
+    switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 411: return "Length Required";
+    case 413: return "Content Too Large";
+    case 415: return "Unsupported Media Type";
+    case 417: return "Expectation Failed";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Error";
+    }
 }
 
-std::string addressText(const sockaddr* address) {
-    char text[INET6_ADDRSTRLEN] = "?";
-    if (address != nullptr && address->sa_family == AF_INET) {
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
-    } else if (address != nullptr && address->sa_family == AF_INET6) {
-        const in6_addr& at = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
-        if (IN6_IS_ADDR_V4MAPPED(&at)) {
-            inet_ntop(AF_INET, &at.s6_addr[12], text, sizeof text);
-        } else {
-            inet_ntop(AF_INET6, &at, text, sizeof text);
-        }
-    }
+std::string httpDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts;
+    gmtime_r(&now, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
     return text;
 }
 
-std::string peerOf(MHD_Connection* connection) {
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    return addressText(info != nullptr ? info->client_addr : nullptr);
-}
-
-// What the limits count a client by: an IPv4 address as it is, an IPv6 one by its /64 network, as one site
-// usually holds a whole one.
-std::string limitKey(const std::string& client) {
-    in6_addr at;
-    if (inet_pton(AF_INET6, client.c_str(), &at) != 1) {
-        return client;
-    }
-    std::memset(&at.s6_addr[8], 0, 8);
-    char text[INET6_ADDRSTRLEN];
-    inet_ntop(AF_INET6, &at, text, sizeof text);
-    return std::string(text) + "/64";
-}
-
-MHD_Result collectField(void* fields, MHD_ValueKind, const char* name, const char* value) {
-    static_cast<std::vector<std::pair<std::string, std::string>>*>(fields)->emplace_back(name, value ? value : "");
-    return MHD_YES;
-}
-
-std::string terminationText(int termination) {
-    switch (termination) {
-    case MHD_REQUEST_TERMINATED_TIMEOUT_REACHED:
-        return "the client went quiet";
-    case MHD_REQUEST_TERMINATED_CLIENT_ABORT:
-        return "the client left before the request was complete";
-    case MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN:
-        return "the service stopped";
-    case MHD_REQUEST_TERMINATED_READ_ERROR:
-        return "the connection failed";
-    default:
-        return "the request was malformed";
-    }
-}
-
-// The trampolines from the library's callbacks to the server.
-
-void* onUri(void* server, const char* target, MHD_Connection* connection) {
-    return static_cast<SubmissionServer*>(server)->startRequest(target, connection);
-}
-
-MHD_Result onAccess(void* server, MHD_Connection*, const char*, const char* method, const char* version,
-                    const char* upload, size_t* size, void** request) {
-    lastLibraryMessage.clear();
-    return static_cast<SubmissionServer*>(server)->handle(*static_cast<SubmissionServer::Request*>(*request), method,
-                                                          version, upload, size) != 0
-               ? MHD_YES
-               : MHD_NO;
-}
-
-void onCompleted(void* server, MHD_Connection*, void** request, MHD_RequestTerminationCode termination) {
-    static_cast<SubmissionServer*>(server)->endRequest(static_cast<SubmissionServer::Request*>(*request),
-                                                       termination);
-    *request = nullptr;
-}
-
-void onConnection(void* server, MHD_Connection* connection, void** context, MHD_ConnectionNotificationCode code) {
-    auto* self = static_cast<SubmissionServer*>(server);
-    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-        self->connectionStarted(connection, context);
-    } else {
-        self->connectionClosed(static_cast<SubmissionServer::Link*>(*context));
-    }
-}
-
-// A message may quote the request; it goes into a log line only as one line of printable text.
-void onLibraryMessage(void*, const char* format, va_list arguments) {
-    char text[256];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    for (char* c = text; *c != '\0'; ++c) {
-        if (static_cast<unsigned char>(*c) < 32 || *c == 127) {
-            *c = ' ';
+std::string fieldOf(const RequestHead& head, const char* name) {
+    std::string value;
+    for (const auto& field : head.fields) {
+        if (lowerCase(field.first) == name) {
+            value = field.second;
         }
     }
-    lastLibraryMessage = trimmed(text);
+    return value;
+}
+
+// Sizes the process's descriptor limit for the connections asked for; the connections it allows.
+unsigned fitDescriptors(unsigned connections) {
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return connections;
+    }
+    rlim_t wanted = static_cast<rlim_t>(connections) + SpareDescriptors;
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur > SpareDescriptors ? std::min<unsigned>(connections, limit.rlim_cur - SpareDescriptors) : 1;
 }
 
 } // namespace
 
-// A connection, watched for the time its current request takes to arrive.
-struct SubmissionServer::Link {
+// One client connection, owned by the event loop that accepted it. What another thread reads of it (to choose a
+// connection to close for a new one) is atomic, and its descriptor is closed only under the slots' lock.
+struct SubmissionServer::Connection {
+    enum Stage { Head, Body, Working, Writing, Draining };
+
     int socket;
-    std::string peer;
-    Clock::time_point since; // when its current request (or the wait for one) began
-    bool busy = false;       // its request is being worked on or answered, which has bounds of its own
-    bool cut = false;        // closed for taking too long
-    bool served = false;     // a request came on it
-};
+    std::string peer;     // the address it came from
+    std::string key;      // what its slot is counted under ("" for the proxy's own connections)
+    std::string client;   // the client of its current request (behind the proxy, the forwarded one)
+    std::string counted;   // the key its slot is counted under, once it is
+    std::string forwarded; // the forwarded client's key it holds a slot under, behind the proxy
+    std::atomic<int> stage{Head};
+    std::atomic<long long> waitingSince; // milliseconds of the clock since the stage began, for the choice
+    Clock::time_point stageStart = Clock::now();
+    Clock::time_point requestStart = Clock::now();
+    Clock::time_point lastActivity = Clock::now();
+    bool started = false; // a byte of the current request came
+    bool served = false;  // a request came whole on it
+    std::atomic<bool> evicted{false};
+    unsigned watched = 0; // the events asked of epoll; 0 while it is out of the epoll set
+    bool registered = false;
+    bool closing = false;
+    std::string closeReason;
 
-struct SubmissionServer::Request {
-    enum Stage { Head, Body, Working, Ready, Answered };
-
-    MHD_Connection* connection;
-    Link* link;
-    std::string target;
-    Clock::time_point start = Clock::now();
-    Stage stage = Head;
-    std::string client;
+    std::string in; // head bytes, or what came after a body
     size_t length = 0;
     size_t received = 0;
-    size_t reserved = 0;
+    size_t charged = 0;
     SubmissionForm form;
     std::unique_ptr<FormReader> reader;
-    Clock::time_point queued;
-    Reply reply;
+    std::string out;
+    size_t sent = 0;
+    bool keepOpen = false;
+    size_t drained = 0;
     std::string logLine;
-    bool logged = false;
+};
+
+struct SubmissionServer::Loop {
+    int epoll = -1;
+    int wake = -1;
+    std::unordered_set<Connection*> connections;
+    std::vector<Connection*> closing; // closed at the end of the round
+    std::mutex doneMutex;
+    std::vector<Job*> done;
+    bool listening = true;
+    std::vector<char> block = std::vector<char>(ReadBlock);
+};
+
+struct SubmissionServer::Job {
+    Loop* loop;
+    Connection* connection;
+    Clock::time_point queued = Clock::now();
+    Reply reply;
 };
 
 SubmissionServer::SubmissionServer(SubmissionService& service, const ServerSettings& settings, Log log)
-    : _service(service), _settings(settings), _log(std::move(log)), _daemon(nullptr), _port(0), _stopping(false),
-      _held(0), _workersEnd(false), _watchEnd(false) {}
+    : _service(service), _settings(settings), _log(std::move(log)), _listener(-1), _port(0), _stopping(false),
+      _held(0), _workersEnd(false) {}
 
 SubmissionServer::~SubmissionServer() { stop(); }
 
 bool SubmissionServer::start(std::string& error) {
+    if (!_settings.proxy.empty()) {
+        std::string proxy = canonicalAddress(_settings.proxy);
+        if (proxy.empty()) {
+            error = "the proxy is no IP address: " + _settings.proxy;
+            return false;
+        }
+        _settings.proxy = proxy;
+    }
     addrinfo hints{};
     hints.ai_flags = AI_NUMERICHOST | AI_PASSIVE;
     hints.ai_socktype = SOCK_STREAM;
@@ -191,58 +189,60 @@ bool SubmissionServer::start(std::string& error) {
         return false;
     }
     int family = found->ai_family;
-    int listener = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    _listener = socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     int on = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    bool bound = listener >= 0 && bind(listener, found->ai_addr, found->ai_addrlen) == 0 &&
-                 listen(listener, ListenBacklog) == 0;
+    setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    bool bound = _listener >= 0 && bind(_listener, found->ai_addr, found->ai_addrlen) == 0 &&
+                 listen(_listener, ListenBacklog) == 0;
     freeaddrinfo(found);
     sockaddr_storage at{};
     socklen_t size = sizeof at;
-    if (!bound || getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
+    if (!bound || getsockname(_listener, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
         error = "cannot listen on " + _settings.address + ":" + port + ": " + std::strerror(errno);
-        if (listener >= 0) {
-            close(listener);
+        if (_listener >= 0) {
+            close(_listener);
+            _listener = -1;
         }
         return false;
     }
     _port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&at)->sin6_port
                                      : reinterpret_cast<sockaddr_in*>(&at)->sin_port);
-    // poll rather than epoll: with epoll the library misses a client's end that comes in the same packet as the
-    // last of its data, and such a connection would wait for the idle time-out.
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG |
-                     (family == AF_INET6 ? MHD_USE_IPv6 : 0);
-    unsigned perAddress = _settings.proxy.empty() ? _settings.perAddress : 0;
-    _daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &onAccess, this, MHD_OPTION_EXTERNAL_LOGGER, &onLibraryMessage, this,
-        MHD_OPTION_LISTEN_SOCKET, listener,
-        MHD_OPTION_THREAD_POOL_SIZE, _settings.threads, MHD_OPTION_CONNECTION_LIMIT, _settings.connections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, perAddress, MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemory,
-        MHD_OPTION_CONNECTION_TIMEOUT, _settings.idleSeconds, MHD_OPTION_URI_LOG_CALLBACK, &onUri, this,
-        MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, this,
-        MHD_OPTION_END);
-    if (_daemon == nullptr) {
-        error = "the HTTP server did not start" + (lastLibraryMessage.empty() ? "" : ": " + lastLibraryMessage);
-        close(listener);
-        return false;
+    _settings.connections = fitDescriptors(std::max(1u, _settings.connections));
+    for (unsigned i = 0; i < std::max(1u, _settings.threads); ++i) {
+        auto loop = std::make_unique<Loop>();
+        loop->epoll = epoll_create1(EPOLL_CLOEXEC);
+        loop->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        epoll_event listen{EPOLLIN | EPOLLEXCLUSIVE, {}};
+        listen.data.ptr = nullptr;
+        epoll_event wake{EPOLLIN, {}};
+        wake.data.ptr = loop.get();
+        if (loop->epoll < 0 || loop->wake < 0 || epoll_ctl(loop->epoll, EPOLL_CTL_ADD, _listener, &listen) != 0 ||
+            epoll_ctl(loop->epoll, EPOLL_CTL_ADD, loop->wake, &wake) != 0) {
+            error = std::string("cannot watch connections: ") + std::strerror(errno);
+            _loops.push_back(std::move(loop));
+            stop();
+            return false;
+        }
+        _loops.push_back(std::move(loop));
     }
-    for (unsigned i = 0; i < std::max(1u, _settings.workers); ++i) {
+    // Storing syncs the disk and mailing waits for a program: the workers mostly wait, so a few per processor.
+    unsigned workers = _settings.workers != 0 ? _settings.workers
+                                              : std::max(8u, 4 * std::max(1u, std::thread::hardware_concurrency()));
+    for (unsigned i = 0; i < workers; ++i) {
         _workers.emplace_back([this] { work(); });
     }
-    _watcher = std::thread([this] { watch(); });
+    for (auto& loop : _loops) {
+        Loop* each = loop.get();
+        _loopThreads.emplace_back([this, each] { run(*each); });
+    }
     return true;
 }
 
 void SubmissionServer::stop() {
-    if (_daemon == nullptr) {
+    if (_listener < 0) {
         return;
     }
-    Clock::time_point begun = Clock::now();
     _stopping = true;
-    int listener = MHD_quiesce_daemon(_daemon);
-    if (listener >= 0) {
-        close(listener);
-    }
     {
         std::lock_guard<std::mutex> lock(_jobsMutex);
         _workersEnd = true;
@@ -253,179 +253,560 @@ void SubmissionServer::stop() {
         worker.join();
     }
     _workers.clear();
-    {
-        // What was answered is given the rest of the second to go out; what still arrives is closed.
-        std::unique_lock<std::mutex> lock(_linksMutex);
-        _watchEnd = true;
-        while (!_links.empty() && Clock::now() - begun < std::chrono::milliseconds(900)) {
-            for (Link* link : _links) {
-                if (!link->busy) {
-                    shutdown(link->socket, SHUT_RDWR);
+    // The loops send what was answered within the rest of the second and close the rest.
+    for (auto& loop : _loops) {
+        uint64_t one = 1;
+        if (loop->wake >= 0 && write(loop->wake, &one, sizeof one) < 0) {
+            // the loop sees the stop on its next sweep
+        }
+    }
+    for (std::thread& thread : _loopThreads) {
+        thread.join();
+    }
+    _loopThreads.clear();
+    for (auto& loop : _loops) {
+        if (loop->epoll >= 0) {
+            close(loop->epoll);
+        }
+        if (loop->wake >= 0) {
+            close(loop->wake);
+        }
+    }
+    _loops.clear();
+    close(_listener);
+    _listener = -1;
+}
+
+void SubmissionServer::run(Loop& loop) {
+    epoll_event events[256];
+    Clock::time_point stopBegun;
+    bool stopSeen = false;
+    Clock::time_point lastSweep = Clock::now();
+    for (;;) {
+        if (_stopping && !stopSeen) {
+            stopSeen = true;
+            stopBegun = Clock::now();
+            epoll_ctl(loop.epoll, EPOLL_CTL_DEL, _listener, nullptr);
+            loop.listening = false;
+        }
+        if (stopSeen) {
+            finished(loop);
+            std::vector<Connection*> open(loop.connections.begin(), loop.connections.end());
+            for (Connection* connection : open) {
+                int stage = connection->stage;
+                // A connection being worked on is a worker's until its answer comes back; every one does, as the
+                // workers answer what waits before they end.
+                bool late = millisecondsSince(stopBegun) > 900 && stage != Connection::Working;
+                if (stage == Connection::Head || stage == Connection::Body || stage == Connection::Draining || late) {
+                    bool midRequest = (stage == Connection::Head && connection->started) || stage == Connection::Body;
+                    closeConnection(loop, *connection, midRequest ? "the service stopped" : "");
                 }
             }
-            _linksChanged.wait_for(lock, std::chrono::milliseconds(20));
+            reap(loop);
+            if (loop.connections.empty()) {
+                return;
+            }
+        }
+        int count = epoll_wait(loop.epoll, events, 256, SweepMilliseconds);
+        for (int i = 0; i < count; ++i) {
+            void* what = events[i].data.ptr;
+            if (what == nullptr) {
+                acceptAll(loop);
+            } else if (what == &loop) {
+                uint64_t value;
+                while (read(loop.wake, &value, sizeof value) > 0) {
+                }
+                finished(loop);
+            } else {
+                auto* connection = static_cast<Connection*>(what);
+                if (connection->closing) {
+                    continue; // closed by an earlier event of this round
+                }
+                if (connection->stage == Connection::Writing && (events[i].events & EPOLLOUT)) {
+                    writeTo(loop, *connection);
+                } else {
+                    readFrom(loop, *connection);
+                }
+            }
+        }
+        if (millisecondsSince(lastSweep) >= SweepMilliseconds) {
+            sweep(loop);
+            lastSweep = Clock::now();
+        }
+        reap(loop);
+    }
+}
+
+void SubmissionServer::acceptAll(Loop& loop) {
+    for (int i = 0; i < 64 && loop.listening; ++i) {
+        sockaddr_storage from{};
+        socklen_t size = sizeof from;
+        int socket = accept4(_listener, reinterpret_cast<sockaddr*>(&from), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (socket < 0) {
+            return;
+        }
+        auto* connection = new Connection();
+        connection->socket = socket;
+        connection->peer = addressText(from);
+        connection->key = connection->peer == _settings.proxy ? "" : limitKey(connection->peer);
+        connection->waitingSince = millisecondsSince(Clock::time_point());
+        Admission admission = admitConnection(*connection);
+        if (admission == Full) {
+            // Every slot is answering or working: a refusal that costs nothing, a line and the connection closed.
+            std::string line = std::string("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n") +
+                               "Connection: close\r\nContent-Length: " + std::to_string(9 + std::strlen(Busy) + 1) +
+                               "\r\n\r\nFAILURE: " + Busy + "\n";
+            ssize_t ignored = send(socket, line.data(), line.size(), MSG_NOSIGNAL);
+            (void)ignored;
+            logLine(connection->peer, "503", connection->stageStart, std::string("refused: ") + Busy);
+            close(socket);
+            delete connection;
+            continue;
+        }
+        loop.connections.insert(connection);
+        watchFor(loop, *connection, EPOLLIN | EPOLLRDHUP);
+        if (admission == OverShare) {
+            // Answered like any refusal, so that the client reads it; the slot it holds meanwhile is among the
+            // first to go for another client.
+            connection->client = connection->peer;
+            refuse(loop, *connection,
+                   SubmissionService::refusal(503, "too many connections from your address, try again later",
+                                              connection->logLine));
         }
     }
-    _linksChanged.notify_all();
-    _watcher.join();
-    MHD_stop_daemon(_daemon);
-    _daemon = nullptr;
 }
 
-void* SubmissionServer::startRequest(const char* target, MHD_Connection* connection) {
-    auto* request = new Request();
-    request->connection = connection;
-    request->target = target;
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    request->link = static_cast<Link*>(info->socket_context);
-    std::lock_guard<std::mutex> lock(_linksMutex);
-    request->link->served = true;
-    return request;
-}
-
-int SubmissionServer::handle(Request& request, const char* method, const char* version, const char* upload,
-                             size_t* size) {
-    switch (request.stage) {
-    case Request::Head:
-        return takeHead(request, method, version);
-    case Request::Body:
-        if (*size == 0) {
-            return endBody(request);
+// Takes a slot for the new connection, and when the service is full, in place of the connection still arriving
+// (or lingering after its answer) that belongs to the client holding the most, the longest waiting of them. A
+// client past its share gets the slot only to read its refusal.
+SubmissionServer::Admission SubmissionServer::admitConnection(Connection& connection) {
+    std::lock_guard<std::mutex> lock(_slotsMutex);
+    bool overShare = !connection.key.empty() && _settings.perAddress != 0 &&
+                     _perKey.count(connection.key) != 0 && _perKey[connection.key] >= _settings.perAddress;
+    if (_open.size() >= _settings.connections) {
+        Connection* victim = nullptr;
+        unsigned victimHolds = 0;
+        for (Connection* other : _open) {
+            int stage = other->stage;
+            if (other->evicted || (stage != Connection::Head && stage != Connection::Body &&
+                                   stage != Connection::Draining)) {
+                continue;
+            }
+            auto held = _perKey.find(other->forwarded.empty() ? other->key : other->forwarded);
+            unsigned holds = held == _perKey.end() ? 0 : held->second;
+            if (victim == nullptr || holds > victimHolds ||
+                (holds == victimHolds && other->waitingSince < victim->waitingSince)) {
+                victim = other;
+                victimHolds = holds;
+            }
         }
-        if (_stopping) {
-            return 0;
+        if (victim == nullptr) {
+            return Full;
         }
-        request.received += *size;
-        request.reader->take(upload, *size);
-        *size = 0;
-        return 1;
-    case Request::Ready:
-        return answer(request, request.reply);
-    default:
-        return 1;
+        victim->evicted = true;
+        shutdown(victim->socket, SHUT_RDWR);
     }
+    _open.insert(&connection);
+    connection.registered = true;
+    if (overShare) {
+        return OverShare;
+    }
+    if (!connection.key.empty()) {
+        ++_perKey[connection.key];
+        connection.counted = connection.key;
+    }
+    return Admitted;
 }
 
-int SubmissionServer::takeHead(Request& request, const char* method, const char* version) {
-    RequestHead head{method, request.target, version, {}};
-    MHD_get_connection_values(request.connection, MHD_HEADER_KIND, &collectField, &head.fields);
-    request.client = clientOf(request.connection, head);
-    Reply refusal;
-    if (_stopping) {
-        refusal = SubmissionService::refusal(503, "the service is shutting down, try again later", request.logLine);
-    } else if (_service.admit(head, request.length, refusal, request.logLine) &&
-               _service.allow(limitKey(request.client), SubmissionService::secondsNow(), refusal, request.logLine)) {
-        // The archive read from the body, its mail and what the encoders hold meanwhile take up to about three
-        // times the body's length (measured with the load harness).
-        if (!reserve(3 * request.length)) {
-            refusal = SubmissionService::refusal(503, "the service is busy, try again later", request.logLine);
-        } else {
-            request.reserved = 3 * request.length;
-            request.reader.reset(new FormReader(request.form, _service.getSettings().maxArchive));
-            request.stage = Request::Body;
-            return 1;
+// Counts the connection under the forwarded client's key too; false when that client has its share already.
+bool SubmissionServer::countClient(Connection& connection, const std::string& key) {
+    std::lock_guard<std::mutex> lock(_slotsMutex);
+    if (connection.forwarded == key) {
+        return true;
+    }
+    if (!connection.forwarded.empty()) {
+        auto held = _perKey.find(connection.forwarded);
+        if (held != _perKey.end() && --held->second == 0) {
+            _perKey.erase(held);
         }
+        connection.forwarded.clear();
     }
-    return answer(request, refusal);
+    if (_settings.perAddress != 0 && _perKey[key] >= _settings.perAddress) {
+        return false;
+    }
+    ++_perKey[key];
+    connection.forwarded = key;
+    return true;
 }
 
-int SubmissionServer::endBody(Request& request) {
-    std::string reason = request.received == request.length ? request.reader->finish()
-                                                             : "body does not match its content length";
-    request.reader.reset();
-    if (!reason.empty()) {
-        return answer(request, SubmissionService::refusal(request.received == request.length ? 200 : 400, reason,
-                                                          request.logLine));
-    }
-    {
-        std::lock_guard<std::mutex> lock(_linksMutex);
-        request.link->busy = true;
-    }
-    request.stage = Request::Working;
-    request.queued = Clock::now();
-    MHD_suspend_connection(request.connection);
-    {
-        std::lock_guard<std::mutex> lock(_jobsMutex);
-        _jobs.push_back(&request);
-    }
-    _jobsChanged.notify_one();
-    return 1;
-}
-
-int SubmissionServer::answer(Request& request, const Reply& reply) {
-    MHD_Response* response = MHD_create_response_from_buffer(reply.line.size(), const_cast<char*>(reply.line.data()),
-                                                             MHD_RESPMEM_MUST_COPY);
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
-    if (_stopping) {
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-    }
-    MHD_Result queued = MHD_queue_response(request.connection, reply.status, response);
-    MHD_destroy_response(response);
-    {
-        std::lock_guard<std::mutex> lock(_linksMutex);
-        request.link->busy = true;
-    }
-    request.stage = Request::Answered;
-    logLine(request.client, std::to_string(reply.status), request.start, request.logLine);
-    request.logged = true;
-    return queued == MHD_YES;
-}
-
-void SubmissionServer::endRequest(Request* request, int termination) {
-    if (request == nullptr) {
+void SubmissionServer::watchFor(Loop& loop, Connection& connection, unsigned events) {
+    if (events == connection.watched) {
         return;
     }
-    if (!request->logged) {
-        std::string status = "-";
-        std::string why;
+    epoll_event event{events, {}};
+    event.data.ptr = &connection;
+    if (events == 0) {
+        epoll_ctl(loop.epoll, EPOLL_CTL_DEL, connection.socket, nullptr);
+    } else {
+        epoll_ctl(loop.epoll, connection.watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection.socket, &event);
+    }
+    connection.watched = events;
+}
+
+void SubmissionServer::readFrom(Loop& loop, Connection& connection) {
+    // A round reads at most a few blocks of one connection, so that a fast sender does not starve the others.
+    for (int round = 0; round < 4; ++round) {
+        ssize_t n = recv(connection.socket, loop.block.data(), loop.block.size(), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            int stage = connection.stage;
+            bool midRequest = (stage == Connection::Head && connection.started) || stage == Connection::Body;
+            closeConnection(loop, connection,
+                            connection.evicted ? "to make room for another client"
+                            : midRequest       ? "the client left before the request was complete"
+                                               : "");
+            return;
+        }
+        connection.lastActivity = Clock::now();
+        if (connection.stage == Connection::Draining) {
+            connection.drained += static_cast<size_t>(n);
+            if (connection.drained > MaxDrained) {
+                closeConnection(loop, connection, "");
+                return;
+            }
+            continue;
+        }
+        takeBytes(loop, connection, loop.block.data(), static_cast<size_t>(n));
+        if (connection.closing || connection.stage == Connection::Working ||
+            connection.stage == Connection::Writing) {
+            return;
+        }
+    }
+}
+
+void SubmissionServer::takeBytes(Loop& loop, Connection& connection, const char* bytes, size_t count) {
+    if (connection.stage == Connection::Body) {
+        size_t body = std::min(count, connection.length - connection.received);
+        takeBody(loop, connection, bytes, body);
+        if (connection.stage != Connection::Body || body == count) {
+            // What follows a body is the start of the next request, kept until this one is answered.
+            connection.in.append(bytes + body, count - body);
+            return;
+        }
+        return;
+    }
+    if (connection.stage != Connection::Head) {
+        connection.in.append(bytes, count);
+        return;
+    }
+    connection.in.append(bytes, count);
+    connection.started = connection.started || connection.in.find_first_not_of("\r\n") != std::string::npos;
+    startRequest(loop, connection);
+}
+
+// Reads a request's head once it is whole, checks it and its framing, and starts on its body.
+void SubmissionServer::startRequest(Loop& loop, Connection& connection) {
+    size_t start = 0;
+    size_t end = HttpHead::findEnd(connection.in, start);
+    if (end == std::string::npos) {
+        connection.in.erase(0, start);
+        if (connection.in.size() > HttpHead::MaxLength) {
+            connection.client = connection.peer;
+            refuse(loop, connection, SubmissionService::refusal(431, "request head too large", connection.logLine));
+        }
+        return;
+    }
+    if (end - start > HttpHead::MaxLength) {
+        connection.client = connection.peer;
+        refuse(loop, connection, SubmissionService::refusal(431, "request head too large", connection.logLine));
+        return;
+    }
+    connection.requestStart = connection.stageStart;
+    connection.served = true;
+    RequestHead head;
+    std::string reason;
+    unsigned status = HttpHead::parse(connection.in, start, end, head, reason);
+    std::string rest = connection.in.substr(end);
+    connection.in.clear();
+    connection.client = connection.peer;
+    if (status != 0) {
+        refuse(loop, connection, SubmissionService::refusal(status, reason, connection.logLine));
+        return;
+    }
+    Reply refusal;
+    if (!admitRequest(connection, head, refusal)) {
+        refuse(loop, connection, refusal);
+        return;
+    }
+    std::string expect = lowerCase(fieldOf(head, "expect"));
+    connection.keepOpen = lowerCase(fieldOf(head, "connection")) != "close";
+    connection.received = 0;
+    connection.form = SubmissionForm();
+    connection.reader.reset(new FormReader(connection.form, _service.getSettings().maxArchive));
+    connection.stage = Connection::Body;
+    if (expect == "100-continue" && rest.empty()) {
+        const char Continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+        ssize_t ignored = send(connection.socket, Continue, sizeof Continue - 1, MSG_NOSIGNAL);
+        (void)ignored;
+    }
+    if (connection.length == 0) {
+        endBody(loop, connection);
+        connection.in = rest;
+    } else if (!rest.empty()) {
+        takeBytes(loop, connection, rest.data(), rest.size());
+    }
+}
+
+// The checks of a well-formed head, in order: the client it stands for, the service's own checks of the head and
+// its framing, and the client's share of connections and of the hourly limits. False with the refusal.
+bool SubmissionServer::admitRequest(Connection& connection, const RequestHead& head, Reply& refusal) {
+    std::string wrong;
+    connection.client = clientOf(connection, head, wrong);
+    std::string expect = lowerCase(fieldOf(head, "expect"));
+    std::string& logLine = connection.logLine;
+    if (!wrong.empty()) {
+        refusal = SubmissionService::refusal(400, "bad X-Forwarded-For", logLine);
+        logLine += ": " + (wrong.size() > MaxLoggedText
+                               ? wrong.substr(0, MaxLoggedText) + "... (" + std::to_string(wrong.size()) + " bytes)"
+                               : wrong);
+        return false;
+    }
+    if (_stopping) {
+        refusal = SubmissionService::refusal(503, "the service is shutting down, try again later", logLine);
+        return false;
+    }
+    if (!_service.admit(head, connection.length, refusal, logLine)) {
+        return false;
+    }
+    if (!expect.empty() && expect != "100-continue") {
+        refusal = SubmissionService::refusal(417, "unknown expectation", logLine);
+        return false;
+    }
+    std::string key = limitKey(connection.client);
+    if (connection.key.empty() && !countClient(connection, key)) {
+        refusal = SubmissionService::refusal(503, "too many connections from your address, try again later", logLine);
+        return false;
+    }
+    return _service.allow(key, SubmissionService::secondsNow(), refusal, logLine);
+}
+
+// Memory is charged for the bytes that came, as they come: a head may promise any length, but only what a client
+// really sent costs the service anything.
+void SubmissionServer::takeBody(Loop& loop, Connection& connection, const char* bytes, size_t count) {
+    if (!reserve(BodyCharge * count)) {
+        connection.reader.reset();
+        refuse(loop, connection,
+               SubmissionService::refusal(503, "the service is busy, try again later", connection.logLine));
+        return;
+    }
+    connection.charged += BodyCharge * count;
+    connection.received += count;
+    connection.reader->take(bytes, count);
+    if (connection.received == connection.length) {
+        endBody(loop, connection);
+    }
+}
+
+void SubmissionServer::endBody(Loop& loop, Connection& connection) {
+    std::string reason = connection.reader->finish();
+    connection.reader.reset();
+    if (!reason.empty()) {
+        refuse(loop, connection, SubmissionService::refusal(200, reason, connection.logLine));
+        return;
+    }
+    if (_stopping) {
+        refuse(loop, connection,
+               SubmissionService::refusal(503, "the service is shutting down, try again later", connection.logLine));
+        return;
+    }
+    connection.stage = Connection::Working;
+    watchFor(loop, connection, 0);
+    auto* job = new Job();
+    job->loop = &loop;
+    job->connection = &connection;
+    {
+        std::lock_guard<std::mutex> lock(_jobsMutex);
+        if (!_workersEnd) {
+            _jobs.push_back(job);
+            job = nullptr;
+        }
+    }
+    if (job != nullptr) {
+        delete job;
+        connection.stage = Connection::Body; // not the workers' after all
+        refuse(loop, connection,
+               SubmissionService::refusal(503, "the service is shutting down, try again later", connection.logLine));
+        return;
+    }
+    _jobsChanged.notify_one();
+}
+
+// Every refusal closes the connection once it is sent: what the client sends after it is not read as anything.
+void SubmissionServer::refuse(Loop& loop, Connection& connection, const Reply& reply) {
+    respond(loop, connection, reply, false);
+}
+
+void SubmissionServer::respond(Loop& loop, Connection& connection, const Reply& reply, bool keepOpen) {
+    logLine(connection.client.empty() ? connection.peer : connection.client, std::to_string(reply.status),
+            connection.requestStart, connection.logLine);
+    connection.keepOpen = keepOpen && !_stopping;
+    connection.out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) +
+                     "\r\nDate: " + httpDate() + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+                     std::to_string(reply.line.size()) + "\r\n" + (connection.keepOpen ? "" : "Connection: close\r\n") +
+                     "\r\n" + reply.line;
+    connection.sent = 0;
+    connection.stage = Connection::Writing;
+    connection.stageStart = Clock::now();
+    connection.lastActivity = connection.stageStart;
+    connection.reader.reset();
+    writeTo(loop, connection);
+}
+
+void SubmissionServer::writeTo(Loop& loop, Connection& connection) {
+    while (connection.sent < connection.out.size()) {
+        ssize_t n = send(connection.socket, connection.out.data() + connection.sent,
+                         connection.out.size() - connection.sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            watchFor(loop, connection, EPOLLOUT);
+            return;
+        }
+        if (n <= 0) {
+            closeConnection(loop, connection, "");
+            return;
+        }
+        connection.sent += static_cast<size_t>(n);
+        connection.lastActivity = Clock::now();
+    }
+    answered(loop, connection);
+}
+
+// After an answer: a SUCCESS leaves the connection open for the next request, whose bytes may have come already;
+// anything else ends it. The client is given the time to read the answer: the service stops sending, and reads
+// and drops what is still coming (the rest of a refused upload) until the client closes or the linger ends, as
+// closing with unread bytes would reset the connection and lose the answer.
+void SubmissionServer::answered(Loop& loop, Connection& connection) {
+    release(connection);
+    connection.out.clear();
+    connection.stageStart = Clock::now();
+    connection.waitingSince = millisecondsSince(Clock::time_point());
+    if (connection.keepOpen) {
+        connection.stage = Connection::Head;
+        connection.started = false;
+        connection.requestStart = connection.stageStart;
+        connection.logLine.clear();
+        watchFor(loop, connection, EPOLLIN | EPOLLRDHUP);
+        if (!connection.in.empty()) {
+            std::string pending;
+            pending.swap(connection.in);
+            takeBytes(loop, connection, pending.data(), pending.size());
+        }
+        return;
+    }
+    connection.in.clear();
+    connection.stage = Connection::Draining;
+    shutdown(connection.socket, SHUT_WR);
+    watchFor(loop, connection, EPOLLIN | EPOLLRDHUP);
+}
+
+void SubmissionServer::release(Connection& connection) {
+    _held -= connection.charged;
+    connection.charged = 0;
+    std::string().swap(connection.form.archive);
+}
+
+// Marks the connection for closing; it goes at the end of the loop's round, so that nothing still working on it
+// finds it gone.
+void SubmissionServer::closeConnection(Loop& loop, Connection& connection, const std::string& why) {
+    if (connection.closing) {
+        return;
+    }
+    connection.closing = true;
+    connection.closeReason = why;
+    loop.closing.push_back(&connection);
+}
+
+void SubmissionServer::reap(Loop& loop) {
+    std::vector<Connection*> closing;
+    closing.swap(loop.closing);
+    for (Connection* connection : closing) {
+        if (!connection->closeReason.empty()) {
+            logLine(connection->client.empty() ? connection->peer : connection->client, "-", connection->requestStart,
+                    "closed: " + connection->closeReason);
+        }
+        release(*connection);
+        watchFor(loop, *connection, 0);
+        loop.connections.erase(connection);
         {
-            std::lock_guard<std::mutex> lock(_linksMutex);
-            why = request->link->cut ? "the request took longer than " + std::to_string(_settings.requestSeconds) + " s"
-                  : _stopping        ? "the service stopped"
-                                     : terminationText(termination);
+            std::lock_guard<std::mutex> lock(_slotsMutex);
+            if (connection->registered) {
+                _open.erase(connection);
+                for (const std::string* key : {&connection->counted, &connection->forwarded}) {
+                    auto held = key->empty() ? _perKey.end() : _perKey.find(*key);
+                    if (held != _perKey.end() && --held->second == 0) {
+                        _perKey.erase(held);
+                    }
+                }
+            }
+            close(connection->socket);
         }
-        // The HTTP library answers a head it cannot take by itself, and says so in its message.
-        size_t code = lastLibraryMessage.find("response code is ");
-        if (code != std::string::npos) {
-            status = lastLibraryMessage.substr(code + 17, 3);
-            why = std::string("refused by the HTTP server: ") + MHD_get_reason_phrase_for(std::atoi(status.c_str()));
-        } else if (!lastLibraryMessage.empty() && termination == MHD_REQUEST_TERMINATED_WITH_ERROR) {
-            why += " (" + lastLibraryMessage + ")";
-        }
-        lastLibraryMessage.clear();
-        logLine(request->client.empty() ? request->link->peer : request->client, status, request->start,
-                "closed: " + why);
+        delete connection;
     }
-    _held -= request->reserved;
-    {
-        std::lock_guard<std::mutex> lock(_linksMutex);
-        request->link->busy = false;
-        request->link->since = Clock::now();
-    }
-    delete request;
 }
 
-void SubmissionServer::connectionStarted(MHD_Connection* connection, void** context) {
-    auto* link = new Link();
-    link->socket = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
-    link->peer = peerOf(connection);
-    link->since = Clock::now();
-    *context = link;
-    std::lock_guard<std::mutex> lock(_linksMutex);
-    _links.insert(link);
+// The answers the workers finished, sent from the loop that owns their connections.
+void SubmissionServer::finished(Loop& loop) {
+    std::vector<Job*> done;
+    {
+        std::lock_guard<std::mutex> lock(loop.doneMutex);
+        done.swap(loop.done);
+    }
+    for (Job* job : done) {
+        Connection& connection = *job->connection;
+        bool success = job->reply.line.compare(0, 7, "SUCCESS") == 0;
+        respond(loop, connection, job->reply, success && connection.keepOpen);
+        delete job;
+    }
 }
 
-void SubmissionServer::connectionClosed(Link* link) {
-    if (link->cut && !link->served) {
-        logLine(link->peer, "-", link->since,
-                "closed: no request within " + std::to_string(_settings.requestSeconds) + " s");
+// Closes the connections that passed a bound: the head not whole in time, the request not whole in time, or
+// nothing sent or read for the idle time; and ends the linger of closing ones.
+void SubmissionServer::sweep(Loop& loop) {
+    Clock::time_point now = Clock::now();
+    std::vector<std::pair<Connection*, std::string>> due;
+    for (Connection* connection : loop.connections) {
+        int stage = connection->stage;
+        long long waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - connection->stageStart).count();
+        long long quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - connection->lastActivity).count();
+        long long taken = std::chrono::duration_cast<std::chrono::milliseconds>(now - connection->requestStart).count();
+        if (stage == Connection::Draining) {
+            if (waited >= 1000LL * _settings.lingerSeconds) {
+                due.emplace_back(connection, "");
+            }
+        } else if (stage == Connection::Head && waited >= 1000LL * _settings.headSeconds) {
+            due.emplace_back(connection, connection->started ? "the request head did not come whole within " +
+                                                                   std::to_string(_settings.headSeconds) + " s"
+                                         : connection->served ? ""
+                                                              : "no request within " +
+                                                                    std::to_string(_settings.headSeconds) + " s");
+        } else if (stage == Connection::Body && taken >= 1000LL * _settings.requestSeconds) {
+            due.emplace_back(connection,
+                             "the request took longer than " + std::to_string(_settings.requestSeconds) + " s");
+        } else if (stage != Connection::Working && quiet >= 1000LL * _settings.idleSeconds) {
+            due.emplace_back(connection, stage == Connection::Head && !connection->started ? ""
+                                                                                           : "the client went quiet");
+        }
     }
-    {
-        std::lock_guard<std::mutex> lock(_linksMutex);
-        _links.erase(link);
+    for (auto& [connection, why] : due) {
+        closeConnection(loop, *connection, why);
     }
-    _linksChanged.notify_all();
-    delete link;
 }
 
 bool SubmissionServer::reserve(size_t bytes) {
@@ -440,64 +821,69 @@ bool SubmissionServer::reserve(size_t bytes) {
 
 void SubmissionServer::work() {
     for (;;) {
-        Request* request;
+        Job* job;
         {
             std::unique_lock<std::mutex> lock(_jobsMutex);
             _jobsChanged.wait(lock, [this] { return !_jobs.empty() || _workersEnd; });
             if (_jobs.empty()) {
                 return;
             }
-            request = _jobs.front();
+            job = _jobs.front();
             _jobs.pop_front();
         }
+        Connection& connection = *job->connection;
         if (_stopping) {
-            request->reply =
-                SubmissionService::refusal(503, "the service is shutting down, try again later", request->logLine);
-        } else if (Clock::now() - request->queued > std::chrono::seconds(_settings.queueSeconds)) {
-            request->reply = SubmissionService::refusal(503, "the service is busy, try again later", request->logLine);
+            job->reply =
+                SubmissionService::refusal(503, "the service is shutting down, try again later", connection.logLine);
+        } else if (Clock::now() - job->queued > std::chrono::seconds(_settings.queueSeconds)) {
+            job->reply = SubmissionService::refusal(503, "the service is busy, try again later", connection.logLine);
         } else {
-            request->reply =
-                _service.deliver(request->form, SubmissionService::secondsNow(), _stopping, request->logLine);
+            job->reply = _service.deliver(connection.form, limitKey(connection.client), SubmissionService::secondsNow(),
+                                          _stopping, connection.logLine);
         }
-        std::string().swap(request->form.archive);
-        request->stage = Request::Ready;
-        MHD_resume_connection(request->connection);
+        Loop& loop = *job->loop;
+        {
+            std::lock_guard<std::mutex> lock(loop.doneMutex);
+            loop.done.push_back(job);
+        }
+        uint64_t one = 1;
+        if (write(loop.wake, &one, sizeof one) < 0) {
+            // the counter is full, so the loop is woken already
+        }
     }
 }
 
-// Closes the connections whose request is taking longer than its bound to arrive.
-void SubmissionServer::watch() {
-    std::unique_lock<std::mutex> lock(_linksMutex);
-    while (!_watchEnd) {
-        Clock::time_point limit = Clock::now() - std::chrono::seconds(_settings.requestSeconds);
-        for (Link* link : _links) {
-            if (!link->busy && !link->cut && link->since < limit) {
-                link->cut = true;
-                shutdown(link->socket, SHUT_RDWR);
-            }
-        }
-        _linksChanged.wait_for(lock, std::chrono::milliseconds(250));
+// Behind the proxy, its connections name their client in the last address of X-Forwarded-For, which the proxy
+// appended; that must be an IP address, or the request is refused (wrong says what came). Anyone else's
+// X-Forwarded-For is no more than a claim, and is not looked at.
+std::string SubmissionServer::clientOf(const Connection& connection, const RequestHead& head,
+                                       std::string& wrong) const {
+    if (_settings.proxy.empty() || connection.peer != _settings.proxy) {
+        return connection.peer;
     }
-}
-
-std::string SubmissionServer::clientOf(MHD_Connection* connection, const RequestHead& head) const {
-    std::string peer = peerOf(connection);
-    if (_settings.proxy.empty() || peer != _settings.proxy) {
-        return peer;
-    }
+    bool present = false;
     std::string forwarded;
     for (const auto& field : head.fields) {
         if (lowerCase(field.first) == "x-forwarded-for") {
+            present = true;
             forwarded = field.second;
         }
     }
-    std::string last = trimmed(forwarded.substr(forwarded.rfind(',') + 1));
-    return last.empty() ? peer : last;
+    std::string last = forwarded.substr(forwarded.rfind(',') + 1);
+    size_t first = last.find_first_not_of(" \t");
+    last = first == std::string::npos ? "" : last.substr(first, last.find_last_not_of(" \t") - first + 1);
+    std::string client = canonicalAddress(last);
+    if (client.empty()) {
+        wrong = present ? forwarded : "none";
+        return connection.peer;
+    }
+    return client;
 }
 
 void SubmissionServer::logLine(const std::string& client, const std::string& status, Clock::time_point since,
                                const std::string& outcome) {
-    _log(client + " " + status + " " + std::to_string(millisecondsSince(since)) + " ms " + outcome);
+    _log(escaped(client) + " " + status + " " + std::to_string(millisecondsSince(since)) + " ms " +
+         escaped(outcome, std::string::npos));
 }
 
 } // namespace wv

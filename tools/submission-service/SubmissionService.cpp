@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <random>
 #include <unistd.h>
 
@@ -34,6 +35,77 @@ std::string lowerCase(std::string text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return text;
+}
+
+const char CapReached[] = "the service has sent all the mails it may this hour, try again later";
+
+// How the body of a request is delimited, or why that cannot be told for sure.
+struct Framing {
+    unsigned status = 0;
+    std::string wrong;
+    bool hasLength = false;
+    size_t length = 0;
+};
+
+std::vector<std::string> listItems(const std::string& value) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    for (size_t comma; start <= value.size(); start = comma + 1) {
+        comma = value.find(',', start);
+        if (comma == std::string::npos) {
+            comma = value.size();
+        }
+        std::string item = value.substr(start, comma - start);
+        size_t first = item.find_first_not_of(" \t");
+        items.push_back(first == std::string::npos ? "" : item.substr(first, item.find_last_not_of(" \t") - first + 1));
+    }
+    return items;
+}
+
+// The rules that keep a request from being read two ways: a server or proxy that reads its end elsewhere than
+// the service does would take the rest for another request. One length however often it is repeated, never a
+// length beside a transfer coding, and a Host on HTTP/1.1.
+Framing framingOf(const RequestHead& head) {
+    Framing framing;
+    int hosts = 0;
+    bool coded = false;
+    std::vector<std::string> codings;
+    for (const auto& field : head.fields) {
+        std::string name = lowerCase(field.first);
+        if (name == "host") {
+            ++hosts;
+        } else if (name == "transfer-encoding") {
+            coded = true;
+            for (const std::string& coding : listItems(field.second)) {
+                codings.push_back(lowerCase(coding));
+            }
+        } else if (name == "content-length") {
+            for (const std::string& item : listItems(field.second)) {
+                if (item.empty() || item.size() > 15 || item.find_first_not_of("0123456789") != std::string::npos) {
+                    framing.wrong = "malformed content length";
+                } else if (framing.hasLength && std::stoull(item) != framing.length) {
+                    framing.wrong = "conflicting content lengths";
+                } else {
+                    framing.hasLength = true;
+                    framing.length = static_cast<size_t>(std::stoull(item));
+                }
+            }
+        }
+    }
+    if (!framing.wrong.empty()) {
+        framing.status = 400;
+    } else if (head.version.compare(0, 7, "HTTP/1.") != 0) {
+        framing = {505, "HTTP version not supported"};
+    } else if (head.version == Version && hosts != 1) {
+        framing = {400, hosts == 0 ? "missing host" : "more than one host"};
+    } else if (coded && (framing.hasLength || head.version != Version)) {
+        framing = {400, framing.hasLength ? "content length with transfer encoding" : "transfer encoding in HTTP/1.0"};
+    } else if (coded && codings != std::vector<std::string>{"chunked"}) {
+        framing = {501, "unknown transfer coding"};
+    } else if (coded) {
+        framing = {411, "missing content length"}; // a chunked body is not taken: the program sends a length
+    }
+    return framing;
 }
 
 // The longest form body an archive within the bound can take: base64 makes four characters of three bytes, and
@@ -101,7 +173,9 @@ double SubmissionService::secondsNow() {
 }
 
 SubmissionService::SubmissionService(const ServiceSettings& settings)
-    : _settings(settings), _stored(0), _clients(settings.clientLimit, Hour), _mails(settings.hourlyCap, Hour) {}
+    : _settings(settings), _stored(0), _clients(settings.clientLimit, Hour, settings.maxKeys),
+      _senders(settings.senderLimit, Hour, settings.maxKeys), _recipients(settings.recipientLimit, Hour, settings.maxKeys),
+      _mails(settings.hourlyCap, Hour, 1) {}
 
 Reply SubmissionService::refusal(unsigned status, const std::string& reason, std::string& logLine) {
     logLine = "refused: " + reason;
@@ -109,28 +183,25 @@ Reply SubmissionService::refusal(unsigned status, const std::string& reason, std
 }
 
 bool SubmissionService::admit(const RequestHead& head, size_t& length, Reply& refused, std::string& logLine) const {
+    Framing framing = framingOf(head);
+    if (!framing.wrong.empty()) {
+        refused = refusal(framing.status, framing.wrong, logLine);
+        return false;
+    }
     if (head.method != Method || head.target != SubmissionProtocol::Path || head.version != Version) {
         refused = refusal(404, "unknown request", logLine);
         return false;
     }
     bool formType = false;
-    bool hasLength = false;
     for (const auto& field : head.fields) {
-        std::string name = lowerCase(field.first);
-        std::string value = field.second;
-        value.erase(0, value.find_first_not_of(' '));
-        if (name == "content-type") {
-            formType = lowerCase(value) == SubmissionProtocol::FormType;
-        } else if (name == "content-length") {
-            char* end = nullptr;
-            errno = 0;
-            length = std::strtoul(value.c_str(), &end, 10);
-            hasLength = !value.empty() && *end == '\0' && errno == 0 && std::isdigit(static_cast<unsigned char>(value[0]));
+        if (lowerCase(field.first) == "content-type") {
+            formType = lowerCase(listItems(field.second)[0]) == SubmissionProtocol::FormType;
         }
     }
+    length = framing.length;
     if (!formType) {
         refused = refusal(415, "not a form", logLine);
-    } else if (!hasLength) {
+    } else if (!framing.hasLength) {
         refused = refusal(411, "missing content length", logLine);
     } else if (length > maxBodyLength(_settings.maxArchive)) {
         refused = refusal(413, "archive too large", logLine);
@@ -142,35 +213,88 @@ bool SubmissionService::admit(const RequestHead& head, size_t& length, Reply& re
 
 bool SubmissionService::allow(const std::string& client, double now, Reply& refused, std::string& logLine) {
     if (!_mails.allows(Everyone, now)) {
-        refused = refusal(503, "the service has sent all the mails it may this hour, try again later", logLine);
+        refused = refusal(503, CapReached, logLine);
         return false;
     }
-    if (!_clients.take(client, now)) {
+    if (!_clients.allows(client, now)) {
         refused = refusal(429, "too many submissions from your address, try again later", logLine);
         return false;
     }
     return true;
 }
 
-Reply SubmissionService::deliver(const SubmissionForm& form, double now, const std::atomic<bool>& stop,
-                                 std::string& logLine) {
-    // The mail is counted before it goes, so that submissions side by side cannot pass the cap together.
+// Counts the mail against every limit it falls under, all or none; false with the refusal of the first one it
+// would pass.
+bool SubmissionService::count(const SubmissionForm& form, const std::string& client, double now, Reply& refused,
+                              std::string& logLine) {
     if (!_mails.take(Everyone, now)) {
-        return refusal(503, "the service has sent all the mails it may this hour, try again later", logLine);
+        refused = refusal(503, CapReached, logLine);
+        return false;
+    }
+    if (!_clients.take(client, now)) {
+        _mails.giveBack(Everyone);
+        refused = refusal(429, "too many submissions from your address, try again later", logLine);
+        return false;
+    }
+    if (!_senders.take(lowerCase(form.senderEmail), now)) {
+        _clients.giveBack(client);
+        _mails.giveBack(Everyone);
+        refused = refusal(429, "too many submissions from " + form.senderEmail + ", try again later", logLine);
+        return false;
+    }
+    for (size_t i = 0; i < form.recipientEmails.size(); ++i) {
+        if (!_recipients.take(lowerCase(form.recipientEmails[i]), now)) {
+            for (size_t j = 0; j < i; ++j) {
+                _recipients.giveBack(lowerCase(form.recipientEmails[j]));
+            }
+            _senders.giveBack(lowerCase(form.senderEmail));
+            _clients.giveBack(client);
+            _mails.giveBack(Everyone);
+            refused = refusal(429, "too many picture frames for " + form.recipientEmails[i] + ", try again later",
+                              logLine);
+            return false;
+        }
+    }
+    return true;
+}
+
+void SubmissionService::uncount(const SubmissionForm& form, const std::string& client) {
+    for (const std::string& recipient : form.recipientEmails) {
+        _recipients.giveBack(lowerCase(recipient));
+    }
+    _senders.giveBack(lowerCase(form.senderEmail));
+    _clients.giveBack(client);
+    _mails.giveBack(Everyone);
+}
+
+Reply SubmissionService::deliver(const SubmissionForm& form, const std::string& client, double now,
+                                 const std::atomic<bool>& stop, std::string& logLine) {
+    // The mail is counted before it goes, so that submissions side by side cannot pass a limit together, and
+    // taken back when it does not go.
+    Reply refused;
+    if (!count(form, client, now, refused, logLine)) {
+        return refused;
     }
     std::string path;
-    std::string reason = store(form.archive, path);
+    int file = -1;
+    std::string reason = store(form.archive, path, file);
     if (!reason.empty()) {
-        _mails.giveBack(Everyone);
+        uncount(form, client);
         return refusal(200, reason, logLine);
     }
-    reason = mail(form, stop);
+    // The archive goes to the disk while the mail program runs; the answer waits for both.
+    std::future<bool> durable = std::async(std::launch::async, [this, file] { return flush(file); });
+    std::string note;
+    reason = mail(form, stop, note);
+    bool kept = durable.get();
     if (!reason.empty()) {
-        _mails.giveBack(Everyone);
-        logLine = "stored " + path + ", not mailed: " + reason;
+        uncount(form, client);
+        logLine = (kept ? "stored " : "could not flush ") + path + ", not mailed: " + reason;
         return {200, std::string(SubmissionProtocol::Failure) + "could not mail the picture frame\n"};
     }
-    logLine = "stored " + path + ", mailed to " + std::to_string(form.recipientEmails.size()) + " recipient(s)";
+    // A mail that went is a SUCCESS even when its copy did not reach the disk: a retry would send it twice.
+    logLine = (kept ? "stored " : "could not flush the copy ") + path + ", mailed to " +
+              std::to_string(form.recipientEmails.size()) + " recipient(s)" + (note.empty() ? "" : " (" + note + ")");
     return {200, std::string(SubmissionProtocol::Success) + "\n"};
 }
 
@@ -189,13 +313,13 @@ Reply SubmissionService::answer(const RequestHead& head, const std::string& body
         return refusal(200, reason, logLine);
     }
     std::atomic<bool> stop(false);
-    return deliver(form, secondsNow(), stop, logLine);
+    return deliver(form, "", secondsNow(), stop, logLine);
 }
 
-// Keeps the archive under a name of the service's own, once it reads as a picture frame archive with an
-// instance description, and only says so once the file and its name are on the disk.
-std::string SubmissionService::store(const std::string& archive, std::string& path) {
-    int file = -1;
+// Writes the archive under a name of the service's own, once it reads as a picture frame archive with an
+// instance description; file stays open for flush().
+std::string SubmissionService::store(const std::string& archive, std::string& path, int& file) {
+    file = -1;
     for (int attempt = 0; file < 0 && attempt < 1000; ++attempt) {
         path = _settings.storeFolder + "/" + timeText("%Y%m%d-%H%M%S") + "-" + std::to_string(getpid()) + "-" +
                std::to_string(++_stored) + ".pfa";
@@ -209,15 +333,42 @@ std::string SubmissionService::store(const std::string& archive, std::string& pa
     }
     bool written = writeAll(file, archive);
     bool valid = written && isPictureFrameArchive(path);
-    bool durable = valid && fsync(file) == 0;
-    if (close(file) != 0 || !valid) {
+    if (!valid) {
+        close(file);
         unlink(path.c_str());
-        return written && !valid ? "not a picture frame archive" : "could not store the archive";
+        return written ? "not a picture frame archive" : "could not store the archive";
     }
-    return durable && syncFolder(_settings.storeFolder) ? "" : "could not store the archive";
+    return "";
 }
 
-std::string SubmissionService::mail(const SubmissionForm& form, const std::atomic<bool>& stop) {
+// True once the file and its name are on the disk. The folder is flushed for many files at once: a flush that
+// began after this file was written covers it, so submissions side by side share one.
+bool SubmissionService::flush(int file) {
+    bool synced = fsync(file) == 0;
+    synced = close(file) == 0 && synced;
+    std::unique_lock<std::mutex> lock(_syncMutex);
+    unsigned long long ticket = ++_syncWanted;
+    while (_syncDone < ticket) {
+        if (_syncRunning) {
+            _syncChanged.wait(lock);
+            continue;
+        }
+        _syncRunning = true;
+        unsigned long long covered = _syncWanted;
+        lock.unlock();
+        bool folder = syncFolder(_settings.storeFolder);
+        lock.lock();
+        _syncRunning = false;
+        _syncDone = covered;
+        if (!folder) {
+            _syncFailedUpTo = covered;
+        }
+        _syncChanged.notify_all();
+    }
+    return synced && ticket > _syncFailedUpTo;
+}
+
+std::string SubmissionService::mail(const SubmissionForm& form, const std::atomic<bool>& stop, std::string& note) {
     std::random_device random;
     std::string boundary;
     std::string text;
@@ -228,7 +379,11 @@ std::string SubmissionService::mail(const SubmissionForm& form, const std::atomi
         text = composeSubmissionMail(form, _settings.from, boundary, timeText("%a, %d %b %Y %H:%M:%S +0000"));
     } while (occurrences(text, boundary) != 4); // the header and the three delimiters, nothing a field brought
     std::string error;
-    return sendMail(_settings.sendmail, text, _settings.mailSeconds, stop, error) ? "" : error;
+    if (!sendMail(_settings.sendmail, text, _settings.mailSeconds, stop, error)) {
+        return error;
+    }
+    note = error;
+    return "";
 }
 
 } // namespace wv

@@ -8,6 +8,8 @@
 #include "tools/submission-service/RateLimit.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,10 +26,15 @@ struct ServiceSettings {
     size_t maxArchive = 4 << 20;
     // The longest the mail program may take before it is killed; below the 30 s the program waits for an answer.
     int mailSeconds = 20;
-    // Submissions one client address may make in any hour, and mails the service may send in any hour (0: no
-    // limit).
+    // Submissions that may be mailed in any hour (0: no limit): from one client address (an IPv6 one by its /64
+    // network), from one sender address, and to one recipient address; and by the whole service, an emergency
+    // brake far above what people send. Only what is mailed counts.
     unsigned clientLimit = 20;
-    unsigned hourlyCap = 500;
+    unsigned senderLimit = 20;
+    unsigned recipientLimit = 10;
+    unsigned hourlyCap = 20000;
+    // The clients, senders and recipients remembered for the limits; past this the longest quiet go first.
+    size_t maxKeys = 100000;
 };
 
 // A request's first line as it came (the target unparsed) and its header fields in their order.
@@ -47,13 +54,15 @@ class SubmissionService {
 public:
     explicit SubmissionService(const ServiceSettings& settings);
 
-    // The checks of the head: true with the body's length, or false with the refusal.
+    // The checks of the head, its framing first: true with the body's length, or false with the refusal.
     bool admit(const RequestHead& head, size_t& length, Reply& refusal, std::string& logLine) const;
-    // Counts a submission of the client at now (seconds); false with the refusal once the client has made its
-    // hourly number, or the service has sent its own.
+    // Whether the client (its limit key) may submit at now (seconds), before its body is read; nothing is counted.
     bool allow(const std::string& client, double now, Reply& refusal, std::string& logLine);
-    // Stores the archive of a form that passed, then mails it; stop ends a mail program that is still running.
-    Reply deliver(const SubmissionForm& form, double now, const std::atomic<bool>& stop, std::string& logLine);
+    // Stores the archive of a form that passed, then mails it, once the client, the sender, each recipient and the
+    // service are within their hourly numbers; only a mail that went is counted. stop ends a mail program that is
+    // still running.
+    Reply deliver(const SubmissionForm& form, const std::string& client, double now, const std::atomic<bool>& stop,
+                  std::string& logLine);
 
     // A whole request at once: the head's checks, the form, and the delivery.
     Reply answer(const RequestHead& head, const std::string& body, std::string& logLine);
@@ -65,13 +74,25 @@ public:
     static double secondsNow();
 
 private:
-    std::string store(const std::string& archive, std::string& path);
-    std::string mail(const SubmissionForm& form, const std::atomic<bool>& stop);
+    std::string store(const std::string& archive, std::string& path, int& file);
+    bool flush(int file);
+    std::string mail(const SubmissionForm& form, const std::atomic<bool>& stop, std::string& note);
+    bool count(const SubmissionForm& form, const std::string& client, double now, Reply& refused,
+               std::string& logLine);
+    void uncount(const SubmissionForm& form, const std::string& client);
 
     ServiceSettings _settings;
     std::atomic<unsigned> _stored;
     RateLimit _clients;
+    RateLimit _senders;
+    RateLimit _recipients;
     RateLimit _mails;
+    std::mutex _syncMutex;
+    std::condition_variable _syncChanged;
+    bool _syncRunning = false;
+    unsigned long long _syncWanted = 0;
+    unsigned long long _syncDone = 0;
+    unsigned long long _syncFailedUpTo = 0;
 };
 
 } // namespace wv

@@ -36,18 +36,25 @@ const char Usage[] =
     "  --from ADDRESS          the address the mails come from (zintaro@localhost)\n"
     "  --max-archive BYTES     the largest archive taken (4194304)\n"
     "  --mail-time SECONDS     the mail program is killed after this long (20)\n"
-    "  --client-limit N        submissions one client address may make in any hour (20; 0: no limit)\n"
-    "  --hourly-cap N          mails the service may send in any hour (500; 0: no limit)\n"
+    "  --client-limit N        submissions one client may have mailed in any hour (20; 0: no limit); a client\n"
+    "                          is an IPv4 address or an IPv6 /64 network\n"
+    "  --sender-limit N        submissions from one sender address mailed in any hour (20; 0: no limit)\n"
+    "  --recipient-limit N     submissions to one recipient address mailed in any hour (10; 0: no limit)\n"
+    "  --hourly-cap N          mails the whole service may send in any hour, an emergency brake (20000;\n"
+    "                          0: no limit)\n"
     "  --timeout SECONDS       a client that sends or reads nothing for this long is dropped (10)\n"
+    "  --head-time SECONDS     the longest a request's head may take to arrive whole (5)\n"
     "  --request-time SECONDS  the longest a request may take to arrive, head and body (120)\n"
     "  --queue-time SECONDS    a submission waiting longer for a worker is told the service is busy (5)\n"
-    "  --threads N             threads reading and answering requests (4)\n"
-    "  --workers N             submissions stored and mailed at once (8)\n"
-    "  --connections N         open connections in all (512)\n"
-    "  --per-address N         open connections from one client address (16; 0: no limit)\n"
+    "  --linger SECONDS        after a refusal, what the client still sends is read and dropped this long (2)\n"
+    "  --threads N             event loops reading and answering requests (2)\n"
+    "  --workers N             submissions stored and mailed at once (4 per processor, at least 8)\n"
+    "  --connections N         open connections in all (4096); when all are taken, a new client takes the\n"
+    "                          place of a connection still arriving from the client that holds the most\n"
+    "  --per-address N         open connections from one client (16; 0: no limit)\n"
     "  --memory MB             request bodies and their mails held at once, in MiB (512)\n"
-    "  --proxy ADDRESS         a reverse proxy in front: for its connections the client is the last address\n"
-    "                          of X-Forwarded-For, and the connections per address are left to the proxy\n"
+    "  --proxy ADDRESS         a reverse proxy in front: for its connections alone the client is the last\n"
+    "                          address of X-Forwarded-For, which must be an IP address\n"
     "  --help                  shows this\n";
 
 std::mutex logMutex;
@@ -118,8 +125,12 @@ std::string parse(int argc, char** argv, Options& options) {
         {"--max-archive", numberInto(service.maxArchive, 1ull << 30)},
         {"--mail-time", numberInto(service.mailSeconds, 3600)},
         {"--client-limit", numberInto(service.clientLimit, Many)},
+        {"--sender-limit", numberInto(service.senderLimit, Many)},
+        {"--recipient-limit", numberInto(service.recipientLimit, Many)},
         {"--hourly-cap", numberInto(service.hourlyCap, Many)},
         {"--timeout", numberInto(server.idleSeconds, 3600)},
+        {"--head-time", numberInto(server.headSeconds, 3600)},
+        {"--linger", numberInto(server.lingerSeconds, 3600)},
         {"--request-time", numberInto(server.requestSeconds, 86400)},
         {"--queue-time", numberInto(server.queueSeconds, 3600)},
         {"--threads", numberInto(server.threads, 256)},
@@ -194,7 +205,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zt_submission_service: %s\n", error.c_str());
         return 1;
     }
-    logLine("listening on " + options.server.address + ":" + std::to_string(server.getPort()));
+    logLine("listening on " + options.server.address + ":" + std::to_string(server.getPort()) + " with " +
+            std::to_string(server.getWorkerCount()) + " workers");
     if (!options.portFile.empty()) {
         std::string temporary = options.portFile + ".part";
         if (std::FILE* file = std::fopen(temporary.c_str(), "we")) {
