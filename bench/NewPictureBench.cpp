@@ -111,20 +111,23 @@ class DisplayCropper : public kw::wv::PictureCropper {
 public:
     ConfigurationTool* tool = nullptr;
 
-    void load(const String& path) override {
+    bool load(const String& path, String& failure) override {
         forgetPicture();
-        if (_picture.decode(path.getText(), Size, Size)) {
-            showDecoded();
+        if (!_picture.decode(path.getText(), Size, Size)) {
+            failure = _picture.failureText(path.getText());
+            return false;
         }
+        showDecoded();
+        return true;
     }
-    void show(const String& path, kw::wv::CropPicture& picture) override {
+    bool show(const String& path, kw::wv::CropPicture& picture, String& failure) override {
         if (!picture.isFor(Size, Size)) {
-            load(path);
-            return;
+            return load(path, failure);
         }
         forgetPicture();
         _picture = std::move(picture);
         showDecoded();
+        return true;
     }
     void clear(const kw::Color&) override {}
     void resetCrop() override {}

@@ -273,8 +273,10 @@ private:
 class ConfigurationDialog::CropperControl : public PictureCropper {
 public:
     explicit CropperControl(ImageCropper* cropper) : _cropper(cropper) {}
-    void load(const String& path) override { _cropper->load(path); }
-    void show(const String& path, CropPicture& picture) override { _cropper->show(path, picture); }
+    bool load(const String& path, String& failure) override { return _cropper->load(path, failure); }
+    bool show(const String& path, CropPicture& picture, String& failure) override {
+        return _cropper->show(path, picture, failure);
+    }
     void clear(const Color& color) override { _cropper->clear(color); }
     void resetCrop() override { _cropper->resetCrop(); }
     void setCrop(int x1, int y1, int x2, int y2) override { _cropper->setCrop(x1, y1, x2, y2); }

@@ -110,6 +110,7 @@ private:
     void hideColorButtons();
     void offerToSave(const String& reason);
     void tellPictureNotAdded(const String& why);
+    void tellPictureUnreadable(const String& why);
     String libraryFile(const String& name) const;
     PictureFrameDescription* templateForNewFrame();
 

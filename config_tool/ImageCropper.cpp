@@ -59,25 +59,26 @@ void ImageCropper::forgetPicture() {
     _display = nullptr;
 }
 
-void ImageCropper::load(const String& path) {
+bool ImageCropper::load(const String& path, String& failure) {
     _imagePath = path;
     forgetPicture();
     if (!_picture.decode(path.getText(), _width, _height, _decoder)) {
-        MessageBoxA(_window, _picture.failureText(path.getText()).getText(), "Can't load image!", MB_ICONINFORMATION);
-        return;
+        failure = _picture.failureText(path.getText());
+        return false;
     }
     showDecoded();
+    return true;
 }
 
-void ImageCropper::show(const String& path, CropPicture& picture) {
+bool ImageCropper::show(const String& path, CropPicture& picture, String& failure) {
     if (!picture.isFor(_width, _height)) {
-        load(path);
-        return;
+        return load(path, failure);
     }
     _imagePath = path;
     forgetPicture();
     _picture = std::move(picture);
     showDecoded();
+    return true;
 }
 
 void ImageCropper::showDecoded() {

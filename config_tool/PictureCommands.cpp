@@ -75,10 +75,9 @@ void ConfigurationTool::showPicture(TextureDescription* texture, CropPicture* de
     const String& source = texture->getSource();
     if (source.getLength() > 0 && Util::exists(Path(source))) {
         Util::printf("using source file \"%s\"\n", source.getText());
-        if (decoded) {
-            _cropper->show(source, *decoded);
-        } else {
-            _cropper->load(source);
+        String failure;
+        if (!(decoded ? _cropper->show(source, *decoded, failure) : _cropper->load(source, failure))) {
+            tellPictureUnreadable(failure);
         }
         _cropper->setEditable(true);
         _cropper->setCrop(texture->getX1(), texture->getY1(), texture->getX2(), texture->getY2());
@@ -86,7 +85,10 @@ void ConfigurationTool::showPicture(TextureDescription* texture, CropPicture* de
         _view.setItemText(IDC_PICTURE_NOTICE, String(""));
     } else {
         Util::printf("using texture file \"%s\"\n", texture->getName().getText());
-        _cropper->load(libraryFile(texture->getName()));
+        String failure;
+        if (!_cropper->load(libraryFile(texture->getName()), failure)) {
+            tellPictureUnreadable(failure);
+        }
         _cropper->setEditable(false);
         _cropper->setCrop(0, 0, TextureSide - 1, TextureSide - 1);
         _cropper->flush();
@@ -173,6 +175,10 @@ void ConfigurationTool::newPicture() {
     if (_library.currentTexture) {
         giveFaceToBareFrames(_library, *_library.currentTexture);
     }
+}
+
+void ConfigurationTool::tellPictureUnreadable(const String& why) {
+    _view.showInformation(why, String("Can't load image!"));
 }
 
 void ConfigurationTool::tellPictureNotAdded(const String& why) {

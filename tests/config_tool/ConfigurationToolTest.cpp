@@ -301,6 +301,21 @@ TEST_F(ConfigurationToolTest, ClassChangeKeepsTheUsersPartAndTakesTheNewClassCol
     EXPECT_TRUE(logged("Couldn't find class \"Silver Frame\"\n"));
 }
 
+// The cropper only says that a picture could not be read; the tool tells the user, once, whichever file it was.
+TEST_F(ConfigurationToolTest, APictureThatCannotBeReadIsToldOnceByTheTool) {
+    kw::test::writeFile(file("photo.jpg"), "not a photograph");
+    addTexture(library, "tex0000", file("photo.jpg").c_str());
+    addTexture(library, "tex0001", "");
+    cropper.unreadable = true;
+    open();
+    ASSERT_EQ(1u, view.boxes.size());
+    EXPECT_EQ("information: Can't load image \"" + file("photo.jpg") + "\" / Can't load image!", view.boxes[0]);
+
+    tool->movePicture(1);
+    ASSERT_EQ(2u, view.boxes.size());
+    EXPECT_EQ("information: Can't load image \"" + file("tex0001") + "\" / Can't load image!", view.boxes[1]);
+}
+
 TEST_F(ConfigurationToolTest, NewPictureCopiesThePhotographAndWritesALetterboxedTexture) {
     std::filesystem::create_directory(path("photos"));
     const std::string photo = path("photos") + "/holiday.jpg";
