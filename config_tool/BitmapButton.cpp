@@ -9,6 +9,17 @@ BitmapButton::BitmapButton(HWND parentWindow, int normalId, int hoverId, int pre
     Button::setSize(_normalImage->getWidth(), _normalImage->getHeight());
 }
 
+void BitmapButton::setImages(int normalId, int hoverId, int pressedId, int maskId) {
+    delete _pressedImage;
+    delete _hoverImage;
+    delete _normalImage;
+    _normalImage = new TransparentBitmap(_window, normalId, maskId);
+    _hoverImage = new TransparentBitmap(_window, hoverId, maskId);
+    _pressedImage = new TransparentBitmap(_window, pressedId, maskId);
+    Button::setSize(_normalImage->getWidth(), _normalImage->getHeight());
+    InvalidateRect(_window, nullptr, TRUE);
+}
+
 BitmapButton::~BitmapButton() {
     delete _pressedImage;
     delete _hoverImage;

@@ -14,6 +14,8 @@ public:
     void paint() override;
     // The size is the bitmap's.
     void setSize(int w, int h) override {}
+    // Other bitmaps (those of another display scaling), and the size that goes with them.
+    void setImages(int normalId, int hoverId, int pressedId, int maskId);
 
 private:
     TransparentBitmap* _normalImage;

@@ -4,6 +4,7 @@
 
 #include "BuildSettings.h"
 #include "config_tool/BitmapButton.h"
+#include "config_tool/DisplayScale.h"
 #include "config_tool/HelpLine.h"
 #include "config_tool/HelpTexts.h"
 #include "config_tool/ImageCropper.h"
@@ -50,6 +51,11 @@ struct Position {
     int y;
 };
 const Position CropperPosition = {395, 59};
+// The four arrows in the order they are made: which way each points, and where.
+const struct {
+    int images;
+    Position at;
+} ArrowPlaces[4] = {{0, {15, 171}}, {1, {311, 171}}, {0, {361, 171}}, {1, {655, 171}}};
 const Position ColorButtonPositions[6] = {{102, 367}, {182, 367}, {264, 367}, {102, 394}, {182, 394}, {264, 394}};
 
 // A design position in the dialog's actual font, so that the built controls stay beside the template's.
@@ -113,10 +119,65 @@ private:
     ConfigurationTool& _tool;
 };
 
-std::unique_ptr<BitmapButton> makeArrow(HWND dialog, int images, Position at, const char* name, bool shown,
+// WM_DPICHANGED, which headers for older systems lack.
+const UINT DpiChangedMessage = 0x02E0;
+
+// The DPI the window is shown at: its own where the system tells it (per monitor), else the system's.
+int windowDpi(HWND window) {
+    using DpiOfWindow = UINT(WINAPI*)(HWND);
+    auto dpiOf = reinterpret_cast<DpiOfWindow>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    if (dpiOf != nullptr && window != nullptr) {
+        const UINT dpi = dpiOf(window);
+        if (dpi > 0) return static_cast<int>(dpi);
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : DesignDpi;
+}
+
+// The system's DPI, before there is a window to ask.
+int systemDpi() { return windowDpi(nullptr); }
+
+// The words of a string or ordinal of a dialog template, from p: 0xFFFF and the ordinal, or text up to a 0.
+size_t templateStringLength(const WORD* p, const WORD* end) {
+    if (p < end && *p == 0xFFFF) return 2;
+    size_t n = 0;
+    while (p + n < end && p[n] != 0) ++n;
+    return n + 1;
+}
+
+// The dialog template (DIALOGEX) with its font's face replaced, or empty when the resource is not one.
+std::vector<WORD> templateWithFace(HINSTANCE instance, int id, const char* face) {
+    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_DIALOG));
+    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+    const WORD* start = loaded ? static_cast<const WORD*>(LockResource(loaded)) : nullptr;
+    const size_t words = found ? SizeofResource(instance, found) / sizeof(WORD) : 0;
+    // Version 1 and the 0xFFFF signature, then help id, extended style and style (6 words), the item count and
+    // the frame (5 words): 13 words before the menu.
+    if (start == nullptr || words < 13 || start[0] != 1 || start[1] != 0xFFFF) return {};
+    const WORD* end = start + words;
+    const WORD* p = start + 13;
+    for (int i = 0; i < 3; ++i) p += templateStringLength(p, end); // menu, class, title
+    p += 3;                                                        // point size, weight, italic and charset
+    if (p >= end) return {};
+    const WORD* items = p + templateStringLength(p, end);
+    if ((items - start) % 2) ++items; // the items start on a DWORD
+    if (items > end) return {};
+    std::vector<WORD> result(start, p);
+    for (const char* c = face; *c != '\0'; ++c) result.push_back(static_cast<WORD>(*c));
+    result.push_back(0);
+    if (result.size() % 2) result.push_back(0);
+    result.insert(result.end(), items, end);
+    return result;
+}
+
+std::unique_ptr<BitmapButton> makeArrow(HWND dialog, int dpi, int images, Position at, const char* name, bool shown,
                                         ButtonListener* listener, const char* help) {
     const int* ids = ArrowImages[images];
-    std::unique_ptr<BitmapButton> button(new BitmapButton(dialog, ids[0], ids[1], ids[2], ids[3]));
+    std::unique_ptr<BitmapButton> button(new BitmapButton(dialog, artworkBitmapId(ids[0], dpi), artworkBitmapId(ids[1], dpi),
+                                                          artworkBitmapId(ids[2], dpi), artworkBitmapId(ids[3], dpi)));
     const Position p = scaled(dialog, at);
     button->setPosition(p.x, p.y);
     button->setName(String(name));
@@ -334,24 +395,56 @@ void ConfigurationDialog::addClassesToChooser() {
     _frameCombo.setSelection(0);
 }
 
+void ConfigurationDialog::placeRunTimeControls() {
+    BitmapButton* arrows[4] = {_previousFrameButton.get(), _nextFrameButton.get(), _previousPictureButton.get(),
+                               _nextPictureButton.get()};
+    for (int i = 0; i < 4; ++i) {
+        const int* ids = ArrowImages[ArrowPlaces[i].images];
+        arrows[i]->setImages(artworkBitmapId(ids[0], _dpi), artworkBitmapId(ids[1], _dpi),
+                             artworkBitmapId(ids[2], _dpi), artworkBitmapId(ids[3], _dpi));
+        const Position p = scaled(_window, ArrowPlaces[i].at);
+        arrows[i]->setPosition(p.x, p.y);
+    }
+    for (int i = 0; i < _colorButtons.getCount(); ++i) {
+        const Position p = scaled(_window, ColorButtonPositions[i]);
+        _colorButtons[i]->setPosition(p.x, p.y);
+        _colorButtons[i]->setSize(scaledForDpi(ColorButtonWidth, _dpi), scaledForDpi(ColorButtonHeight, _dpi));
+    }
+    const Position at = scaled(_window, CropperPosition);
+    _cropper->rescale(at.x, at.y, scaledForDpi(CropperSize, _dpi), _dpi);
+    if (_previewWindow != nullptr) {
+        SetWindowPos(_previewWindow, nullptr, 0, 0, getPreviewSize(), getPreviewSize(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void ConfigurationDialog::onDpiChanged(int dpi, const RECT& suggested) {
+    SetWindowPos(_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (dpi <= 0 || dpi == _dpi) return;
+    _dpi = dpi;
+    Util::printf("ConfigurationDialog::onDpiChanged()  %d DPI, bitmaps at %d %%\n", _dpi, artworkScaling(_dpi));
+    placeRunTimeControls();
+    InvalidateRect(_window, nullptr, TRUE);
+}
+
 void ConfigurationDialog::buildArrowsAndColorButtons() {
     const bool frames = _library.instanceList.getCount() > 1;
     const bool pictures = _library.textureList.getCount() > 1;
     ButtonListener* frameButtons = _pictureFrameButtons.get();
     ButtonListener* pictureButtons = _pictureButtons.get();
-    _previousFrameButton =
-        makeArrow(_window, 0, {15, 171}, "pictureFrameLeft", frames, frameButtons, help::PREVIOUS_PICTURE_FRAME);
-    _nextFrameButton =
-        makeArrow(_window, 1, {311, 171}, "pictureFrameRight", frames, frameButtons, help::NEXT_PICTURE_FRAME);
-    _previousPictureButton =
-        makeArrow(_window, 0, {361, 171}, "pictureLeft", pictures, pictureButtons, help::PREVIOUS_PICTURE);
-    _nextPictureButton =
-        makeArrow(_window, 1, {655, 171}, "pictureRight", pictures, pictureButtons, help::NEXT_PICTURE);
+    _previousFrameButton = makeArrow(_window, _dpi, ArrowPlaces[0].images, ArrowPlaces[0].at, "pictureFrameLeft",
+                                     frames, frameButtons, help::PREVIOUS_PICTURE_FRAME);
+    _nextFrameButton = makeArrow(_window, _dpi, ArrowPlaces[1].images, ArrowPlaces[1].at, "pictureFrameRight", frames,
+                                 frameButtons, help::NEXT_PICTURE_FRAME);
+    _previousPictureButton = makeArrow(_window, _dpi, ArrowPlaces[2].images, ArrowPlaces[2].at, "pictureLeft",
+                                       pictures, pictureButtons, help::PREVIOUS_PICTURE);
+    _nextPictureButton = makeArrow(_window, _dpi, ArrowPlaces[3].images, ArrowPlaces[3].at, "pictureRight", pictures,
+                                   pictureButtons, help::NEXT_PICTURE);
     for (int i = 0; i < 6; ++i) {
         SimpleButton* button = new SimpleButton(_window);
         const Position p = scaled(_window, ColorButtonPositions[i]);
         button->setPosition(p.x, p.y);
-        button->setSize(ColorButtonWidth, ColorButtonHeight);
+        button->setSize(scaledForDpi(ColorButtonWidth, _dpi), scaledForDpi(ColorButtonHeight, _dpi));
         button->setVisible(true);
         button->addListener(_colorEditor.get());
         _colorButtons.append(button);
@@ -433,6 +526,20 @@ INT_PTR CALLBACK ConfigurationDialog::dialogProc(HWND window, UINT message, WPAR
         return TRUE;
     case WM_COMMAND:
         return self->onCommand(LOWORD(wParam), HIWORD(wParam));
+    case DpiChangedMessage: {
+        if (!self->_cropper) return TRUE;
+        // Without a suggested frame (a message sent by hand), the frame keeps its corner and grows with the DPI.
+        RECT frame = {};
+        if (lParam != 0) {
+            frame = *reinterpret_cast<const RECT*>(lParam);
+        } else {
+            GetWindowRect(window, &frame);
+            frame.right = frame.left + MulDiv(frame.right - frame.left, HIWORD(wParam), self->_dpi);
+            frame.bottom = frame.top + MulDiv(frame.bottom - frame.top, HIWORD(wParam), self->_dpi);
+        }
+        self->onDpiChanged(HIWORD(wParam), frame);
+        return TRUE;
+    }
     default:
         return FALSE;
     }
@@ -444,12 +551,23 @@ void ConfigurationDialog::create() {
     _view.reset(new DialogView(*this));
     _tool.reset(new ConfigurationTool(_library, _system, *_view, _selectPictureFrame));
 
-    HWND dialog = CreateDialogParamA(_instance, MAKEINTRESOURCEA(IDD_CONFIGURATION), nullptr, dialogProc,
-                                     reinterpret_cast<LPARAM>(this));
+    // The template's face has bitmaps at a few sizes only: on a scaled display the dialog would stop growing with
+    // the scaling (at 150 % on this kind of machine). There it is made with the shell's dialog face, which scales;
+    // at 96 DPI it stays exactly as it is.
+    std::vector<WORD> scaledTemplate;
+    if (systemDpi() > DesignDpi) scaledTemplate = templateWithFace(_instance, IDD_CONFIGURATION, "MS Shell Dlg");
+    HWND dialog =
+        scaledTemplate.empty()
+            ? CreateDialogParamA(_instance, MAKEINTRESOURCEA(IDD_CONFIGURATION), nullptr, dialogProc,
+                                 reinterpret_cast<LPARAM>(this))
+            : CreateDialogIndirectParamA(_instance, reinterpret_cast<LPCDLGTEMPLATEA>(scaledTemplate.data()), nullptr,
+                                         dialogProc, reinterpret_cast<LPARAM>(this));
     if (!dialog) {
         Util::printf("Couldn't create the configuration dialog (error %lu)\n", GetLastError());
     }
     _window = dialog;
+    _dpi = windowDpi(dialog);
+    Util::printf("ConfigurationDialog::create()  %d DPI, bitmaps at %d %%\n", _dpi, artworkScaling(_dpi));
     ShowWindow(dialog, SW_SHOWNORMAL);
     UpdateWindow(dialog);
     setHelpDialog(dialog);
@@ -464,7 +582,8 @@ void ConfigurationDialog::create() {
     _playTimeTrackbar = Trackbar(item(IDC_PLAY_TIME));
 
     const Position at = scaled(dialog, CropperPosition);
-    _cropper.reset(new ImageCropper(dialog, at.x, at.y, CropperSize, CropperSize));
+    const int cropperSize = scaledForDpi(CropperSize, _dpi);
+    _cropper.reset(new ImageCropper(dialog, at.x, at.y, cropperSize, cropperSize, _dpi));
     _cropper->setVisible(true);
     _cropper->setPictureDecoder(&_pictureDecoder);
     _tool->setPictureDecoder(&_pictureDecoder);
@@ -485,7 +604,10 @@ void ConfigurationDialog::create() {
 
 HWND ConfigurationDialog::getPreviewHost() const { return item(IDC_PREVIEW_HOST); }
 
+int ConfigurationDialog::getPreviewSize() const { return scaledForDpi(PreviewSize, _dpi); }
+
 void ConfigurationDialog::attachPreview(PictureFrameStage& stage, HWND previewWindow) {
+    _previewWindow = previewWindow;
     _previewControl.reset(new PreviewControl(stage));
     _tool->setPreview(_previewControl.get());
     _tool->selectPicture(0);

@@ -29,7 +29,7 @@ struct Library;
 
 class ConfigurationDialog {
 public:
-    // The side length of the live preview inside its host item.
+    // The side length of the live preview inside its host item at 96 DPI.
     static const int PreviewSize = 257;
 
     // selectPictureFrame makes a picture frame current in the preview.
@@ -42,8 +42,9 @@ public:
 
     // Creates the modeless dialog without owner, shows it and builds its run-time controls (all but the preview).
     void create();
-    // The item the live preview is to be a child of.
+    // The item the live preview is to be a child of, and the preview's side length on this display.
     HWND getPreviewHost() const;
+    int getPreviewSize() const;
     // Once the preview exists inside the host: the first selections, the controls' state and the help texts.
     void attachPreview(PictureFrameStage& stage, HWND previewWindow);
     // Presses "Email", as the -e command line asks.
@@ -67,6 +68,10 @@ private:
     HWND item(int id) const { return GetDlgItem(_window, id); }
     void addClassesToChooser();
     void buildArrowsAndColorButtons();
+    // The display's scaling changed (a move to another monitor, or its setting): the suggested frame is taken and
+    // the run-time controls are sized and drawn for the new DPI.
+    void onDpiChanged(int dpi, const RECT& suggested);
+    void placeRunTimeControls();
     void registerHelpTexts(HWND previewWindow);
 
     Library& _library;
@@ -76,6 +81,9 @@ private:
     bool _left = false;
     String _exitAddress;
     HWND _window = nullptr;
+    HWND _previewWindow = nullptr;
+    // The display's DPI the dialog was made for; the run-time controls and their bitmaps are sized for it.
+    int _dpi = 96;
     // What the email dialog collected last, for the sending that follows it.
     MailRequest _mailRequest;
 

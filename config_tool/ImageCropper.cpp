@@ -3,6 +3,7 @@
 #include "config_tool/ImageCropper.h"
 
 #include "config_tool/DIB.h"
+#include "config_tool/DisplayScale.h"
 #include "config_tool/TransparentBitmap.h"
 #include "config_tool/WidgetClass.h"
 #include "image/Image.h"
@@ -19,7 +20,7 @@ const char* const CROPPER_CLASS = "Orbenta ImageCropper Class";
 
 } // namespace
 
-ImageCropper::ImageCropper(HWND parentWindow, int x, int y, int width, int height)
+ImageCropper::ImageCropper(HWND parentWindow, int x, int y, int width, int height, int dpi)
     : _parentWindow(parentWindow), _window(nullptr), _tracking(false), _editable(true), _changed(false),
       _dirty(true), _width(width), _height(height), _handleImage(nullptr), _display(nullptr), _cropped(nullptr),
       _square(CropSquare::initial(width, height)), _activeHandle(NO_HANDLE) {
@@ -27,7 +28,8 @@ ImageCropper::ImageCropper(HWND parentWindow, int x, int y, int width, int heigh
     _window = CreateWindowA(CROPPER_CLASS, "button", WS_CHILD, x, y, width, height, parentWindow, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    _handleImage = new TransparentBitmap(_window, HANDLE_BITMAP_ID, HANDLE_MASK_ID);
+    _handleImage =
+        new TransparentBitmap(_window, artworkBitmapId(HANDLE_BITMAP_ID, dpi), artworkBitmapId(HANDLE_MASK_ID, dpi));
     _hollowBrush = GetStockObject(HOLLOW_BRUSH);
     _blackPen = GetStockObject(BLACK_PEN);
     _whitePen = GetStockObject(WHITE_PEN);
@@ -113,6 +115,26 @@ void ImageCropper::resetCrop() {
     // Redrawn before returning; painting only reaches the invalid part, so the whole control is made invalid first.
     InvalidateRect(_window, nullptr, FALSE);
     UpdateWindow(_window);
+}
+
+void ImageCropper::rescale(int x, int y, int size, int dpi) {
+    const bool shown = _display != nullptr && _imagePath.getLength() > 0 && _picture.isFor(_width, _height);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (shown) getCrop(x1, y1, x2, y2);
+    _width = size;
+    _height = size;
+    SetWindowPos(_window, nullptr, x, y, size, size, SWP_NOZORDER | SWP_NOACTIVATE);
+    delete _handleImage;
+    _handleImage =
+        new TransparentBitmap(_window, artworkBitmapId(HANDLE_BITMAP_ID, dpi), artworkBitmapId(HANDLE_MASK_ID, dpi));
+    String failure;
+    if (shown && load(_imagePath, failure)) {
+        setCrop(x1, y1, x2, y2);
+    } else if (shown) {
+        // Read a moment ago and gone now: nobody else knows why the picture left the cropper.
+        MessageBoxA(_window, failure.getText(), "Can't load image!", MB_ICONINFORMATION);
+    }
+    InvalidateRect(_window, nullptr, FALSE);
 }
 
 void ImageCropper::setCrop(int x1, int y1, int x2, int y2) { _square = _picture.squareOf(x1, y1, x2, y2); }

@@ -34,7 +34,8 @@ public:
     static const UINT_PTR REBUILD_TIMER = 1;
     static const UINT REBUILD_PERIOD_MS = 2500;
 
-    ImageCropper(HWND parentWindow, int x, int y, int width, int height);
+    // dpi: the display's, which the handles' bitmaps are taken for.
+    ImageCropper(HWND parentWindow, int x, int y, int width, int height, int dpi = 96);
     ~ImageCropper();
     ImageCropper(const ImageCropper&) = delete;
     ImageCropper& operator=(const ImageCropper&) = delete;
@@ -61,6 +62,9 @@ public:
     bool isEditable() const { return _editable; }
     void setEditable(bool editable);
     void setVisible(bool visible);
+    // The display's scaling changed: the box moves to (x, y) and becomes size pixels square, the handles are those
+    // drawn for dpi, and the picture is shown again at the new size with the same crop of the photograph.
+    void rescale(int x, int y, int size, int dpi);
     HWND getWindow() const { return _window; }
     // Builds the pending cropped image now instead of at the next timer tick.
     void flush();

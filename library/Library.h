@@ -52,6 +52,8 @@ struct Library {
     PictureFrameDescription* currentInstance = nullptr;
     TextureDescription* currentTexture = nullptr;
     bool showHelp = false;
+    // The screensaver dances on every monitor (the setting allMonitors); off, the others are black.
+    bool allMonitors = true;
     uint32_t customColors[16] = {};
     // Where the library's files live; saving enters it again, installing puts the source pictures below it.
     String workingDirectory;

@@ -43,6 +43,8 @@ void loadSettings(Library& library, SettingsStore& settings) {
     }
     library.showHelp = true;
     settings.readFlag(key, String("showHelp"), library.showHelp);
+    library.allMonitors = true;
+    settings.readFlag(key, String("allMonitors"), library.allMonitors);
     forEachInstance(library, [&settings](PictureFrameDescription& instance) {
         const String instanceKeyText = instanceKey(instance);
         uint32_t frequency = DefaultFrequency;

@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace kw::wv {
 
 const char* const ModuleUsage =
-    "usage: zintaro [-root | -window-id ID | -window] [-fps] [-geometry WIDTHxHEIGHT]\n"
+    "usage: zintaro [-root | -window-id ID | -window] [-delay MICROSECONDS] [-fps | -no-fps] [-mono]\n"
+    "               [-visual VISUAL] [-install] [-display DISPLAY] [-pair] [-geometry WIDTHxHEIGHT]\n"
     "       zintaro --install FILE.pfa\n";
 
 namespace {
@@ -26,6 +28,28 @@ bool readWindowId(const char* text, unsigned long& id) {
     char* end = nullptr;
     id = std::strtoul(text, &end, 0);
     return errno == 0 && *end == '\0' && id != 0 && text[0] != '-';
+}
+
+// Up to ten seconds between frames.
+bool readDelay(const char* text, unsigned& delay) {
+    if (text == nullptr || *text < '0' || *text > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value > 10000000) return false;
+    delay = static_cast<unsigned>(value);
+    return true;
+}
+
+// The names X's visual classes go by, as the other modules take them, and the module's own two.
+bool isVisualName(const char* text) {
+    static const char* const Names[] = {"default", "best", "gl", "StaticGray", "GrayScale", "StaticColor",
+                                        "PseudoColor", "TrueColor", "DirectColor", "mono", "color"};
+    for (const char* name : Names) {
+        if (strcasecmp(text, name) == 0) return true;
+    }
+    unsigned long id = 0;
+    return readWindowId(text, id);
 }
 
 bool readGeometry(const char* text, int& width, int& height) {
@@ -57,6 +81,34 @@ bool readModuleOptions(int argc, const char* const* argv, const char* screensave
             root = false;
         } else if (is(argument, "fps")) {
             options.showFrameRate = true;
+        } else if (is(argument, "no-fps")) {
+            options.showFrameRate = false;
+        } else if (is(argument, "mono")) {
+            options.mono = true;
+        } else if (is(argument, "pair")) {
+            options.pair = true;
+        } else if (is(argument, "delay")) {
+            if (!readDelay(value, options.delay)) {
+                error.format("-delay needs the microseconds between frames (0 to 10000000), not \"%s\"",
+                             value ? value : "");
+                return false;
+            }
+            ++i;
+        } else if (is(argument, "visual")) {
+            if (value == nullptr || !isVisualName(value)) {
+                error.format("-visual needs default, best, a visual class or a visual id, not \"%s\"",
+                             value ? value : "");
+                return false;
+            }
+            options.visual.setText(value);
+            ++i;
+        } else if (is(argument, "display")) {
+            if (value == nullptr || *value == '\0') {
+                error.setText("-display needs the X display to draw on");
+                return false;
+            }
+            options.display.setText(value);
+            ++i;
         } else if (is(argument, "help") || is(argument, "h")) {
             options.help = true;
         } else if (is(argument, "window-id")) {
@@ -73,13 +125,16 @@ bool readModuleOptions(int argc, const char* const* argv, const char* screensave
             }
             ++i;
         } else if (is(argument, "install")) {
-            if (value == nullptr || *value == '\0') {
+            if ((value == nullptr && argc == 2) || (value != nullptr && *value == '\0')) {
                 error.setText("--install needs the picture frame archive to install");
                 return false;
             }
-            options.install = true;
-            options.archiveFile.setText(value);
-            ++i;
+            // Otherwise the colormap option, which needs nothing more.
+            if (value != nullptr && value[0] != '-') {
+                options.install = true;
+                options.archiveFile.setText(value);
+                ++i;
+            }
         } else {
             error.format("unknown option \"%s\"", argument);
             return false;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace kw::wv {
 
@@ -68,6 +69,63 @@ void drawDigit(int digit, float x, float y, float w, float h) {
     }
 }
 
+int visualClass(const char* name) {
+    static const struct {
+        const char* name;
+        int visualClass;
+    } Classes[] = {{"StaticGray", StaticGray},   {"GrayScale", GrayScale}, {"StaticColor", StaticColor},
+                   {"PseudoColor", PseudoColor}, {"TrueColor", TrueColor}, {"DirectColor", DirectColor},
+                   {"mono", StaticGray}};
+    for (const auto& c : Classes) {
+        if (strcasecmp(name, c.name) == 0) return c.visualClass;
+    }
+    return -1;
+}
+
+// Whether OpenGL can draw into windows of the visual as the frame loop does: RGBA, double-buffered, with depth.
+bool drawsGL(Display* display, XVisualInfo* visual) {
+    int gl = 0, rgba = 0, doubleBuffer = 0, depth = 0;
+    return glXGetConfig(display, visual, GLX_USE_GL, &gl) == 0 && gl && glXGetConfig(display, visual, GLX_RGBA, &rgba) == 0 &&
+           rgba && glXGetConfig(display, visual, GLX_DOUBLEBUFFER, &doubleBuffer) == 0 && doubleBuffer &&
+           glXGetConfig(display, visual, GLX_DEPTH_SIZE, &depth) == 0 && depth > 0;
+}
+
+// The visual -visual names for a window of the module's own (XFree it), or null with the reason logged.
+XVisualInfo* chooseVisual(Display* display, int screen, const char* name) {
+    if (*name == '\0' || strcasecmp(name, "best") == 0 || strcasecmp(name, "gl") == 0 ||
+        strcasecmp(name, "color") == 0) {
+        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                            GLX_DEPTH_SIZE, 16, None};
+        XVisualInfo* visual = glXChooseVisual(display, screen, attributes);
+        if (visual == nullptr) Util::printf("No double-buffered RGB visual with a depth buffer\n");
+        return visual;
+    }
+    XVisualInfo wanted = {};
+    wanted.screen = screen;
+    long mask = VisualScreenMask;
+    if (strcasecmp(name, "default") == 0) {
+        wanted.visualid = XVisualIDFromVisual(DefaultVisual(display, screen));
+        mask |= VisualIDMask;
+    } else if (visualClass(name) >= 0) {
+        wanted.c_class = visualClass(name);
+        mask |= VisualClassMask;
+    } else {
+        wanted.visualid = std::strtoul(name, nullptr, 0);
+        mask |= VisualIDMask;
+    }
+    int count = 0;
+    XVisualInfo* visuals = XGetVisualInfo(display, mask, &wanted, &count);
+    for (int i = 0; i < count; ++i) {
+        if (!drawsGL(display, &visuals[i])) continue;
+        XVisualInfo* chosen = XGetVisualInfo(display, VisualIDMask, &visuals[i], &count);
+        XFree(visuals);
+        return chosen;
+    }
+    if (visuals != nullptr) XFree(visuals);
+    Util::printf("The visual \"%s\" has no double-buffered RGB OpenGL with a depth buffer\n", name);
+    return nullptr;
+}
+
 } // namespace
 
 struct ModuleWindow::X {
@@ -80,7 +138,8 @@ struct ModuleWindow::X {
 };
 
 ModuleWindow::ModuleWindow(const ModuleOptions& options, ActionHandler onAction)
-    : _x(new X), _onAction(std::move(onAction)), _showFrameRate(options.showFrameRate) {
+    : _x(new X), _onAction(std::move(onAction)), _showFrameRate(options.showFrameRate), _mono(options.mono),
+      _delay(options.delay) {
     X& x = *_x;
     x.display = XOpenDisplay(nullptr);
     if (x.display == nullptr) {
@@ -91,13 +150,8 @@ ModuleWindow::ModuleWindow(const ModuleOptions& options, ActionHandler onAction)
     const int screen = DefaultScreen(x.display);
     XVisualInfo* visual = nullptr;
     if (options.target == ModuleOptions::Target::OwnWindow) {
-        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                            GLX_DEPTH_SIZE, 16, None};
-        visual = glXChooseVisual(x.display, screen, attributes);
-        if (visual == nullptr) {
-            Util::printf("No double-buffered RGB visual with a depth buffer\n");
-            return;
-        }
+        visual = chooseVisual(x.display, screen, options.visual.getText());
+        if (visual == nullptr) return;
         x.colormap = XCreateColormap(x.display, RootWindow(x.display, screen), visual->visual, AllocNone);
         XSetWindowAttributes set = {};
         set.colormap = x.colormap;
@@ -163,6 +217,11 @@ ModuleWindow::~ModuleWindow() {
 
 bool ModuleWindow::isClosed() const { return windowGone; }
 
+uint32_t ModuleWindow::getFramePeriod() const {
+    const uint32_t display = framePeriod(0, _width);
+    return _delay > display ? _delay : display;
+}
+
 void ModuleWindow::handleInput() {
     X& x = *_x;
     while (XPending(x.display) > 0) {
@@ -208,7 +267,6 @@ void ModuleWindow::onEvent(const void* data) {
 
 void ModuleWindow::beginFrame() {
     glXMakeCurrent(_x->display, _x->window, _x->context);
-    glViewport(0, 0, _width, _height);
 }
 
 void ModuleWindow::presentFrame() {
@@ -220,8 +278,42 @@ void ModuleWindow::presentFrame() {
         _frames = 1;
         _rateStart = now;
     }
+    if (_mono) turnGrey();
     if (_showFrameRate) drawFrameRate();
     glXSwapBuffers(_x->display, _x->window);
+}
+
+// The frame read back, each pixel made its luminance (Rec. 601 weights), and drawn back over itself.
+void ModuleWindow::turnGrey() {
+    const size_t count = static_cast<size_t>(_width) * static_cast<size_t>(_height);
+    if (_pixels.size() != count * 3) _pixels.assign(count * 3, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, _width, _height, GL_RGB, GL_UNSIGNED_BYTE, _pixels.data());
+    unsigned char* rgb = _pixels.data();
+    for (size_t i = 0; i < count; ++i) {
+        rgb[i] = static_cast<unsigned char>((rgb[i * 3] * 77u + rgb[i * 3 + 1] * 150u + rgb[i * 3 + 2] * 29u) >> 8);
+    }
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, _width, 0, _height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos2i(0, 0);
+    glDrawPixels(_width, _height, GL_LUMINANCE, GL_UNSIGNED_BYTE, rgb);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
 }
 
 // The frames of the last second as a number in the lower left corner, over everything.

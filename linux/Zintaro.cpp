@@ -85,6 +85,7 @@ public:
     CaptureSurface(ModuleWindow& window) : _window(window) {}
     void handleInput() override { _window.handleInput(); }
     void beginFrame() override { _window.beginFrame(); }
+    SurfaceSize getSize() const override { return _window.getSize(); }
     void presentFrame() override {
         _capture.captureBackBuffer(_window.getWidth(), _window.getHeight());
         _window.presentFrame();
@@ -112,7 +113,10 @@ int runModule(Library& library, const ModuleOptions& options, SystemServices& se
         return 1;
     }
     Stage stage(static_cast<float>(window.getWidth()) / static_cast<float>(window.getHeight()), screensaverCamera);
-    stage.loadHelpBanner("helpBanner.jpg");
+    // The banner offers only what works where it is shown: in the daemon's window the keys are the daemon's.
+    const char* banner = window.isDaemonWindow() ? "helpBannerDaemon.jpg" : "helpBannerWindow.jpg";
+    std::error_code missing;
+    stage.loadHelpBanner(fs::exists(banner, missing) ? banner : "helpBanner.jpg");
 #ifdef ZT_FRAME_CAPTURE
     CaptureSurface surface(window);
 #else
@@ -142,6 +146,8 @@ int main(int argc, char** argv) {
         std::fputs(ModuleUsage, stdout);
         return 0;
     }
+    // -display goes where every X connection of the run (the window, the dialogs) looks.
+    if (options.display.getLength() > 0) setenv("DISPLAY", options.display.getText(), 1);
     LinuxPlaces places;
     if (!findPlaces(programFile(argv[0]), places, error)) {
         std::fprintf(stderr, "zintaro: %s\n", error.getText());

@@ -22,6 +22,7 @@ public:
         _preview.handleInput();
     }
     void beginFrame() override { _preview.beginFrame(); }
+    SurfaceSize getSize() const override { return _preview.getSize(); }
     void presentFrame() override { _preview.presentFrame(); }
     uint32_t getFramePeriod() const override { return _preview.getFramePeriod(); }
     void waitForInput(uint32_t microseconds) override { _preview.waitForInput(microseconds); }
@@ -40,8 +41,8 @@ RunOutcome runConfigurationMode(AppState& app) {
     dialog.create();
     app.selectionView = &dialog.getTool();
     PictureFrameWindow& preview =
-        createPictureFrameWindow(app, dialog.getPreviewHost(), ConfigurationDialog::PreviewSize,
-                                 ConfigurationDialog::PreviewSize, configurationCamera);
+        createPictureFrameWindow(app, dialog.getPreviewHost(), dialog.getPreviewSize(), dialog.getPreviewSize(),
+                                 configurationCamera);
     dialog.attachPreview(preview.getStage(), preview.getWindow());
     if (app.startEmail) dialog.startEmail();
 

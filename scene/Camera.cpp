@@ -14,9 +14,16 @@ Matrix4f cameraView(const Camera& camera) {
     return view;
 }
 
-Matrix4f cameraProjection(float aspect) {
+Matrix4f cameraProjection(const Camera& camera, float aspect) {
+    const float fieldOfView = 0.31415927f, nearPlane = 1.0f, farPlane = 100.0f;
     Matrix4f projection;
-    projection.setPerspective(0.31415927f, aspect, 1.0f, 100.0f);
+    if (aspect >= camera.composedAspect) {
+        projection.setPerspective(fieldOfView, aspect, nearPlane, farPlane);
+    } else {
+        const float right = nearPlane * std::tan(fieldOfView * 0.5f) * camera.composedAspect;
+        const float top = right / aspect;
+        projection.setFrustum(-right, right, -top, top, nearPlane, farPlane);
+    }
     return projection;
 }
 

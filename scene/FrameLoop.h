@@ -1,16 +1,24 @@
 // The one order of a frame, for every player of picture frames (the screensaver, its preview, the configuration
-// tool's preview, the native demo): the clock, the schedule, the input, the figures posed and drawn with the
-// schedule's fade, the help banner, the frame shown; and no more frames than the display shows.
+// tool's preview, the native demo): the clock, the schedule, the input, the stage fitted to the surface's size,
+// the figures posed and drawn with the schedule's fade, the help banner, the frame shown; and no more frames than
+// the display shows.
 #pragma once
 
 #include "scene/FramePacing.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kw::wv {
 
 struct Library;
 class Stage;
+
+// A drawing surface's size in pixels.
+struct SurfaceSize {
+    int width;
+    int height;
+};
 
 // What a frame is drawn into: the platform's window and its drawing context.
 class FrameSurface {
@@ -20,6 +28,9 @@ public:
     virtual void handleInput() = 0;
     // Makes the drawing context current.
     virtual void beginFrame() = 0;
+    // The size the surface has now, after its input ran (a window resized, a screen whose resolution changed):
+    // every frame is drawn to it, in its proportions.
+    virtual SurfaceSize getSize() const = 0;
     // Shows the frame just drawn.
     virtual void presentFrame() = 0;
     // The time between two frames the surface shows, in microseconds (see framePeriod()); 0, as for frames that
@@ -50,6 +61,10 @@ public:
     // arriving meanwhile. The scene is posed at the time after the input ran, which may have taken long (a
     // password dialog).
     void runFrame();
+    // The frame when its time has come (returning 0), or nothing and how many microseconds are left until then.
+    uint32_t runFrameIfDue();
+    // Waits at most that long for input on the surface, and runs it.
+    void waitForInput(uint32_t microseconds);
 
 private:
     Stage& _stage;
@@ -59,5 +74,10 @@ private:
     bool _bannerAllowed;
     FramePacing _pacing;
 };
+
+// One pass of several loops on one thread (the monitors of the screensaver, each at its own pace): every loop whose
+// frame is due draws it; when none was, the pass waits for the soonest through the first loop's surface, so that
+// no loop's wait makes another one late.
+void runFrames(FrameLoop* const* loops, size_t count);
 
 } // namespace kw::wv

@@ -4,6 +4,7 @@
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
 #include "foundation/Util.h"
+#include "scene/MonitorChooser.h"
 
 namespace kw::wv {
 
@@ -34,6 +35,28 @@ int PictureFrameSelector::choose(const Library& library, int r) {
     }
     return n - 1;
 }
+
+void PictureFrameSelector::chooseFirst() { select(_library.currentIndex); }
+
+void PictureFrameSelector::chooseNext() {
+    if (_monitors == nullptr || _library.instanceList.getCount() < 2) {
+        select(Random);
+        return;
+    }
+    std::vector<const PictureFrameDescription*> shown;
+    for (const PictureFrameChooser* monitor : *_monitors) {
+        if (monitor != this && monitor->getShown() != nullptr) shown.push_back(monitor->getShown());
+    }
+    const std::vector<int> weights = MonitorChooser::weights(_library, shown, _library.currentInstance);
+    int total = 0;
+    for (int w : weights) total += w;
+    const int index = MonitorChooser::pick(weights, Util::random(0, total - 1));
+    if (_library.instanceList[index] != _library.currentInstance) select(index);
+}
+
+const PictureFrameDescription* PictureFrameSelector::getShown() const { return _library.currentInstance; }
+
+int PictureFrameSelector::getChoiceCount() const { return _library.instanceList.getCount(); }
 
 void PictureFrameSelector::select(int index) {
     const int n = _library.instanceList.getCount();

@@ -3,14 +3,17 @@
 // through two small interfaces, so that the decision is the same in the program, the demo and the tests.
 #pragma once
 
+#include "scene/PictureFrameChooser.h"
 #include "scene/PictureFrameStage.h"
 #include "scene/SelectionView.h"
+
+#include <vector>
 
 namespace kw::wv {
 
 struct Library;
 
-class PictureFrameSelector {
+class PictureFrameSelector : public PictureFrameChooser {
 public:
     // Asks select() for a weighted random choice instead of an index.
     static constexpr int Random = -666;
@@ -23,6 +26,15 @@ public:
     // for Random; loads its figure into the stage's fresh scene.
     void select(int index);
     Library& getLibrary() { return _library; }
+
+    // The library's current one first, then random ones; beside other monitors (setMonitors), one that none of
+    // them shows where there is one.
+    void chooseFirst() override;
+    void chooseNext() override;
+    // Every monitor's chooser, this one among them (borrowed); null: the only one.
+    void setMonitors(const std::vector<const PictureFrameChooser*>* monitors) { _monitors = monitors; }
+    const PictureFrameDescription* getShown() const override;
+    int getChoiceCount() const override;
 
     // Position of index in a list of count entries (count > 0).
     static int normalise(int index, int count);
@@ -37,6 +49,7 @@ private:
     PictureFrameStage& _stage;
     bool _preview;
     SelectionView* _view;
+    const std::vector<const PictureFrameChooser*>* _monitors = nullptr;
 };
 
 } // namespace kw::wv

@@ -39,7 +39,7 @@ void PictureFrameSet::update(float time, int fadeAlpha) {
 
 void PictureFrameSet::render() {
     _view = cameraView(_camera);
-    _projection = cameraProjection(_aspect);
+    _projection = cameraProjection(_camera, _aspect);
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);

@@ -29,6 +29,8 @@ public:
     void render();
 
     void setCamera(const Camera& camera) { _camera = camera; }
+    // Width / height of the surface the scene is drawn into.
+    void setAspect(float aspect) { _aspect = aspect; }
     const Camera& getCamera() const { return _camera; }
     const Matrix4f& getView() const { return _view; }
     const Matrix4f& getProjection() const { return _projection; }

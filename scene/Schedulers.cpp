@@ -1,13 +1,12 @@
 #include "scene/Schedulers.h"
 
-#include "library/Library.h"
 #include "description/PictureFrameDescription.h"
 #include "foundation/Clock.h"
-#include "scene/PictureFrameSelection.h"
+#include "scene/PictureFrameChooser.h"
 
 namespace kw::wv {
 
-ScreensaverScheduler::ScreensaverScheduler(PictureFrameSelector& selector) : _selector(selector) {}
+ScreensaverScheduler::ScreensaverScheduler(PictureFrameChooser& chooser) : _chooser(chooser) {}
 
 void ScreensaverScheduler::step(float t) {
     _time = t;
@@ -20,14 +19,18 @@ void ScreensaverScheduler::step(float t) {
 }
 
 void ScreensaverScheduler::switchPictureFrame() {
-    _selector.select(_firstSwitch ? _selector.getLibrary().currentIndex : PictureFrameSelector::Random);
+    if (_firstSwitch) {
+        _chooser.chooseFirst();
+    } else {
+        _chooser.chooseNext();
+    }
     _firstSwitch = false;
     // Loading takes time; the play time and the fade-in start when the figure is ready. A figure that failed to
     // load keeps its play time too, so its empty scene is not replaced in a tight loop.
     const float t = Clock::getSeconds();
-    const Library& library = _selector.getLibrary();
-    const float p = library.currentInstance ? playTime(library.currentInstance->getTime()) : 30.0f;
-    _nextSwitch = library.instanceList.getCount() > 1 ? t + p : t + 1000000000.0f;
+    const PictureFrameDescription* shown = _chooser.getShown();
+    const float p = shown ? playTime(shown->getTime()) : 30.0f;
+    _nextSwitch = _chooser.getChoiceCount() > 1 ? t + p : t + 1000000000.0f;
     _nextFade = _nextSwitch - 1.0f;
     _fade.setHermite(0.0f, 1.0f, 0.0f, 0.0f);
     _fade.setDomain(t, t + 1.0f);
@@ -40,16 +43,16 @@ int ScreensaverScheduler::getFadeAlpha() {
     return static_cast<int>(_fadeValue * 255.99f);
 }
 
-PreviewScheduler::PreviewScheduler(PictureFrameSelector& selector) : _selector(selector) {}
+PreviewScheduler::PreviewScheduler(PictureFrameChooser& chooser) : _chooser(chooser) {}
 
 void PreviewScheduler::start(uint32_t now) {
     _deadline = now + Period;
-    _selector.select(_selector.getLibrary().currentIndex);
+    _chooser.chooseFirst();
 }
 
 void PreviewScheduler::step(uint32_t now) {
     if (!Clock::tickPassed(now, _deadline)) return;
-    _selector.select(PictureFrameSelector::Random);
+    _chooser.chooseNext();
     _deadline = Clock::getTickCount() + Period;
 }
 

@@ -10,11 +10,11 @@
 
 namespace kw::wv {
 
-class PictureFrameSelector;
+class PictureFrameChooser;
 
 class ScreensaverScheduler : public FrameSchedule {
 public:
-    explicit ScreensaverScheduler(PictureFrameSelector& selector);
+    explicit ScreensaverScheduler(PictureFrameChooser& chooser);
 
     // Starts the fade-out and the switch whose time has come; t is the pass's time in seconds.
     void step(float t);
@@ -31,7 +31,7 @@ public:
 private:
     void switchPictureFrame();
 
-    PictureFrameSelector& _selector;
+    PictureFrameChooser& _chooser;
     float _nextSwitch = -10000.0f;
     float _nextFade = -10000.0f;
     bool _firstSwitch = true;
@@ -42,7 +42,7 @@ private:
 
 class PreviewScheduler : public FrameSchedule {
 public:
-    explicit PreviewScheduler(PictureFrameSelector& selector);
+    explicit PreviewScheduler(PictureFrameChooser& chooser);
 
     // Shows the current picture frame and sets the first deadline; now is the tick count.
     void start(uint32_t now);
@@ -55,7 +55,7 @@ public:
 private:
     static constexpr int32_t Period = 30000;
 
-    PictureFrameSelector& _selector;
+    PictureFrameChooser& _chooser;
     uint32_t _deadline = 0;
 };
 

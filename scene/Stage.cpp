@@ -1,6 +1,7 @@
 #include "scene/Stage.h"
 
 #include "figure/GLTexture.h"
+#include "foundation/GL.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
 #include "scene/PictureFrameSet.h"
@@ -33,7 +34,16 @@ void Stage::loadHelpBanner(const char* file) {
     _bannerTexture.reset(image ? new GLTexture(*image, "help") : nullptr);
 }
 
+void Stage::reshape(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == _width && height == _height)) return;
+    _width = width;
+    _height = height;
+    _aspect = static_cast<float>(width) / static_cast<float>(height);
+    _scene->setAspect(_aspect);
+}
+
 void Stage::draw(float t, int fadeAlpha, bool showBanner) {
+    if (_width > 0) glViewport(0, 0, _width, _height);
     float dt = t - _lastTime;
     if (dt > LongestBannerStep) dt = LongestBannerStep;
     _lastTime = t;

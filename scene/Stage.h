@@ -16,6 +16,7 @@ class PictureFrameSet;
 
 class Stage : public PictureFrameStage {
 public:
+    // aspect: width / height of the surface until the first reshape.
     Stage(float aspect, const Camera& camera);
     ~Stage() override;
     Stage(const Stage&) = delete;
@@ -28,6 +29,10 @@ public:
     // Uploads the banner picture into the current context; without one no banner is drawn.
     void loadHelpBanner(const char* file);
 
+    // The surface is width × height pixels: the frames fill it, seen through the lens in its proportions. A size
+    // of 0 (not known) keeps the viewport the context has and the aspect given so far.
+    void reshape(int width, int height);
+
     // One frame at t seconds: the figures posed and lit with the given opacity and drawn, the banner over them
     // when asked, moved by the time since the last frame (at most a tenth of a second, so that a long pause does
     // not make it jump).
@@ -38,6 +43,8 @@ public:
 
 private:
     float _aspect;
+    int _width = 0;
+    int _height = 0;
     Camera _camera;
     SkinningPasses _passes;
     std::unique_ptr<PictureFrameSet> _scene;

@@ -47,9 +47,8 @@ void choosePixelFormat(HDC deviceContext) {
 }
 
 // The loops draw a frame per pass; where the driver can pace the swaps to the display, that keeps a core from
-// burning on frames nobody sees.
-bool requestSwapInterval() {
-    const int interval = requestedSwapInterval();
+// burning on frames nobody sees. ZINTARO_SWAP_INTERVAL=0 leaves the swaps unpaced (for measuring).
+bool requestSwapInterval(int interval) {
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (!hasGLExtension(extensions, "WGL_EXT_swap_control")) return false;
     typedef BOOL(WINAPI * SwapIntervalProc)(int);
@@ -79,7 +78,7 @@ GLWindow::GLWindow(HWND parent, int x, int y, int width, int height)
     choosePixelFormat(_deviceContext);
     _renderingContext = wglCreateContext(_deviceContext);
     if (!_renderingContext || !wglMakeCurrent(_deviceContext, _renderingContext)) openGLFailure(parent);
-    _swapInterval = requestSwapInterval();
+    _swapInterval = requestSwapInterval(requestedSwapInterval());
     _refreshRate = displayRefreshRate();
 
     ShowWindow(_window, SW_SHOWNORMAL);
@@ -95,6 +94,12 @@ GLWindow::~GLWindow() {
     }
     ReleaseDC(_window, _deviceContext);
     DestroyWindow(_window);
+}
+
+void GLWindow::leaveSwapsUnpaced() {
+    makeCurrent();
+    requestSwapInterval(0);
+    _swapInterval = false;
 }
 
 void GLWindow::makeCurrent() { wglMakeCurrent(_deviceContext, _renderingContext); }

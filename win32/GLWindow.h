@@ -25,6 +25,9 @@ public:
     const String& getName() const { return _name; }
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
+    // The swaps wait for no display refresh (a second window of the same loop must not halve its rate); the
+    // frame loop's pacing keeps the rate.
+    void leaveSwapsUnpaced();
     // Whether the driver says it honoured the request for one buffer swap per display refresh (it may not have).
     bool hasSwapInterval() const { return _swapInterval; }
     // The display's refresh rate from the system's display settings; 0 or 1 when it does not know.

@@ -1,6 +1,7 @@
 #include "win32/MonitorCovers.h"
 
 #include "win32/GLWindow.h"
+#include "win32/MonitorStage.h"
 
 namespace kw::wv {
 
@@ -50,14 +51,21 @@ BOOL CALLBACK collectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
 
 } // namespace
 
-MonitorCovers::MonitorCovers(HWND pictureFrameWindow) : _pictureFrameWindow(pictureFrameWindow) {
+MonitorCovers::MonitorCovers(HWND pictureFrameWindow, const Camera* camera)
+    : _pictureFrameWindow(pictureFrameWindow) {
     std::vector<RECT> others;
     EnumDisplayMonitors(nullptr, nullptr, collectMonitor, reinterpret_cast<LPARAM>(&others));
     // The picture frame window has registered the class: black background, arrow cursor.
     for (const RECT& r : others) {
-        HWND cover = CreateWindowExA(WS_EX_TOPMOST, GLWindow::ClassName, "Wavorelle", WS_POPUP, r.left, r.top,
-                                     r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr),
-                                     nullptr);
+        HWND cover = nullptr;
+        if (camera) {
+            _stages.emplace_back(new MonitorStage(r, *camera));
+            cover = _stages.back()->getWindow();
+        } else {
+            cover = CreateWindowExA(WS_EX_TOPMOST, GLWindow::ClassName, "Wavorelle", WS_POPUP, r.left, r.top,
+                                    r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                    nullptr);
+        }
         if (!cover) continue;
         // Each cover knows the window its input goes to.
         SetWindowLongPtrA(cover, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pictureFrameWindow));
@@ -66,9 +74,13 @@ MonitorCovers::MonitorCovers(HWND pictureFrameWindow) : _pictureFrameWindow(pict
         UpdateWindow(cover);
         _windows.push_back(cover);
     }
+    // A GL window takes the focus when it is made; the keys belong to the picture frame window.
+    SetFocus(pictureFrameWindow);
 }
 
 MonitorCovers::~MonitorCovers() {
+    // A stage's window goes with the stage, after its context.
+    if (!_stages.empty()) return;
     for (HWND cover : _windows) DestroyWindow(cover);
 }
 

@@ -1,18 +1,25 @@
-// Black top-most windows over every monitor but the primary one, so that the screensaver hides (and on
-// Windows 9x locks) the whole desktop. Input on them reaches the picture frame window as if made there. They and
-// the picture frame window are kept in the top-most band.
+// Top-most windows over every monitor but the primary one, so that the screensaver hides (and on Windows 9x
+// locks) the whole desktop: black covers, or stages of their own where the screensaver dances on every monitor.
+// Input on them reaches the picture frame window as if made there. They and the picture frame window are kept in
+// the top-most band.
 #pragma once
+
+#include "scene/Camera.h"
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 namespace kw::wv {
 
+class MonitorStage;
+
 class MonitorCovers {
 public:
-    // Covers every monitor whose rectangle does not hold the primary screen's origin.
-    explicit MonitorCovers(HWND pictureFrameWindow);
+    // Covers every monitor whose rectangle does not hold the primary screen's origin; with camera, each with a
+    // stage seen through it, otherwise in black.
+    explicit MonitorCovers(HWND pictureFrameWindow, const Camera* camera = nullptr);
     ~MonitorCovers();
     MonitorCovers(const MonitorCovers&) = delete;
     MonitorCovers& operator=(const MonitorCovers&) = delete;
@@ -22,10 +29,13 @@ public:
     // larger part of the frame's time.
     void keepOnTop(unsigned now);
     int getCount() const { return static_cast<int>(_windows.size()); }
+    // The monitors' stages, in the order of the monitors; none with black covers.
+    const std::vector<std::unique_ptr<MonitorStage>>& getStages() const { return _stages; }
 
 private:
     HWND _pictureFrameWindow;
-    std::vector<HWND> _windows;
+    std::vector<std::unique_ptr<MonitorStage>> _stages;
+    std::vector<HWND> _windows; // the covers' and the stages' windows
     bool _kept = false;
     unsigned _lastKept = 0;
 };

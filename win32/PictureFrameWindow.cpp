@@ -72,6 +72,18 @@ void PictureFrameWindow::captureFrame() {
 #endif
 }
 
+// A pop-up covers its monitor, also after the monitor's resolution changed; the size it gets reaches the stage
+// through WM_SIZE.
+void PictureFrameWindow::coverMonitor() {
+    if (GetParent(_window) != nullptr) return;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromWindow(_window, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+    const RECT& r = monitor.rcMonitor;
+    SetWindowPos(_window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void PictureFrameWindow::apply(InputAction action) {
     switch (action) {
     case InputAction::None:
@@ -103,6 +115,15 @@ LRESULT PictureFrameWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam
         _owner.onWindowClosed(_window);
         return 0;
     case WM_SETCURSOR:
+        return 0;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED && LOWORD(lParam) > 0 && HIWORD(lParam) > 0) {
+            _width = LOWORD(lParam);
+            _height = HIWORD(lParam);
+        }
+        return 0;
+    case WM_DISPLAYCHANGE:
+        coverMonitor();
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

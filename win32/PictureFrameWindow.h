@@ -38,6 +38,7 @@ public:
     // presented (and, in the test build, copied out).
     void handleInput() override;
     void beginFrame() override { makeCurrent(); }
+    SurfaceSize getSize() const override { return {_width, _height}; }
     void presentFrame() override;
     // No more frames than the display shows, a preview's at most 30 a second.
     uint32_t getFramePeriod() const override { return framePeriod(getRefreshRate(), _width); }
@@ -47,6 +48,7 @@ private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void apply(InputAction action);
+    void coverMonitor();
     void captureFrame();
 
     PictureFrameWindowOwner& _owner;

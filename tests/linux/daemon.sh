@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The module under the real XScreenSaver daemon on a display of the test's own, with a settings file that picks
-# only zintaro: activating shows the dancing figure in the daemon's window, deactivating ends the module.
+# only zintaro, listed as a GL module with options users and the daemon's dialog pass (-delay, -mono, -visual):
+# activating shows the dancing figure in grey in the daemon's window, deactivating ends the module.
 set -uo pipefail
 module=$1 work=$2
 as_user=1
@@ -16,15 +17,15 @@ unfade: False
 splash: False
 mode: one
 selected: 0
-programs: "Zintaro" $module -root \\n
+programs: GL: $module -root -delay 50000 -mono -visual default \\n
 SETTINGS
 xscreensaver -no-splash >"$work/daemon.log" 2>&1 &
 children+=($!)
 daemon() { xscreensaver-command "$@" >>"$work/command.log" 2>&1; }
 check "the daemon answers" wait_for 20 daemon -version
 
-# The daemon runs the programs line with the option as "--root".
-module_pid() { pgrep -u "$(id -u)" -f "^$module -+root\$"; }
+# The daemon runs the programs line with the options as "--root" and so on.
+module_pid() { pgrep -u "$(id -u)" -f "^$module -+root -+delay 50000 -+mono -+visual default\$"; }
 daemon -activate
 check "-activate starts the module" wait_for 20 eval "module_pid >/dev/null"
 pid=$(module_pid | head -n 1)
@@ -32,6 +33,9 @@ check "the daemon's window shows the figure" figure_shows "$work/first.png"
 sleep 1
 shot "$work/second.png"
 check "the figure dances: frames a second apart differ" above "$(differing "$work/first.png" "$work/second.png")" 500
+# -mono: every pixel of the frame is grey.
+colour=$(convert "$work/second.png" -colorspace HSL -channel G -separate -format '%[fx:maxima]' info:)
+check "-mono draws the frame in grey" eval '! above "$colour" 0.05'
 check "the module draws into the daemon's window, not one of its own" \
   bash -c "! xwininfo -root -tree | grep -q '\"Zintaro\"'"
 

@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/GL.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -36,6 +40,7 @@ public:
     explicit RecordingSurface(Log& log, uint32_t period = 0) : _log(log), _period(period) {}
     void handleInput() override { _log.push_back("input"); }
     void beginFrame() override { _log.push_back("begin"); }
+    SurfaceSize getSize() const override { return {64, 64}; }
     void presentFrame() override { _log.push_back("present"); }
     uint32_t getFramePeriod() const override { return _period; }
     void waitForInput(uint32_t microseconds) override {
@@ -119,6 +124,33 @@ TEST_F(FrameLoopTest, AFrameTooSoonForTheDisplayWaitsForItsTimeAndRunsTheInputMe
     EXPECT_EQ(expected, log);
 }
 
+// Two monitors' loops on one thread, each frame taking 5 ms to draw on a display of 60 frames a second: run side
+// by side, each keeps the display's rate, where waiting in turn for each loop's own time would make both late.
+TEST_F(FrameLoopTest, LoopsSideBySideEachKeepTheirOwnPace) {
+    class CostlySurface : public FrameSurface {
+    public:
+        void handleInput() override {}
+        void beginFrame() override {}
+        SurfaceSize getSize() const override { return {64, 64}; }
+        void presentFrame() override {
+            ++frames;
+            Clock::advanceTestTime(5);
+        }
+        uint32_t getFramePeriod() const override { return 16667; }
+        void waitForInput(uint32_t microseconds) override { Clock::advanceTestTime((microseconds + 999) / 1000); }
+        int frames = 0;
+    };
+    testing::TestLibrary frames({50});
+    Stage first(1.0f, screensaverCamera), second(1.0f, screensaverCamera);
+    CostlySurface a, b;
+    FrameLoop loopA(first, a, frames.library, nullptr, false), loopB(second, b, frames.library, nullptr, false);
+    FrameLoop* loops[] = {&loopA, &loopB};
+    const uint32_t start = Clock::getTickCount();
+    while (Clock::getTickCount() - start < 10000) runFrames(loops, 2);
+    EXPECT_NEAR(600, a.frames, 6);
+    EXPECT_NEAR(600, b.frames, 6);
+}
+
 TEST_F(FrameLoopTest, TheBannerMovesOnlyWhereAllowedAndWanted) {
     struct Case {
         bool allowed;
@@ -156,12 +188,93 @@ TEST_F(FrameLoopTest, ALongPauseMovesTheBannerByATenthOfASecondAtMost) {
     EXPECT_FLOAT_EQ(first - 0.1f * 0.5f, stage.getBanner().getScroll());
 }
 
+// A surface whose size the test changes between frames, as a window is resized; before each frame is shown it
+// draws a disc facing the eye at the point the camera looks at, through the matrices the scene left loaded.
+class ResizedSurface : public FrameSurface {
+public:
+    void handleInput() override {}
+    void beginFrame() override {}
+    SurfaceSize getSize() const override { return size; }
+    void presentFrame() override {
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_DEPTH_TEST);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glBegin(GL_TRIANGLE_FAN);
+        glVertex3f(0.0f, screensaverCamera.targetHeight, 0.0f);
+        for (int i = 0; i <= 64; ++i) {
+            const float a = static_cast<float>(i) * 6.2831853f / 64.0f;
+            glVertex3f(Radius * std::cos(a), screensaverCamera.targetHeight + Radius * std::sin(a), 0.0f);
+        }
+        glEnd();
+    }
+
+    static constexpr float Radius = 0.25f;
+    SurfaceSize size{0, 0};
+};
+
+// Where the lit pixels of a frame are: their bounding box, in pixels from the lower left corner.
+struct Box {
+    int left = 1 << 20, bottom = 1 << 20, right = -1, top = -1;
+    float width() const { return static_cast<float>(right - left + 1); }
+    float height() const { return static_cast<float>(top - bottom + 1); }
+};
+
+Box litBox(const kw::test::OffscreenGL& gl) {
+    const std::vector<unsigned char> pixels = gl.readPixels();
+    Box box;
+    for (int y = 0; y < gl.getHeight(); ++y) {
+        for (int x = 0; x < gl.getWidth(); ++x) {
+            if (pixels[(static_cast<size_t>(y) * gl.getWidth() + x) * 4] < 128) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.bottom = std::min(box.bottom, y);
+            box.top = std::max(box.top, y);
+        }
+    }
+    return box;
+}
+
+// The stage made for 4:3 follows the surface through every size it gets: a round thing stays round, in the middle
+// of the surface, as large a share of the surface's height where the surface is as wide as 4:3 or wider, and of
+// its width where it is narrower (so that the figure's spread arms are not cut).
+TEST(FrameLoopReshape, ARoundThingStaysRoundAtEveryAspect) {
+    kw::test::OffscreenGL gl(400, 400);
+    ASSERT_TRUE(gl.isReady());
+    testing::TestLibrary frames({50});
+    Stage stage(4.0f / 3.0f, screensaverCamera);
+    ResizedSurface surface;
+    FrameLoop loop(stage, surface, frames.library, nullptr, false);
+    struct Case {
+        const char* name;
+        SurfaceSize size;
+    } cases[] = {{"4:3", {320, 240}}, {"16:9", {384, 216}}, {"5:2", {400, 160}}, {"1:2", {160, 320}},
+                 {"4:3 again", {320, 240}}};
+    float share = 0.0f;
+    for (const Case& c : cases) {
+        surface.size = c.size;
+        loop.runFrame();
+        const Box disc = litBox(gl);
+        ASSERT_GE(disc.right, 0) << c.name << ": the disc is drawn";
+        EXPECT_NEAR(1.0f, disc.width() / disc.height(), 0.04f) << c.name << ": " << disc.width() << " x "
+                                                                 << disc.height();
+        EXPECT_NEAR(c.size.width / 2.0f, (disc.left + disc.right + 1) / 2.0f, 1.5f) << c.name;
+        EXPECT_NEAR(c.size.height / 2.0f, (disc.bottom + disc.top + 1) / 2.0f, 1.5f) << c.name;
+        const bool narrow = c.size.width * 3 < c.size.height * 4;
+        const float across = narrow ? disc.width() / c.size.width * 4.0f / 3.0f : disc.height() / c.size.height;
+        if (share == 0.0f) share = across;
+        EXPECT_NEAR(share, across, 0.02f) << c.name;
+        Clock::advanceTestTime(40);
+    }
+}
+
 #ifdef ZT_STARTER_LIBRARY
 // A display of 60 frames a second whose waits pass on the test clock; it counts the frames shown.
 class PacedSurface : public FrameSurface {
 public:
     void handleInput() override {}
     void beginFrame() override {}
+    SurfaceSize getSize() const override { return {160, 120}; }
     void presentFrame() override { ++frames; }
     uint32_t getFramePeriod() const override { return 16667; }
     void waitForInput(uint32_t microseconds) override { Clock::advanceTestTime((microseconds + 999) / 1000); }

@@ -226,6 +226,13 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "state") == 0) {
         return itemState(reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::atol(argv[2]))), std::atoi(argv[3]));
     }
+    if (argc >= 4 && std::strcmp(argv[1], "dpichanged") == 0) {
+        // The message a move to a monitor of another scaling sends, without a suggested frame (a pointer would
+        // not cross into the other process).
+        const WPARAM dpi = static_cast<WPARAM>(std::atoi(argv[3]));
+        SendMessageA(reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::atol(argv[2]))), 0x02E0, MAKEWPARAM(dpi, dpi), 0);
+        return 0;
+    }
     if (argc >= 4 && std::strcmp(argv[1], "children") == 0) {
         ChildSearch search{argv[3]};
         EnumChildWindows(reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::atol(argv[2]))), printChild,
@@ -235,6 +242,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: wintool desktop | find <caption> [seconds] | gone <caption> [seconds] | "
                          "rect <handle> [item id] | text <handle> | item <handle> <item id> | run | all <caption> | "
                          "host <w> <h> <file>"
-                         " | state <handle> <id> | children <handle> <class>\n");
+                         " | state <handle> <id> | children <handle> <class> | dpichanged <handle> <dpi>\n");
     return 2;
 }

@@ -12,7 +12,6 @@ namespace tools {
 
 namespace {
 
-const float ButtonCentre = Artwork::ButtonSize * 0.5f;
 const float ButtonRadius = 14.0f;
 const Rgba DialogGrey = Rgba::bytes(200, 200, 200);
 
@@ -27,14 +26,14 @@ float domeLight(float x, float y, float cx, float cy, float radius) {
     return clamp01(nx * lx + ny * ly + nz * lz);
 }
 
-std::vector<float> arrowOutline(bool pointsRight, float dx, float dy, float scale) {
+std::vector<float> arrowOutline(bool pointsRight, float centre, float dx, float dy, float scale) {
     // Right-pointing arrow around the origin: shaft then head.
     const float pts[] = {-8, -3, 0, -3, 0, -8, 9, 0, 0, 8, 0, 3, -8, 3};
     std::vector<float> xy;
     for (int i = 0; i < 7; ++i) {
         float x = pts[2 * i] * scale, y = pts[2 * i + 1] * scale;
-        xy.push_back(ButtonCentre + (pointsRight ? x : -x) + dx);
-        xy.push_back(ButtonCentre + y + dy);
+        xy.push_back(centre + (pointsRight ? x : -x) + dx);
+        xy.push_back(centre + y + dy);
     }
     return xy;
 }
@@ -53,8 +52,9 @@ std::vector<bool> discMask(int size, float radius) {
 
 } // namespace
 
-Raster Artwork::arrowButton(bool pointsRight, ButtonLook look) {
-    Raster r(ButtonSize, ButtonSize, DialogGrey);
+Raster Artwork::arrowButton(bool pointsRight, ButtonLook look, float s) {
+    const int size = buttonSize(s);
+    Raster r(size, size, DialogGrey);
     Rgba base = Rgba::bytes(40, 110, 200);
     Rgba lit = Rgba::bytes(140, 200, 255);
     if (look == Hover) {
@@ -64,33 +64,38 @@ Raster Artwork::arrowButton(bool pointsRight, ButtonLook look) {
         base = Rgba::bytes(25, 75, 150);
         lit = Rgba::bytes(90, 150, 220);
     }
-    float c = ButtonCentre;
+    // The shapes are in 96-DPI units times the scale; the pixel sizes keep their halves so that the centre stays
+    // where the mask's is.
+    const float c = size * 0.5f;
     // Dark rim, then the lit dome inside it.
-    r.fillCircle(c, c, ButtonRadius + 0.4f, Rgba::bytes(20, 40, 80));
-    r.fill([=](float x, float y) { return (x - c) * (x - c) + (y - c) * (y - c) <= 12.9f * 12.9f; },
+    r.fillCircle(c, c, (ButtonRadius + 0.4f) * s, Rgba::bytes(20, 40, 80));
+    const float dome = 12.9f * s;
+    r.fill([=](float x, float y) { return (x - c) * (x - c) + (y - c) * (y - c) <= dome * dome; },
            [=](float x, float y) {
-               float light = domeLight(x, y, c, c, 13.0f);
+               float light = domeLight(x, y, c, c, 13.0f * s);
                if (look == Pressed) light = 1.0f - light * 0.6f;  // sunken: lit from below
                return base.mixed(lit, light);
            });
-    float sink = look == Pressed ? 1.0f : 0.0f;
-    r.fillPolygon(arrowOutline(pointsRight, sink + 0.8f, sink + 0.8f, 1.0f), Rgba(0, 0, 0, 0.35f));
+    float sink = look == Pressed ? s : 0.0f;
+    r.fillPolygon(arrowOutline(pointsRight, c, sink + 0.8f * s, sink + 0.8f * s, s), Rgba(0, 0, 0, 0.35f));
     Rgba arrow = look == Hover ? Rgba::bytes(255, 245, 170) : Rgba::bytes(250, 250, 250);
-    r.fillPolygon(arrowOutline(pointsRight, sink, sink, 1.0f), arrow);
+    r.fillPolygon(arrowOutline(pointsRight, c, sink, sink, s), arrow);
     return r;
 }
 
-std::vector<bool> Artwork::buttonMask() { return discMask(ButtonSize, ButtonRadius + 0.3f); }
+std::vector<bool> Artwork::buttonMask(float s) { return discMask(buttonSize(s), (ButtonRadius + 0.3f) * s); }
 
-std::vector<bool> Artwork::handleMask() { return discMask(HandleSize, 7.6f); }
+std::vector<bool> Artwork::handleMask(float s) { return discMask(handleSize(s), 7.6f * s); }
 
-std::vector<uint8_t> Artwork::handleGreys() {
-    Raster r(HandleSize, HandleSize, DialogGrey);
-    float c = HandleSize * 0.5f;
-    r.fillCircle(c, c, 7.9f, Rgba::bytes(50, 50, 50));
-    r.fill([=](float x, float y) { return (x - c) * (x - c) + (y - c) * (y - c) <= 7.0f * 7.0f; },
+std::vector<uint8_t> Artwork::handleGreys(float s) {
+    const int size = handleSize(s);
+    Raster r(size, size, DialogGrey);
+    float c = size * 0.5f;
+    r.fillCircle(c, c, 7.9f * s, Rgba::bytes(50, 50, 50));
+    const float ball = 7.0f * s;
+    r.fill([=](float x, float y) { return (x - c) * (x - c) + (y - c) * (y - c) <= ball * ball; },
            [=](float x, float y) {
-               float d = domeLight(x, y, c, c, 7.1f);
+               float d = domeLight(x, y, c, c, 7.1f * s);
                float highlight = std::pow(d, 12.0f);
                float v = 0.28f + 0.55f * d + 0.3f * highlight;
                return Rgba(v, v, v);
@@ -150,21 +155,25 @@ Raster Artwork::icon(int size) {
 
 bool Artwork::writeAll(const std::string& dir) {
     bool ok = true;
-    auto path = [&](int id) { return dir + "/bitmap" + std::to_string(id) + ".bmp"; };
-    const int n = ButtonSize;
-    ok = BitmapFile::writeMonochrome(path(146), n, n, buttonMask()) && ok;
-    ok = BitmapFile::writeMonochrome(path(156), n, n, buttonMask()) && ok;
-    const ButtonLook looks[] = {Normal, Hover, Pressed};
-    for (int i = 0; i < 3; ++i) {
-        ok = BitmapFile::writeTrueColour(path(147 + i), n, n, arrowButton(false, looks[i]).toRgb()) && ok;
-        ok = BitmapFile::writeTrueColour(path(157 + i), n, n, arrowButton(true, looks[i]).toRgb()) && ok;
-    }
     std::vector<uint8_t> greyPalette;
     for (int v = 0; v < 256; ++v) {
         greyPalette.insert(greyPalette.end(), {uint8_t(v), uint8_t(v), uint8_t(v)});
     }
-    ok = BitmapFile::writeMonochrome(path(150), HandleSize, HandleSize, handleMask()) && ok;
-    ok = BitmapFile::writePaletted(path(151), HandleSize, HandleSize, handleGreys(), greyPalette) && ok;
+    const float scales[] = {1.0f, 1.25f, 1.5f, 1.75f, 2.0f};
+    for (int k = 0; k < 5; ++k) {
+        const float s = scales[k];
+        auto path = [&](int id) { return dir + "/bitmap" + std::to_string(k * 1000 + id) + ".bmp"; };
+        const int n = buttonSize(s), h = handleSize(s);
+        ok = BitmapFile::writeMonochrome(path(146), n, n, buttonMask(s)) && ok;
+        ok = BitmapFile::writeMonochrome(path(156), n, n, buttonMask(s)) && ok;
+        const ButtonLook looks[] = {Normal, Hover, Pressed};
+        for (int i = 0; i < 3; ++i) {
+            ok = BitmapFile::writeTrueColour(path(147 + i), n, n, arrowButton(false, looks[i], s).toRgb()) && ok;
+            ok = BitmapFile::writeTrueColour(path(157 + i), n, n, arrowButton(true, looks[i], s).toRgb()) && ok;
+        }
+        ok = BitmapFile::writeMonochrome(path(150), h, h, handleMask(s)) && ok;
+        ok = BitmapFile::writePaletted(path(151), h, h, handleGreys(s), greyPalette) && ok;
+    }
     std::vector<IconImage> images;
     for (int size : {48, 32, 16}) {
         images.push_back(IconImage{size, icon(size).toRgba()});

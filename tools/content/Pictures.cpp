@@ -153,12 +153,14 @@ Raster Pictures::placeholder(bool gold) {
 }
 
 Raster Pictures::helpBanner() {
+    return helpBanner("Press any key to exit", "F1 hides this help", "C: configure   E: email");
+}
+
+Raster Pictures::helpBanner(const char* first, const char* second, const char* third) {
     Raster r(Size, Size, Rgba::bytes(10, 16, 40));
     struct Line { float x0, y0, x1, y1; const char* text; };
     // The rectangles the screensaver cuts its three banner pieces from.
-    const Line lines[] = {{2, 7, 220, 24, "Press any key to exit"},
-                          {1, 32, 250, 72, "F1 hides this help"},
-                          {0, 80, 254, 97, "C: configure   E: email"}};
+    const Line lines[] = {{2, 7, 220, 24, first}, {1, 32, 250, 72, second}, {0, 80, 254, 97, third}};
     for (const Line& l : lines) {
         r.fillRect(l.x0, l.y0, l.x1, l.y1, Rgba::bytes(235, 170, 40));
         r.fillRect(l.x0 + 1, l.y0 + 1, l.x1 - 1, l.y1 - 1, Rgba::bytes(25, 45, 110));

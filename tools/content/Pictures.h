@@ -31,6 +31,8 @@ public:
     static Raster placeholder(bool gold);
     // Three lines of help in the rectangles the screensaver shows as its scrolling banner.
     static Raster helpBanner();
+    // The same with other texts in its three lines (the second one, large, in the middle).
+    static Raster helpBanner(const char* first, const char* second, const char* third);
 
     // The raster as an image of the system's own type (caller owns it), and saved as JPEG.
     static Image* toImage(const Raster& r);

@@ -58,7 +58,8 @@ public:
     DemoSurface(kw::test::OffscreenGL& canvas, std::string framesDir, int width, int height)
         : _canvas(canvas), _framesDir(std::move(framesDir)), _width(width), _height(height) {}
     void handleInput() override {}
-    void beginFrame() override { glViewport(0, 0, _width, _height); }
+    void beginFrame() override {}
+    SurfaceSize getSize() const override { return {_width, _height}; }
     void presentFrame() override {
         char name[64];
         std::snprintf(name, sizeof name, "/frame%05d.ppm", _frame++);

@@ -50,8 +50,9 @@ std::vector<PictureFrameDescription*> LibraryLoader::getInstances() const {
 
 void LibraryLoader::loadCamera(CameraKind kind, float aspect) {
     // The screensaver's camera, and the configuration preview's closer one that frames the photo panel.
-    const Matrix4f projection = cameraProjection(aspect);
-    const Matrix4f view = cameraView(kind == Screensaver ? screensaverCamera : configurationCamera);
+    const Camera& camera = kind == Screensaver ? screensaverCamera : configurationCamera;
+    const Matrix4f projection = cameraProjection(camera, aspect);
+    const Matrix4f view = cameraView(camera);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(projection.getData());
     glMatrixMode(GL_MODELVIEW);
