@@ -44,8 +44,10 @@ bool Archive::open(Entry*& entries, int& count, uint32_t& fileSize) {
     std::FILE* file = std::fopen(_fileName.getText(), "rb");
     if (file == nullptr) {
         Util::printf("Archive::open()  Couldn't open archive \"%s\"\n", _fileName.getText());
+        _status = Status::Unreadable;
         return false;
     }
+    _status = Status::Opened;
     const char* error = readTable(file, entries, count, fileSize);
     std::fclose(file);
     if (error == nullptr) {
@@ -62,18 +64,28 @@ bool Archive::open(Entry*& entries, int& count, uint32_t& fileSize) {
 // The error text, or null when the header and the whole table have been read.
 const char* Archive::readTable(std::FILE* file, Entry*& entries, int& count, uint32_t& fileSize) {
     unsigned char header[HeaderSize];
-    if (std::fread(header, 1, HeaderSize, file) != HeaderSize || !measure(file, fileSize)) {
+    size_t got = std::fread(header, 1, HeaderSize, file);
+    if (got != HeaderSize || !measure(file, fileSize)) {
+        // A header that begins as an archive's does is one cut short; anything else is no archive at all.
+        unsigned char expected[8];
+        std::memcpy(expected, Magic, 4);
+        std::memcpy(expected + 4, VersionOne, 4);
+        bool begun = std::ferror(file) == 0 && std::memcmp(header, expected, got < 8 ? got : 8) == 0;
+        _status = std::ferror(file) != 0 ? Status::Unreadable : begun ? Status::CutShort : Status::NotAnArchive;
         return "Couldn't read header";
     }
     if (std::memcmp(header, Magic, 4) != 0) {
+        _status = Status::NotAnArchive;
         return "Invalid magic number";
     }
     if (std::memcmp(header + 4, VersionOne, 4) != 0) {
+        _status = Status::NotAnArchive;
         return "Invalid version number";
     }
     // The count comes from outside: the table must fit in the file before anything is allocated for it.
     uint32_t claimed = LittleEndian::getU32(header + 8);
     if (claimed > (fileSize - HeaderSize) / EntrySize) {
+        _status = Status::CutShort;
         return "Couldn't read file entries";
     }
     int n = static_cast<int>(claimed);
@@ -81,6 +93,7 @@ const char* Archive::readTable(std::FILE* file, Entry*& entries, int& count, uin
     for (int i = 0; i < n; ++i) {
         unsigned char record[EntrySize];
         if (std::fread(record, 1, EntrySize, file) != EntrySize) {
+            _status = std::ferror(file) != 0 ? Status::Unreadable : Status::CutShort;
             return "Couldn't read file entries";
         }
         std::memcpy(entries[i].name, record, NameSize);

@@ -22,9 +22,14 @@ public:
         uint32_t size;
     };
 
+    // How the last open went: a file that cannot be read, one that is no archive, and one cut short (its header
+    // or its table ends early) are different things to tell a user.
+    enum class Status { NotOpened, Opened, Unreadable, NotAnArchive, CutShort };
+
     explicit Archive(const char* fileName);
 
     const String& getFileName() const { return _fileName; }
+    Status getStatus() const { return _status; }
 
     // On success the caller owns the entries (delete[]).
     bool open(Entry*& entries, int& count);
@@ -35,6 +40,7 @@ private:
     const char* readTable(std::FILE* file, Entry*& entries, int& count, uint32_t& fileSize);
 
     String _fileName;
+    Status _status = Status::NotOpened;
 };
 
 } // namespace wv

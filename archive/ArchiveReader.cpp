@@ -3,6 +3,7 @@
 #include "archive/BoundedFileInputStream.h"
 #include "foundation/Util.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -49,6 +50,7 @@ bool ArchiveReader::addFile(const Archive::Entry& entry, uint32_t fileSize) {
         Util::printf("ArchiveReader::open()  archive file \"%s\" lies beyond the end of archive \"%s\"\n",
                      file->name.getText(), _archive.getFileName().getText());
         delete file;
+        _cutShort = true;
         return false;
     }
     if (!_files.put(&file->name, file)) {
@@ -57,6 +59,11 @@ bool ArchiveReader::addFile(const Archive::Entry& entry, uint32_t fileSize) {
         return false;
     }
     return true;
+}
+
+Archive::Status ArchiveReader::getStatus() const {
+    return _cutShort && _archive.getStatus() == Archive::Status::Opened ? Archive::Status::CutShort
+                                                                         : _archive.getStatus();
 }
 
 const ArchiveReader::File* ArchiveReader::getFile(const char* name) const {
@@ -90,8 +97,10 @@ bool ArchiveReader::extractFile(const char* name, const char* destination) {
     }
     BoundedFileInputStream source(_archive.getFileName().getText(), static_cast<int>(file->offset),
                                   static_cast<int>(file->size));
+    _writeError = 0;
     std::FILE* target = std::fopen(destination, "wb");
     if (target == nullptr) {
+        _writeError = errno;
         return false;
     }
     // A short copy (a read error, a full disk) is a failed extraction, not a shorter file.
@@ -107,10 +116,16 @@ bool ArchiveReader::extractFile(const char* name, const char* destination) {
         written = std::fwrite(block, 1, got, target) == got;
         copied += static_cast<uint32_t>(got);
     }
-    // Some C libraries' fclose reports success after a final flush that failed: the flush is asked on its own.
-    written = written && std::fflush(target) == 0;
+    // Some runtimes' fclose reports success after its last flush failed (a full disk): flush first.
+    bool flushed = written && std::fflush(target) == 0;
+    if (!written || !flushed) {
+        _writeError = errno;
+    }
     bool closed = std::fclose(target) == 0;
-    return written && closed && copied == file->size;
+    if (flushed && !closed) {
+        _writeError = errno;
+    }
+    return written && flushed && closed && copied == file->size;
 }
 
 bool ArchiveReader::extractFile(const char* name) {

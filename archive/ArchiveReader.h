@@ -25,6 +25,19 @@ public:
     ~ArchiveReader();
 
     int getCount() const { return _files.getCount(); }
+    // Opened, or why the archive gave no entries; CutShort also when an entry's bytes run past the file's end
+    // (such entries are left out).
+    Archive::Status getStatus() const;
+    // The system's error number of the last extraction that failed to write (0 when it was not the writing).
+    int getWriteError() const { return _writeError; }
+    // Every entry, in the order of the reader's table.
+    template <typename Visit>
+    void forEachFile(Visit visit) const {
+        File* file = nullptr;
+        for (auto it = _files.getIterator(); it.getValue(file); it.next()) {
+            visit(*file);
+        }
+    }
     // The entry of that name, or null.
     const File* getFile(const char* name) const;
 
@@ -41,6 +54,8 @@ private:
 
     Archive _archive;
     HashTable<File*> _files;
+    bool _cutShort = false;
+    int _writeError = 0;
 };
 
 } // namespace wv

@@ -2,9 +2,12 @@
 # The vendor's folder below the Windows directory and the user's application data folder, and its key below the
 # registry's Software. Libraries and settings on users' machines live there: not a choice, one definition.
 set(ZT_VENDOR_FOLDER "Orbenta")
-set(ZT_HOME_PAGE "http://www.orbenta.example/" CACHE STRING "The vendor's home page opened from the program")
+# The addresses the program opens. Empty (the default): the user guide installed with the product, and no
+# download page (a picture frame whose class is missing says the sender can send it again with its class).
+set(ZT_HOME_ADDRESS "" CACHE STRING "Address the dialog's web address button opens (empty: the installed user guide)")
 set(ZT_WEB_ADDRESS "www.orbenta.example" CACHE STRING "The vendor's web address shown in the dialog")
-set(ZT_DOWNLOAD_SERVER "http://www.orbenta.example/" CACHE STRING "Server of the download page for missing classes")
+set(ZT_DOWNLOAD_PAGE "" CACHE STRING
+    "Download page for a missing class, the class name appended (for example http://host/download.php?_pictureFrame=; empty: none)")
 # No submission host by default: the program then mails through the user's own mail program, unless the user's
 # setting "submissionServer" names a service.
 set(ZT_SUBMISSION_HOST "" CACHE STRING "Host that receives picture frame submissions (empty: none)")

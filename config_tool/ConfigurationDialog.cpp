@@ -290,12 +290,19 @@ public:
         color = Color{GetRValue(chooser.rgbResult), GetGValue(chooser.rgbResult), GetBValue(chooser.rgbResult), 255};
         return true;
     }
+    // The class of the current picture frame, which goes with it.
+    const PictureFrameDescription* currentClass() const {
+        PictureFrameDescription* frameClass = nullptr;
+        _d._library.classes.get(&_d._library.currentInstance->getClassName(), frameClass);
+        return frameClass;
+    }
     bool runEmailDialog() override {
         return kw::wv::runEmailDialog(_d._instance, _d._window, _d._system, _d._mailRequest);
     }
     MailOutcome mailPictureFrame(String& errorMessage) override {
         return kw::wv::mailPictureFrame(_d._window, _d._system, _d._library.workingDirectory,
-                                        *_d._library.currentInstance, _d._mailRequest, errorMessage);
+                                        *_d._library.currentInstance, currentClass(), _d._mailRequest,
+                                        errorMessage);
     }
     bool choosePictureFrameFile(const String& fileName, String& path) override {
         std::vector<char> file(FileBufferSize, '\0');
@@ -316,8 +323,8 @@ public:
         return chosen;
     }
     bool savePictureFrame(const String& path, String& errorMessage) override {
-        return kw::wv::savePictureFrame(_d._library.workingDirectory, *_d._library.currentInstance, path,
-                                        errorMessage);
+        return kw::wv::savePictureFrame(_d._library.workingDirectory, *_d._library.currentInstance,
+                                        currentClass(), path, errorMessage);
     }
 
     bool readPictureDirectory(String& directory) override {
@@ -499,7 +506,7 @@ BOOL ConfigurationDialog::onCommand(int id, int code) {
     case IDC_RESET_PICTURE: tool.resetPicture(); break;
     case IDC_HOME_PAGE:
         // Unlike "Done", leaving through the link keeps the crop as it was last stored.
-        _exitAddress = String(ZT_HOME_PAGE);
+        _exitAddress = homeAddress(_system);
         _left = true;
         break;
     default:

@@ -6,8 +6,9 @@
 ; current screensaver. /S installs without a window.
 ;
 ; The build defines: OUTFILE (the installer to write), PROGRAMS (the folder with Zintaro.scr and Uninstaller.exe),
-; ICON, FILES (an include with the macros ZT_CLASS_FILES, ZT_STARTER_FILES and ZT_STARTER_IMAGES) and VENDOR (the
-; vendor's folder below the Windows directory).
+; ICON, FILES (an include with the macros ZT_CLASS_FILES, ZT_STARTER_FILES and ZT_STARTER_IMAGES), GUIDE (the
+; user guide, which goes into the vendor's folder and is what the program's links open) and VENDOR (the vendor's
+; folder below the Windows directory).
 
 ; ANSI, so that the installer runs on Windows 95 and 98 as the program does.
 Unicode false
@@ -41,6 +42,9 @@ Section "Zintaro"
   SetOutPath "$WINDIR"
   File "${PROGRAMS}\Zintaro.scr"
   File "${PROGRAMS}\Uninstaller.exe"
+
+  SetOutPath "$WINDIR\Orbenta"
+  File "${GUIDE}"
 
   SetOutPath "${LIBRARY}"
   !insertmacro ZT_CLASS_FILES

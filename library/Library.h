@@ -7,6 +7,7 @@
 #include "foundation/String.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kw::wv {
 
@@ -60,6 +61,8 @@ struct Library {
     // Loading stopped at a file it could not parse, so the library files on disk hold more than the tables: the
     // first save of the run keeps them aside before writing.
     bool keepAsideBeforeSave = false;
+    // The library files that loading found damaged and left out.
+    std::vector<String> damagedFiles;
     // Set when the library on disk could not be read whole this run (a file held by another program, refused, cut
     // short, or a class file that could not be brought up to date): what was read is shown, and nothing is saved
     // over the files, since they hold more than the tables. Which file and why, in the words the user is told.
@@ -72,5 +75,9 @@ struct Library {
     void noteDeletedFrame() { frameFloor = frameFloor > 0 ? frameFloor - 1 : 0; }
     void noteDeletedPicture() { pictureFloor = pictureFloor > 0 ? pictureFloor - 1 : 0; }
 };
+
+// A file of the library's folder (workingDirectory) by its bare name; the current directory only for a record
+// that names no folder, as a test's library may.
+String inLibrary(const Library& library, const char* name);
 
 } // namespace kw::wv

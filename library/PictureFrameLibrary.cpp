@@ -3,7 +3,9 @@
 #include "library/FileServices.h"
 #include "library/LibraryEdits.h"
 #include "library/LibraryCommit.h"
+#include "library/Settings.h"
 #include "library/SystemServices.h"
+#include "library/TravellingClass.h"
 #include "archive/ArchiveReader.h"
 #include "archive/EncipheredFile.h"
 #include "description/ConfigurationParser.h"
@@ -46,17 +48,13 @@ String folderOf(const Library& library) {
     return library.workingDirectory.getLength() > 0 ? library.workingDirectory : String(".");
 }
 
-// A file of the library's folder by its bare name.
-String inLibrary(const Library& library, const char* name) {
-    String path;
-    path.format("%s/%s", folderOf(library).getText(), name);
-    return path;
-}
+// How one library file was read: parsed (or not there yet), read but damaged, or not read at all.
+enum class FileRead { Parsed, Damaged, Unread };
 
 // A file that is not there yet is skipped (the parser logs that it cannot read it); one that exists is read first,
-// waiting for a program that holds it for a moment, and one that stays unreadable stops loading and keeps the
-// library's files from being saved over. Only a parse error beyond that stops loading the old way.
-bool parseInto(ConfigurationParser& parser, const char* fileName, Library& library, FileServices& files) {
+// waiting for a program that holds it for a moment, and one that stays unreadable keeps the library's files from
+// being saved over. One that was read but does not parse is damaged.
+FileRead parseInto(ConfigurationParser& parser, const char* fileName, Library& library, FileServices& files) {
     const String path = inLibrary(library, fileName);
     const bool exists = Util::exists(Path(path));
     std::string bytes;
@@ -65,24 +63,24 @@ bool parseInto(ConfigurationParser& parser, const char* fileName, Library& libra
     switch (libraryFileAction(exists, read.fault)) {
     case LibraryFileAction::Absent:
         Util::printf("ConfigurationParser couldn't read file \"%s\"\n", fileName);
-        return true;
+        return FileRead::Parsed;
     case LibraryFileAction::KeepUnread:
         Util::printf("Couldn't read the library file \"%s\"; nothing is saved over it\n", fileName);
         library.readOnlyReason = unreadableLibraryText(String(fileName), read.fault);
-        return false;
+        return FileRead::Unread;
     case LibraryFileAction::Read:
         break;
     }
     if (parser.parse(Path(path).getText(), &library.classes, &library.instances, &library.textures, fileName)) {
-        return true;
+        return FileRead::Parsed;
     }
     if (parser.getParseError().getLength() == 0) {
         // It was read a moment ago: whatever took it away since, it is not a library without it.
         library.readOnlyReason = unreadableLibraryText(String(fileName), FileFault::Other);
-        return false;
+        return FileRead::Unread;
     }
     Util::printf("Couldn't parse configuration file \"%s\"\n", parser.getParseError().getText());
-    return false;
+    return FileRead::Damaged;
 }
 
 bool isClassFileName(const String& name) {
@@ -170,20 +168,15 @@ PictureFrameDescription* takeFirstInstance(HashTable<PictureFrameDescription*>& 
     return all[0];
 }
 
-void offerDownload(const String& className, SystemServices& system) {
-    if (!system.askYesNo(String("You don't have the picture frame needed\nWould you like to go get it?"),
-                         String("Missing Picture Frame"))) {
-        return;
-    }
-    openInBrowser(system, downloadAddress(className));
-}
-
 // A received picture is on the disk before the library's files name it.
-bool extractPicture(ArchiveReader& archive, const Path& file, SystemServices& system) {
+bool extractPicture(ArchiveReader& archive, const Path& file, SystemServices& system, InstallReason& failure) {
     if (!archive.extractFile("texture", file.getText())) {
+        failure = writeFailure(archive.getWriteError());
         return false;
     }
-    if (!system.flushFile(file.getString())) {
+    const FileResult flushed = system.flushFile(file.getString());
+    if (!flushed) {
+        failure = writeFailure(flushed.fault);
         Util::printf("Couldn't write %s\n", file.getText());
         return false;
     }
@@ -212,21 +205,9 @@ private:
     bool _kept = false;
 };
 
-// Extracts the two entries and parses the instance; null (logged) when any of it fails.
-PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& archive, const String& textureName,
-                                              String& imageFile, ExtractedFiles& extracted, SystemServices& system) {
-    const String texturePath = inLibrary(library, textureName.getText());
-    extracted.addPicture(texturePath);
-    if (!extractPicture(archive, Path(texturePath), system)) {
-        return nullptr;
-    }
-    if (!freeImageFile(library, system, imageFile)) {
-        return nullptr;
-    }
-    extracted.addPicture(imageFile);
-    if (!extractPicture(archive, Path(imageFile), system)) {
-        return nullptr;
-    }
+// The extracted "instance" file's first picture frame; null (logged) when it holds none or does not parse. Its
+// class need not be installed yet; one that is makes the picture frame a copy of it.
+PictureFrameDescription* parseReceivedInstance(Library& library, const String& file, InstallOutcome& failure) {
     ConfigurationParser parser;
     HashTable<PictureFrameDescription*> local;
     parser.setAllowMissingClass(true);
@@ -235,6 +216,7 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
     parser.setAllowMissingClass(false);
     Util::printf("instances.getCount() = %d\n", local.getCount());
     PictureFrameDescription* instance = takeFirstInstance(local);
+    failure = InstallOutcome::failed(InstallReason::NoPictureFrame, file);
     if (!parsed) {
         Util::printf("parse error \"%s\"\n", parser.getParseError().getText());
         delete instance;
@@ -244,6 +226,54 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
         Util::printf("The archive holds no picture frame\n");
     }
     return instance;
+}
+
+// The reason an archive that cannot be used gives: the file, or the archive itself, or its picture frame.
+InstallOutcome archiveFailure(const ArchiveReader& archive, const String& file) {
+    switch (archive.getStatus()) {
+    case Archive::Status::Unreadable:
+    case Archive::Status::NotOpened:
+        return InstallOutcome::failed(InstallReason::Unreadable, file);
+    case Archive::Status::NotAnArchive:
+        return InstallOutcome::failed(InstallReason::NotAnArchive, file);
+    case Archive::Status::CutShort:
+        return InstallOutcome::failed(InstallReason::CutShort, file);
+    case Archive::Status::Opened:
+        break;
+    }
+    return InstallOutcome::failed(InstallReason::NoPictureFrame, file);
+}
+
+// An instance text larger than this is no picture frame description.
+const uint32_t MaxInstanceBytes = 64u << 10;
+
+// Extracts the two entries and parses the instance; null (logged, with the reason in failure) when any of it
+// fails.
+PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& archive, const String& file,
+                                              const String& textureName, String& imageFile,
+                                              ExtractedFiles& extracted, SystemServices& system,
+                                              InstallOutcome& failure) {
+    InstallReason unwritten = InstallReason::None;
+    const String texturePath = inLibrary(library, textureName.getText());
+    extracted.addPicture(texturePath);
+    if (archive.getFile("texture") == nullptr) {
+        failure = archiveFailure(archive, file);
+        return nullptr;
+    }
+    if (!extractPicture(archive, Path(texturePath), system, unwritten)) {
+        failure = InstallOutcome::failed(unwritten, file);
+        return nullptr;
+    }
+    if (!freeImageFile(library, system, imageFile)) {
+        failure = InstallOutcome::failed(InstallReason::LibraryFull, file);
+        return nullptr;
+    }
+    extracted.addPicture(imageFile);
+    if (!extractPicture(archive, Path(imageFile), system, unwritten)) {
+        failure = InstallOutcome::failed(unwritten, file);
+        return nullptr;
+    }
+    return parseReceivedInstance(library, file, failure);
 }
 
 // Enters the new picture and the renamed instance into the tables and lists; false (with nothing of either
@@ -268,6 +298,12 @@ bool adopt(Library& library, PictureFrameDescription* instance, TextureDescripti
 }
 
 } // namespace
+
+String inLibrary(const Library& library, const char* name) {
+    String path;
+    path.format("%s/%s", folderOf(library).getText(), name);
+    return path;
+}
 
 Library::~Library() {
     deleteValues(instances);
@@ -310,18 +346,32 @@ bool loadPictureFrames(Library& library, FileServices& files) {
         pictures = pictures || isTextureFileName(entries[i]->getString());
     }
     ConfigurationParser parser;
-    bool complete = true;
+    // A file that was read but is damaged is named and left out, and the rest of the library is still read and
+    // shown; one that could not be read at all stops loading, and nothing is saved over the library this run.
+    bool unread = false;
+    auto read = [&](const char* name) {
+        if (unread) {
+            return;
+        }
+        const FileRead result =
+            isReadable(library, name, pictures) ? parseInto(parser, name, library, files) : FileRead::Damaged;
+        if (result == FileRead::Unread) {
+            unread = true;
+        } else if (result == FileRead::Damaged) {
+            Util::printf("The library file \"%s\" is damaged; the rest of the library is read without it\n", name);
+            library.damagedFiles.push_back(String(name));
+        }
+    };
     for (int i = 0; i < entries.getCount(); ++i) {
         const String& name = entries[i]->getString();
-        if (complete && isClassFileName(name)) {
-            complete = isReadable(library, name.getText(), pictures) && parseInto(parser, name.getText(), library, files);
+        if (isClassFileName(name)) {
+            read(name.getText());
         }
         delete entries[i];
     }
-    if (complete) {
-        complete = isReadable(library, InstancesFile, pictures) && parseInto(parser, InstancesFile, library, files);
-    }
-    if (complete) {
+    read(InstancesFile);
+    // What could not be read is not half shown: the run is read-only and the lists stay empty.
+    if (!unread) {
         for (TextureDescription* texture : valuesOf(library.textures)) {
             library.textureList.append(texture);
         }
@@ -331,6 +381,7 @@ bool loadPictureFrames(Library& library, FileServices& files) {
         library.frameFloor = library.instanceList.getCount();
         library.pictureFloor = library.textures.getCount();
     }
+    const bool complete = !unread && library.damagedFiles.empty();
     // A library that could not be read is not kept aside either: its files stay as they are.
     library.keepAsideBeforeSave = (library.keepAsideBeforeSave || !complete) && !library.isReadOnly();
     return complete;
@@ -389,34 +440,46 @@ SaveResult saveDescriptions(Library& library, FileServices& files) {
     return saved;
 }
 
-InstallResult installArchive(Library& library, const String& file, SystemServices& system) {
+InstallOutcome installArchive(Library& library, const String& file, SystemServices& system) {
     ArchiveReader archive(file.getText());
     const String instancePath = inLibrary(library, "instance");
     ExtractedFiles extracted(instancePath);
+    const ArchiveReader::File* entry = archive.getFile("instance");
+    if (entry == nullptr || entry->size > MaxInstanceBytes) {
+        return archiveFailure(archive, file);
+    }
     if (!archive.extractFile("instance", Path(instancePath).getText())) {
-        return InstallResult::NotInstalled;
+        return InstallOutcome::failed(writeFailure(archive.getWriteError()), file);
     }
     String textureName;
     if (!freeTextureName(library, textureName)) {
         Util::printf("Couldn't find a free texture name\n");
-        return InstallResult::NotInstalled;
+        return InstallOutcome::failed(InstallReason::LibraryFull, file);
     }
     String imageFile;
+    InstallOutcome failure;
     PictureFrameDescription* instance =
-        readReceivedInstance(library, archive, textureName, imageFile, extracted, system);
+        readReceivedInstance(library, archive, file, textureName, imageFile, extracted, system, failure);
     if (instance == nullptr) {
-        return InstallResult::NotInstalled;
+        return failure;
     }
     if (!library.classes.containsKey(&instance->getClassName())) {
-        offerDownload(instance->getClassName(), system);
+        InstallOutcome received = installReceivedClass(library, archive, instance->getClassName(), system);
         delete instance;
-        return InstallResult::ClassMissing;
+        if (received.result != InstallResult::Installed) {
+            return received;
+        }
+        // Read again, the picture frame starts as a copy of the class that came with it.
+        instance = parseReceivedInstance(library, file, failure);
+        if (instance == nullptr) {
+            return failure;
+        }
     }
     String instanceName;
     if (!freeName(library.instances, "inst%04d", instanceName)) {
         Util::printf("Couldn't find a free instance name\n");
         delete instance;
-        return InstallResult::NotInstalled;
+        return InstallOutcome::failed(InstallReason::LibraryFull, file);
     }
     auto* texture = new TextureDescription();
     texture->setName(textureName);
@@ -424,16 +487,17 @@ InstallResult installArchive(Library& library, const String& file, SystemService
     texture->setSource(imageFile);
     texture->setCrop(0, 0, TextureSide - 1, TextureSide - 1);
     if (!adopt(library, instance, texture, instanceName)) {
-        return InstallResult::NotInstalled;
+        return InstallOutcome::failed(InstallReason::LibraryFull, file);
     }
     extracted.keepPictures();
-    return InstallResult::Installed;
+    return InstallOutcome::installed();
 }
 
 namespace {
 
 // Takes the picture frame an installation just added (the last one) out of the tables and lists again, with its
-// picture and that picture's files, when the library with it could not be saved.
+// picture and that picture's files, when the library with it could not be saved. A class that came with it stays:
+// it is whole, and the next start reads it like any other.
 void takeBackInstalled(Library& library) {
     PictureFrameDescription* instance = library.instanceList[library.instanceList.getCount() - 1];
     String face;
@@ -447,43 +511,42 @@ void takeBackInstalled(Library& library) {
     }
 }
 
-void tellNotInstalled(const String& why, SystemServices& system) {
-    // The first line is the one it always was; the reason follows.
-    String text("Zintaro picture frame was not installed");
-    if (why.getLength() > 0) {
-        text.format("Zintaro picture frame was not installed\n\nYour picture frames could not be saved with it: %s.",
-                    why.getText());
+// Saves the library with the installed picture frame; only once it is on the disk is the picture frame the
+// current one, in the settings too, so that the configuration tool and the next screensaver start open on it.
+InstallOutcome keepInstalled(Library& library, SystemServices& system) {
+    const SaveResult saved = saveDescriptions(library, system);
+    if (!saved) {
+        takeBackInstalled(library);
+        return savedOutcome(saved);
     }
-    system.showInformation(text, String("Zintaro"));
+    library.currentIndex = library.instanceList.getCount() - 1;
+    saveSettings(library, system);
+    return InstallOutcome::installed();
 }
 
 } // namespace
 
 InstallResult runInstallation(Library& library, const String& file, SystemServices& system) {
+    InstallOutcome outcome;
     if (library.isReadOnly()) {
         Util::printf("The library was not read whole; nothing is installed into it\n");
-        String text;
-        text.format("Zintaro picture frame was not installed\n\n%s", library.readOnlyReason.getText());
-        system.showInformation(text, String("Zintaro"));
-        return InstallResult::NotInstalled;
+        outcome = InstallOutcome::failed(InstallReason::LibraryNotRead, file, library.readOnlyReason);
+    } else {
+        outcome = installArchive(library, file, system);
     }
-    InstallResult result = installArchive(library, file, system);
-    if (result == InstallResult::NotInstalled) {
-        tellNotInstalled(String(), system);
-        return result;
+    if (outcome.result == InstallResult::ClassMissing) {
+        Util::printf("Installing \"%s\": the picture frame class \"%s\" is missing\n", file.getText(),
+                     outcome.detail.getText());
+        askAboutMissingClass(outcome.detail, String(ZT_DOWNLOAD_PAGE), system);
+        return outcome.result;
     }
-    if (result == InstallResult::ClassMissing) {
-        return result;
+    if (outcome.result == InstallResult::Installed) {
+        outcome = keepInstalled(library, system);
     }
-    const SaveResult saved = saveDescriptions(library, system);
-    if (!saved) {
-        takeBackInstalled(library);
-        tellNotInstalled(saveFailureText(saved), system);
-        return InstallResult::NotInstalled;
-    }
-    system.showInformation(String("Zintaro picture frame was successfully installed"), String("Zintaro"));
-    library.currentIndex = library.instanceList.getCount() - 1;
-    return result;
+    const String message = installMessage(outcome, library.workingDirectory);
+    Util::printf("Installing \"%s\": %s\n", file.getText(), message.getText());
+    system.showInformation(message, String("Zintaro"));
+    return outcome.result;
 }
 
 bool freeTextureName(const Library& library, String& name) {
@@ -510,8 +573,23 @@ bool freeImageFile(const Library& library, FileServices& files, String& imageFil
     return false;
 }
 
-String downloadAddress(const String& className) {
-    String address(ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=");
+void askAboutMissingClass(const String& className, const String& downloadPage, SystemServices& system) {
+    if (downloadPage.getLength() == 0) {
+        if (system.askYesNo(missingClassText(className), String("Missing Picture Frame"))) {
+            openInBrowser(system, system.getGuideAddress());
+        }
+        return;
+    }
+    String question;
+    question.format("You don't have the picture frame \"%s\" needed\nWould you like to go get it?",
+                    className.getText());
+    if (system.askYesNo(question, String("Missing Picture Frame"))) {
+        openInBrowser(system, downloadAddress(downloadPage, className));
+    }
+}
+
+String downloadAddress(const String& downloadPage, const String& className) {
+    String address(downloadPage);
     appendPercentEncoded(address, className, "-._~", '_');
     return address;
 }

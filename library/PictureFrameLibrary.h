@@ -1,8 +1,9 @@
 // The user's picture frame library on disk: loading every class file, "instances.cfg" and "textures.cfg" into the
 // record's tables, writing the user's part back enciphered, and installing a received picture frame archive under
-// fresh names. The current directory is the library's working directory throughout.
+// fresh names. Every file is one of the library's folder (workingDirectory), whatever the current directory is.
 #pragma once
 
+#include "library/InstallOutcome.h"
 #include "library/Library.h"
 #include "library/LibraryCommit.h"
 #include "foundation/FileFault.h"
@@ -23,10 +24,12 @@ class SystemServices;
 enum class LibraryFileAction { Read, Absent, KeepUnread };
 LibraryFileAction libraryFileAction(bool exists, FileFault readFault);
 
-// False when a file failed to parse, "instances.cfg" or "textures.cfg" is blank beside pictures, or a file could
-// not be read: loading stopped there and the lists stay empty. A file another program holds for a moment is waited
-// for; one that stays unreadable makes the library read-only for the run (readOnlyReason). The files are read in
-// the library's workingDirectory (the current directory when it is empty). A committed save that did not finish is
+// False when a file could not be read whole or is damaged. A file another program holds for a moment is waited
+// for; one that stays unreadable stops loading, the lists stay empty and the library is read-only for the run
+// (readOnlyReason). A file that was read but fails to parse, or "instances.cfg" or "textures.cfg" blank beside
+// pictures, is named in library.damagedFiles and the log, and the rest of the library is read and listed (what
+// the damaged file held before its fault stays in too); the first save keeps it aside. The files are read in the
+// library's workingDirectory (the current directory when it is empty). A committed save that did not finish is
 // finished first.
 bool loadPictureFrames(Library& library, FileServices& files);
 
@@ -36,18 +39,15 @@ bool loadPictureFrames(Library& library, FileServices& files);
 // reason). A save that a crash or a power cut stopped after its commit point is finished by the next loading.
 SaveResult saveDescriptions(Library& library, FileServices& files);
 
-enum class InstallResult {
-    Installed,
-    NotInstalled,
-    // The received picture frame's class is not installed; the user was asked about the download page and the
-    // process ends without saving.
-    ClassMissing
-};
-InstallResult installArchive(Library& library, const String& file, SystemServices& system);
+// Adds a received picture frame archive to the library under fresh names, with its class when the library lacks
+// it and the archive carries it. The outcome says why when it does not.
+InstallOutcome installArchive(Library& library, const String& file, SystemServices& system);
 
-// The installation run mode: installs and saves the library, tells the user the outcome, and makes the new picture
-// frame current (the configuration tool then opens on it). Success is only told once the library with the new
-// picture frame is on the disk; a save that fails takes the picture frame out again and says why.
+// The installation run mode: installs into a library that was read whole, saves it, and only once the library
+// with the new picture frame is on the disk tells the user so and makes the new picture frame current, in the
+// settings too, so that the configuration tool and the next screensaver start open on it. A failed save takes the
+// picture frame out again. Every failure is told with its reason (and logged). A missing class is a question of
+// its own ("Missing Picture Frame"), after which the process ends without saving.
 InstallResult runInstallation(Library& library, const String& file, SystemServices& system);
 
 // A name for a new picture: the first "tex%04d" that no texture description has and no file of the working
@@ -60,9 +60,15 @@ bool freeTextureName(const Library& library, String& name);
 // for received and for the user's own pictures. False when all hundred are taken.
 bool freeImageFile(const Library& library, FileServices& files, String& imageFile);
 
-// The download page of a class: blanks become '_', and every other character that is not a plain letter, digit,
-// '-', '.', '_' or '~' is percent-encoded, since the name comes from a stranger's archive.
-String downloadAddress(const String& className);
+// The "Missing Picture Frame" question. Without a download page (the default build's) it names the class, says
+// the sender can send it again from a current Zintaro, and Yes opens the user guide; a build that names a download
+// page asks whether to go get the class there.
+void askAboutMissingClass(const String& className, const String& downloadPage, SystemServices& system);
+
+// The download page of a class: the page's address with the class name appended, in which blanks become '_' and
+// every other character that is not a plain letter, digit, '-', '.', '_' or '~' is percent-encoded, since the
+// name comes from a stranger's archive.
+String downloadAddress(const String& downloadPage, const String& className);
 
 // The enciphered form of a description file, in memory, so that it reaches the disk whole or not at all.
 std::string encipheredText(const std::function<void(std::ostream&)>& writeBlocks);

@@ -10,6 +10,9 @@ namespace kw::wv {
 namespace {
 
 const int DefaultFrequency = DefaultPlaySetting;
+// The current picture frame by name, beside its position ("index"), which older copies read.
+const char* const CurrentFrameValue = "currentPictureFrame";
+const char* const CurrentFrameIndexValue = "currentPictureFrameIndex";
 const int DefaultTime = DefaultPlaySetting;
 
 String instanceKey(const PictureFrameDescription& instance) {
@@ -40,6 +43,18 @@ void loadSettings(Library& library, SettingsStore& settings) {
     uint32_t index = 0;
     if (settings.readNumber(key, String("index"), index)) {
         library.currentIndex = static_cast<int>(index);
+    }
+    // The list follows the table's order, which a new picture frame changes: the name finds the frame again. It
+    // counts only beside the index it was saved with; an index another copy of the program wrote wins.
+    String current;
+    uint32_t savedWith = 0;
+    if (settings.readText(key, String(CurrentFrameValue), current) &&
+        settings.readNumber(key, String(CurrentFrameIndexValue), savedWith) && savedWith == index) {
+        for (int i = 0; i < library.instanceList.getCount(); ++i) {
+            if (library.instanceList[i]->getName() == current) {
+                library.currentIndex = i;
+            }
+        }
     }
     library.showHelp = true;
     settings.readFlag(key, String("showHelp"), library.showHelp);
@@ -75,6 +90,11 @@ void writeSettingText(SettingsStore& settings, const String& name, const String&
 void saveSettings(const Library& library, SettingsStore& settings) {
     const String key(SettingsKey);
     settings.writeNumber(key, String("index"), static_cast<uint32_t>(library.currentIndex));
+    if (library.currentIndex >= 0 && library.currentIndex < library.instanceList.getCount()) {
+        settings.writeText(key, String(CurrentFrameValue),
+                           library.instanceList[library.currentIndex]->getName());
+        settings.writeNumber(key, String(CurrentFrameIndexValue), static_cast<uint32_t>(library.currentIndex));
+    }
     forEachInstance(library, [&settings](PictureFrameDescription& instance) {
         const String instanceKeyText = instanceKey(instance);
         settings.writeNumber(instanceKeyText, String("frequency"), static_cast<uint32_t>(instance.getFrequency()));

@@ -25,11 +25,18 @@ class SystemServices : public FileServices, public SettingsStore, public UserDia
 public:
     ~SystemServices() override;
 
+    // The user guide installed with the product, as an address the shell opens (a file's path); empty when the
+    // system does not know one.
+    virtual String getGuideAddress() { return String(); }
+
     // The one writer's hold on the library of that folder, kept until the process ends; false when another run of
     // the program holds it. Without a way to tell (the default), every run holds it.
     virtual bool holdLibrary(const String& folder) { return true; }
     // Brings the window of the run that holds the library to the front.
     virtual void showLibraryWindow() {}
 };
+
+// The address the dialog's web address button opens: the build's ZT_HOME_ADDRESS, or the installed user guide.
+String homeAddress(SystemServices& system);
 
 } // namespace kw::wv

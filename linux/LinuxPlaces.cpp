@@ -42,6 +42,7 @@ bool findPlaces(const String& programFile, LinuxPlaces& places, String& error) {
     product = product.lexically_normal();
     places.classFolder = text(product / "pictureFrames");
     places.starterFolder = text(product / "starter");
+    places.guideFile = text((product / ".." / "doc" / "zintaro" / "Zintaro.html").lexically_normal());
     if (!fs::is_directory(product / "pictureFrames", ignored)) {
         error.format("the product's data folder %s has no pictureFrames folder", product.string().c_str());
         return false;

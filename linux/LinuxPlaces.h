@@ -12,6 +12,8 @@ struct LinuxPlaces {
     String starterFolder;
     String libraryFolder;
     String settingsFile;
+    // The user guide, in the package's documentation folder (../doc/zintaro beside the data folder).
+    String guideFile;
 };
 
 // A folder of the XDG base directories: the variable's value when it is an absolute path, else home's fallback

@@ -102,8 +102,8 @@ int showDialog(const String& text, const String& caption, bool question) {
 
 } // namespace
 
-LinuxServices::LinuxServices(const String& settingsFile, bool desktop)
-    : _file(settingsFile.getText()), _desktop(desktop) {
+LinuxServices::LinuxServices(const String& settingsFile, bool desktop, const String& guideFile)
+    : _file(settingsFile.getText()), _desktop(desktop), _guide(guideFile) {
     load();
 }
 

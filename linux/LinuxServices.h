@@ -12,12 +12,14 @@ namespace kw::wv {
 
 class LinuxServices : public SystemServices {
 public:
-    // desktop: show dialogs as well as the terminal's lines (DISPLAY is set).
-    LinuxServices(const String& settingsFile, bool desktop);
+    // desktop: show dialogs as well as the terminal's lines (DISPLAY is set). guideFile: the user guide of the
+    // package's documentation folder.
+    LinuxServices(const String& settingsFile, bool desktop, const String& guideFile = String());
 
     bool askYesNo(const String& text, const String& caption) override;
     void showInformation(const String& text, const String& caption) override;
     bool openAddress(const String& address) override;
+    String getGuideAddress() override { return _guide; }
 
     bool readFlag(const String& key, const String& name, bool& out) override;
     bool readNumber(const String& key, const String& name, uint32_t& out) override;
@@ -32,6 +34,7 @@ private:
 
     std::string _file;
     bool _desktop;
+    String _guide;
     std::map<std::string, std::string> _values;
 };
 

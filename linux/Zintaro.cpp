@@ -71,9 +71,16 @@ bool openLibrary(Library& library, const LinuxPlaces& places, SystemServices& sy
                      error.message().c_str());
         return false;
     }
-    // The same rules as on Windows: a file that exists but cannot be read is no empty library.
-    if (!loadPictureFrames(library, system) && library.isReadOnly()) {
-        std::fprintf(stderr, "zintaro: %s\n", library.readOnlyReason.getText());
+    // The same rules as on Windows: a file that exists but cannot be read is no empty library, and nothing is
+    // saved over it; a file that was read but is damaged is named, and the rest of the library is used.
+    if (!loadPictureFrames(library, system)) {
+        if (library.isReadOnly()) {
+            std::fprintf(stderr, "zintaro: %s\n", library.readOnlyReason.getText());
+        }
+        for (const String& file : library.damagedFiles) {
+            std::fprintf(stderr, "zintaro: the library file %s/%s is damaged; the rest of the library is used\n",
+                         places.libraryFolder.getText(), file.getText());
+        }
     }
     return true;
 }
@@ -157,7 +164,7 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     const String archive(fs::absolute(options.archiveFile.getText(), ignored).string().c_str());
     Util::seedRandom(Clock::getTickCount());
-    LinuxServices services(places.settingsFile, std::getenv("DISPLAY") != nullptr);
+    LinuxServices services(places.settingsFile, std::getenv("DISPLAY") != nullptr, places.guideFile);
     Library library;
     if (!openLibrary(library, places, services)) return 1;
     loadSettings(library, services);

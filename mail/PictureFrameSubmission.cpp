@@ -4,6 +4,7 @@
 #include "archive/EncipheredFile.h"
 #include "description/PictureFrameDescription.h"
 #include "foundation/Util.h"
+#include "library/TravellingClass.h"
 #include "mail/Base64.h"
 #include "mail/SubmissionAnswer.h"
 #include "mail/SubmissionRequest.h"
@@ -28,8 +29,8 @@ bool endPost(SubmissionSocket& socket, bool result) {
 } // namespace
 
 PictureFrameSubmission::PictureFrameSubmission(const String& workingDirectory, const PictureFrameDescription& instance,
-                                               const MailRequest& request)
-    : _workingDirectory(workingDirectory), _instance(instance), _request(request),
+                                               const MailRequest& request, const PictureFrameDescription* frameClass)
+    : _workingDirectory(workingDirectory), _instance(instance), _request(request), _frameClass(frameClass),
       _archivePath(inWorkingDirectory("email.pfa")) {}
 
 String PictureFrameSubmission::inWorkingDirectory(const char* name) const {
@@ -81,6 +82,10 @@ bool PictureFrameSubmission::packArchive(String& errorMessage) {
             errorMessage = DiskWriteError;
             return false;
         }
+    }
+    // Without its class the picture frame still goes: a friend who has the class installs it as before.
+    if (_frameClass != nullptr) {
+        addClassEntries(builder, *_frameClass, _workingDirectory);
     }
     if (!builder.write()) {
         errorMessage = DiskWriteError;

@@ -1,5 +1,5 @@
-// Mails a picture frame through the submission server: packs its instance description (enciphered) and its face
-// picture into "email.pfa" in the working directory, and posts the archive with the sender and the recipients.
+// Mails a picture frame through the submission server: packs its instance description (enciphered), its face
+// picture and its class (when given) into "email.pfa" in the working directory, and posts the archive with the sender and the recipients.
 // The same archive goes to the user's own mail program, or into a file the user names.
 // Every failure ends with the text the user is shown; the causes of archive failures go to the log.
 #pragma once
@@ -16,8 +16,9 @@ class PictureFrameSubmission {
 public:
     static constexpr int MaxSendAttempts = 251;
 
+    // frameClass: the instance's class, whose files go with it; null sends the picture frame alone.
     PictureFrameSubmission(const String& workingDirectory, const PictureFrameDescription& instance,
-                           const MailRequest& request);
+                           const MailRequest& request, const PictureFrameDescription* frameClass = nullptr);
 
     // True when the server answered "SUCCESS"; otherwise false with errorMessage set.
     bool send(SubmissionSocket& socket, const String& host, int port, String& errorMessage);
@@ -39,6 +40,7 @@ private:
     String _workingDirectory;
     const PictureFrameDescription& _instance;
     const MailRequest& _request;
+    const PictureFrameDescription* _frameClass;
     String _archivePath;
 };
 

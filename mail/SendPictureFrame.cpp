@@ -3,6 +3,7 @@
 #include "description/PictureFrameDescription.h"
 #include "foundation/Util.h"
 #include "library/Settings.h"
+#include "library/SystemServices.h"
 #include "mail/MailMessage.h"
 #include "mail/MailProgram.h"
 #include "mail/PictureFrameSubmission.h"
@@ -15,8 +16,9 @@ namespace wv {
 namespace {
 
 MailOutcome handToMailProgram(HWND owner, const String& workingDirectory, const PictureFrameDescription& instance,
-                              const MailRequest& request, String& errorMessage) {
-    PictureFrameSubmission archive(workingDirectory, instance, request);
+                              const PictureFrameDescription* frameClass, const MailRequest& request,
+                              String& errorMessage) {
+    PictureFrameSubmission archive(workingDirectory, instance, request, frameClass);
     if (!archive.packArchive(errorMessage)) {
         return MailOutcome::Failed;
     }
@@ -37,16 +39,16 @@ MailOutcome handToMailProgram(HWND owner, const String& workingDirectory, const 
 } // namespace
 
 bool sendPictureFrame(const String& workingDirectory, const PictureFrameDescription& instance,
-                      const MailRequest& request, const String& host, int port, String& errorMessage,
-                      int timeoutMilliseconds) {
+                      const PictureFrameDescription* frameClass, const MailRequest& request, const String& host,
+                      int port, String& errorMessage, int timeoutMilliseconds) {
     WinsockSocket socket(timeoutMilliseconds);
-    PictureFrameSubmission submission(workingDirectory, instance, request);
+    PictureFrameSubmission submission(workingDirectory, instance, request, frameClass);
     return submission.send(socket, host, port, errorMessage);
 }
 
 MailOutcome mailPictureFrame(HWND owner, SettingsStore& settings, const String& workingDirectory,
-                             const PictureFrameDescription& instance, const MailRequest& request,
-                             String& errorMessage) {
+                             const PictureFrameDescription& instance, const PictureFrameDescription* frameClass,
+                             const MailRequest& request, String& errorMessage) {
     String setting;
     readSettingText(settings, String(SubmissionServerSetting), setting);
     MailWay way = chooseMailWay(setting, submissionHost(), submissionPort());
@@ -57,19 +59,19 @@ MailOutcome mailPictureFrame(HWND owner, SettingsStore& settings, const String& 
         return MailOutcome::Failed;
     case MailWay::Submission:
         Util::printf("Mailing through the submission server %s:%d\n", way.host.getText(), way.port);
-        return sendPictureFrame(workingDirectory, instance, request, way.host, way.port, errorMessage)
+        return sendPictureFrame(workingDirectory, instance, frameClass, request, way.host, way.port, errorMessage)
                    ? MailOutcome::Submitted
                    : MailOutcome::Failed;
     default:
         Util::printf("Mailing through the mail program\n");
-        return handToMailProgram(owner, workingDirectory, instance, request, errorMessage);
+        return handToMailProgram(owner, workingDirectory, instance, frameClass, request, errorMessage);
     }
 }
 
-bool savePictureFrame(const String& workingDirectory, const PictureFrameDescription& instance, const String& path,
-                      String& errorMessage) {
+bool savePictureFrame(const String& workingDirectory, const PictureFrameDescription& instance,
+                      const PictureFrameDescription* frameClass, const String& path, String& errorMessage) {
     MailRequest nobody;
-    PictureFrameSubmission archive(workingDirectory, instance, nobody);
+    PictureFrameSubmission archive(workingDirectory, instance, nobody, frameClass);
     if (!archive.packArchive(errorMessage)) {
         return false;
     }

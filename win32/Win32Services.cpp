@@ -2,6 +2,10 @@
 
 #include "win32/Registry.h"
 
+#include "BuildSettings.h"
+
+#include <cstdio>
+
 #include <shellapi.h>
 #include <windows.h>
 
@@ -11,6 +15,11 @@
 namespace kw::wv {
 
 namespace {
+
+void tellTerminal(const String& text, const String& caption) {
+    std::fprintf(stderr, "%s: %s\n", caption.getText(), text.getText());
+    std::fflush(stderr);
+}
 
 // The configuration dialog of another run of the program: its caption begins with the product's name.
 BOOL CALLBACK findLibraryWindow(HWND window, LPARAM found) {
@@ -32,6 +41,7 @@ BOOL CALLBACK findLibraryWindow(HWND window, LPARAM found) {
 } // namespace
 
 void Win32Services::showWarning(const String& text, const String& caption) {
+    tellTerminal(text, caption);
     MessageBoxA(nullptr, text.getText(), caption.getText(), MB_OK | MB_ICONWARNING);
 }
 
@@ -64,10 +74,12 @@ void Win32Services::showLibraryWindow() {
 }
 
 bool Win32Services::askYesNo(const String& text, const String& caption) {
+    tellTerminal(text, caption);
     return MessageBoxA(nullptr, text.getText(), caption.getText(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void Win32Services::showInformation(const String& text, const String& caption) {
+    tellTerminal(text, caption);
     MessageBoxA(nullptr, text.getText(), caption.getText(), MB_OK | MB_ICONINFORMATION);
 }
 
@@ -75,6 +87,16 @@ bool Win32Services::openAddress(const String& address) {
     HINSTANCE result = ShellExecuteA(nullptr, "open", address.getText(), nullptr, nullptr, SW_SHOWNORMAL);
     // The shell's own convention: a value above 32 is success.
     return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+String Win32Services::getGuideAddress() {
+    char windows[MAX_PATH] = {};
+    if (GetWindowsDirectoryA(windows, sizeof windows) == 0) {
+        return String();
+    }
+    String guide;
+    guide.format("%s\\" ZT_VENDOR_FOLDER "\\Zintaro.html", windows);
+    return guide;
 }
 
 bool Win32Services::readFlag(const String& key, const String& name, bool& out) {

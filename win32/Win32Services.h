@@ -1,5 +1,6 @@
 // The real answers to the library's and the settings' questions: message boxes, the shell, the current user's
-// registry.
+// registry, the user guide in the Windows directory's Orbenta folder. The boxes' texts also go to the standard
+// error, where a command line that started the program shows them.
 #pragma once
 
 #include "library/SystemServices.h"
@@ -11,6 +12,7 @@ public:
     bool askYesNo(const String& text, const String& caption) override;
     void showInformation(const String& text, const String& caption) override;
     bool openAddress(const String& address) override;
+    String getGuideAddress() override;
     bool readFlag(const String& key, const String& name, bool& out) override;
     bool readNumber(const String& key, const String& name, uint32_t& out) override;
     bool writeNumber(const String& key, const String& name, uint32_t value) override;

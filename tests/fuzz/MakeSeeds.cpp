@@ -330,6 +330,19 @@ void writePictureFrameSeeds() {
                                            part(readFile(corpus + "/MeshFileReader/figure-enciphered.msh")) + motion);
 }
 
+// A class that came with a picture frame: its text, then the figure's parts (ReceivedClassFuzz.cpp splits them).
+void writeReceivedClassSeeds() {
+    std::string dir = folder("ReceivedClass");
+    const std::string text = "PictureFrame \"Fuzz\" {\n  Mesh \"figure.msh\"\n  Skeleton \"figure.skl\"\n"
+                             "  Color \"body\" 1 0.5 0\n  Color \"face\" 1 1 1\n  Texture \"face\" \"\"\n"
+                             "  Animation \"dance.mot\" 1\n  PreviewAnimation \"dance.mot\"\n}\n";
+    std::string mesh = readFile(corpus + "/MeshFileReader/figure.msh");
+    std::string motion = readFile(corpus + "/MotionFileReader/dance.mot");
+    writeBytes(dir + "class.bin", part(text) + part(skeletonText) + part(mesh) + motion);
+    writeBytes(dir + "enciphered.bin", part(encipher(text)) + part(encipher(skeletonText)) +
+                                           part(readFile(corpus + "/MeshFileReader/figure-enciphered.msh")) + motion);
+}
+
 // The command lines the system passes to a screensaver, and the program's own.
 void writeCommandLineSeeds() {
     std::string dir = folder("CommandLine");
@@ -450,6 +463,7 @@ int main(int argc, char** argv) {
     writeExifSeeds();
     writeArchiveSeeds();
     writePictureFrameSeeds();
+    writeReceivedClassSeeds();
     writeSubmissionAnswerSeeds();
     writeSubmissionFormSeeds();
     writeSubmissionServiceSeeds();

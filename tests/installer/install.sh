@@ -29,6 +29,8 @@ for p in Zintaro.scr Uninstaller.exe; do
 done
 # Exactly the generated library, as scripts/install-prefix lays it out for the other tests; no user's library yet.
 check_equal "fresh: no user's library" "$(ls -A "$user_maker" 2>/dev/null)" ""
+guide="$here/resources/Zintaro.html"
+if cmp -s "$guide" "$windows/Orbenta/Zintaro.html"; then pass; else fail "fresh: the user guide is not installed"; fi
 if diff -r "$layout" "$library" >"$work/library.diff"; then pass; else fail "fresh: library differs:"; cat "$work/library.diff"; fi
 check_equal "fresh: .pfa" "$(reg_value 'HKCR\.pfa' '')" pfa_auto_file
 check_equal "fresh: MIME type of .pfa" "$(reg_value 'HKCR\.pfa' 'Content Type')" application/x-ztr-pfa
@@ -123,6 +125,7 @@ if diff -r "$layout" "$work/zip/Zintaro/Orbenta/pictureFrames" >/dev/null; then 
 for p in Zintaro.scr Uninstaller.exe INSTALL.txt; do
   if cmp -s "$dist/$p" "$work/zip/Zintaro/$p"; then pass; else fail "zip: $p is not the built one"; fi
 done
+if cmp -s "$guide" "$work/zip/Zintaro/Orbenta/Zintaro.html"; then pass; else fail "zip: no user guide"; fi
 check_equal "zip: text lines end in CR LF" "$(grep -c $'\r$' "$dist/INSTALL.txt")" "$(wc -l <"$dist/INSTALL.txt")"
 
 # --- With its window: the progress page, closed by its default button once the installation is complete.

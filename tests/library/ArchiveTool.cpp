@@ -3,6 +3,9 @@
 //   archivetool make <library folder> <instance name> <archive> [class]
 //                                      with a class, as from a sender whose picture frame is of that class
 //   archivetool list <library folder>     prints "<instance> <face texture> <texture source>" per picture frame
+//   archivetool retype <library folder> <class> <other class>
+//                                      makes the first picture frame of the class one of the other (a class of the
+//                                      library with the same materials) and prints its name
 #include "library/FileServices.h"
 #include "library/Library.h"
 #include "library/PictureFrameLibrary.h"
@@ -51,6 +54,28 @@ int list(const Library& library) {
     return 0;
 }
 
+int retype(Library& library, const char* from, const char* to) {
+    PictureFrameDescription* frame = nullptr;
+    for (int i = 0; i < library.instanceList.getCount() && frame == nullptr; ++i) {
+        if (library.instanceList[i]->getClassName() == from) frame = library.instanceList[i];
+    }
+    const String other(to);
+    if (frame == nullptr || !library.classes.containsKey(&other)) {
+        std::fprintf(stderr, "archivetool: no picture frame of %s, or no class %s\n", from, to);
+        return 1;
+    }
+    frame->setClassName(String(to));
+    const std::string text = encipheredText([&library](std::ostream& out) {
+        for (int i = 0; i < library.instanceList.getCount(); ++i) library.instanceList[i]->write(out);
+    });
+    std::ofstream file("instances.cfg", std::ios::binary | std::ios::trunc);
+    file << text;
+    file.flush();
+    if (!file) return 1;
+    std::printf("%s\n", frame->getName().getText());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +99,9 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[1], "list") == 0) {
         return list(library);
+    }
+    if (std::strcmp(argv[1], "retype") == 0 && argc == 5) {
+        return retype(library, argv[3], argv[4]);
     }
     return 2;
 }

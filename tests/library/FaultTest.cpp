@@ -207,6 +207,36 @@ TEST_F(FaultTest, EveryFaultOfLoadingAndSavingKeepsTheLibraryWholeAndTellsTheCal
     }
 }
 
+// A file that was read but is damaged is named and read around; one that cannot be read at all stops loading, and
+// then nothing is shown half and nothing is saved or kept aside over the files.
+TEST_F(FaultTest, ADamagedFileIsReadAroundAndOneThatCannotBeReadStopsLoading) {
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "instances.cfg held for good beside it" : "alone");
+        startAfresh();
+        writeReceivingLibrary();
+        kw::test::writeFile("b.cfg", "PictureFrame \"B\" { Mesh }");
+        bool whole = false;
+        const std::vector<std::string> before = stateOnDisk(whole);
+        kw::test::FaultySystem faulty;
+        if (held) {
+            faulty.add({"read", "instances.cfg", FileFault::InUse});
+        }
+        EXPECT_FALSE(loadPictureFrames(*library, faulty));
+        EXPECT_EQ(library->damagedFiles, std::vector<String>{String("b.cfg")});
+        EXPECT_EQ(library->isReadOnly(), held);
+        EXPECT_EQ(library->keepAsideBeforeSave, !held);
+        EXPECT_EQ(library->instanceList.getCount(), held ? 0 : 1);
+        EXPECT_EQ(library->frameFloor, library->instanceList.getCount());
+        EXPECT_EQ(library->pictureFloor, held ? 0 : library->textures.getCount());
+        const SaveResult saved = saveDescriptions(*library, faulty);
+        EXPECT_EQ(saved.saved, !held);
+        if (held) {
+            EXPECT_EQ(stateOnDisk(whole), before);
+            EXPECT_FALSE(std::filesystem::exists(path("instances.cfg.unreadable")));
+        }
+    }
+}
+
 // Whatever takes a picture frame or a picture out of the tables without the user deleting it, the save refuses
 // to write a smaller library; a deletion by the user is saved.
 TEST_F(FaultTest, ASaveNeverWritesLessThanThereIsUnlessTheUserDeletedIt) {

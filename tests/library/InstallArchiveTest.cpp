@@ -6,6 +6,7 @@
 
 #include "BuildSettings.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -39,7 +40,7 @@ protected:
     }
 
     InstallResult install(const char* name = "received.pfa") {
-        return installArchive(*library, String(path(name).c_str()), system);
+        return installArchive(*library, String(path(name).c_str()), system).result;
     }
 
     std::set<std::string> folderFiles() const {
@@ -132,48 +133,64 @@ TEST_F(InstallArchiveTest, TakenImageNamesLeadToTenRandomNumbers) {
     EXPECT_EQ(texture("tex0003"), nullptr);
 }
 
-TEST_F(InstallArchiveTest, MissingClassAsksAndOpensTheEncodedDownloadPage) {
+// Neither installed nor in the archive: the question names the class and says who can help; Yes opens the user
+// guide, and nothing is installed either way.
+TEST_F(InstallArchiveTest, MissingClassNamesItAndOffersTheGuide) {
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        system = kw::test::RecordingSystem();
+        system.answerYes = yes;
+        system.guide = "C:\\windows\\Orbenta\\Zintaro.html";
+        writeReceived("stranger.pfa", "Silver Frame");
+
+        EXPECT_EQ(runInstallation(*library, String(path("stranger.pfa").c_str()), system),
+                  InstallResult::ClassMissing);
+        ASSERT_EQ(system.questions.size(), 1u);
+        EXPECT_EQ(system.questions[0].caption, "Missing Picture Frame");
+        EXPECT_EQ(system.questions[0].text, missingClassText(String("Silver Frame")).getText());
+        EXPECT_NE(system.questions[0].text.find("\"Silver Frame\""), std::string::npos);
+        EXPECT_NE(system.questions[0].text.find("send it again from a current Zintaro"), std::string::npos);
+        EXPECT_EQ(system.addresses, yes ? std::vector<std::string>{system.guide} : std::vector<std::string>{});
+        EXPECT_TRUE(system.messages.empty());
+        EXPECT_EQ(library->instances.getCount(), 1);
+        EXPECT_EQ(library->textures.getCount(), 2);
+        EXPECT_FALSE(std::filesystem::exists(path("tex0001")));
+    }
+}
+
+// A build that names a download page offers it, with the class name encoded.
+TEST_F(InstallArchiveTest, ABuildsDownloadPageGetsTheEncodedClassName) {
     struct Case {
-        const char* className; // as the instance file writes it
+        const char* className;
         bool yes;
         const char* encoded; // null: nothing opened
     };
     const Case cases[] = {
         {"Silver Frame", true, "Silver_Frame"},
-        {"A&B \\\"x\\\" 5% a/b", true, "A%26B_%22x%22_5%25_a%2Fb"},
+        {"A&B \"x\" 5% a/b", true, "A%26B_%22x%22_5%25_a%2Fb"},
         {"Silver Frame", false, nullptr},
     };
+    const String page("http://www.vendor.example/download.php?_pictureFrame=");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);
         system = kw::test::RecordingSystem();
         system.answerYes = c.yes;
         system.opens = false;
         clearLog();
-        writeReceived("stranger.pfa", c.className);
-
-        EXPECT_EQ(install("stranger.pfa"), InstallResult::ClassMissing);
-        EXPECT_EQ(system.questions, (std::vector<kw::test::RecordingSystem::Box>{
-                                        {"You don't have the picture frame needed\nWould you like to go get it?",
-                                         "Missing Picture Frame"}}));
+        askAboutMissingClass(String(c.className), page, system);
+        ASSERT_EQ(system.questions.size(), 1u);
+        EXPECT_EQ(system.questions[0].text, std::string("You don't have the picture frame \"") + c.className +
+                                                "\" needed\nWould you like to go get it?");
         if (c.encoded != nullptr) {
-            EXPECT_EQ(system.addresses,
-                      std::vector<std::string>{std::string(ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=") +
-                                               c.encoded});
+            EXPECT_EQ(system.addresses, std::vector<std::string>{std::string(page.getText()) + c.encoded});
             EXPECT_TRUE(logged("The shell reported that \"" + system.addresses[0] +
                                "\" could not be opened; this might not be the case though\n"));
         } else {
             EXPECT_TRUE(system.addresses.empty());
         }
-        EXPECT_EQ(library->instances.getCount(), 1);
-        EXPECT_EQ(library->textures.getCount(), 2);
     }
-}
-
-TEST_F(InstallArchiveTest, DownloadAddressOfTheInstalledClasses) {
-    EXPECT_EQ(downloadAddress(String("Gold Frame")), ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=Gold_Frame");
-    EXPECT_EQ(downloadAddress(String("Jiglet")), ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=Jiglet");
-    EXPECT_EQ(downloadAddress(String("a\tb\xe9?#")),
-              ZT_DOWNLOAD_SERVER "download.php?_pictureFrame=a%09b%E9%3F%23");
+    EXPECT_EQ(std::string(downloadAddress(page, String("a\tb\xe9?#")).getText()),
+              std::string(page.getText()) + "a%09b%E9%3F%23");
 }
 
 TEST_F(InstallArchiveTest, UnusableArchivesAreNotInstalled) {
@@ -191,6 +208,72 @@ TEST_F(InstallArchiveTest, UnusableArchivesAreNotInstalled) {
     EXPECT_TRUE(logged("instances.getCount() = 0\n"));
     EXPECT_TRUE(logged("parse error \""));
     EXPECT_TRUE(system.questions.empty());
+}
+
+// Every way an archive fails names its reason, in the outcome and in the one box the user sees.
+TEST_F(InstallArchiveTest, EveryFailureNamesItsReason) {
+    writeUnusableArchives("received.pfa");
+    std::filesystem::create_directory(path("folder.pfa"));
+    const std::string whole = readFile("received.pfa");
+    writeFile("header.pfa", whole.substr(0, 6));
+    std::string version = whole;
+    version[7] = 0x40;
+    writeFile("version.pfa", version);
+    writeFile("nothing.pfa", "");
+    const struct Case {
+        const char* archive;
+        InstallReason reason;
+        const char* says;
+    } cases[] = {
+        {"absent.pfa", InstallReason::Unreadable, "The file \"%s\" cannot be read."},
+        {"folder.pfa", InstallReason::Unreadable, "The file \"%s\" cannot be read."},
+        {"text.pfa", InstallReason::NotAnArchive, "\"%s\" is no Zintaro picture frame archive."},
+        {"version.pfa", InstallReason::NotAnArchive, "\"%s\" is no Zintaro picture frame archive."},
+        {"truncated.pfa", InstallReason::CutShort, "The archive \"%s\" is cut short"},
+        {"header.pfa", InstallReason::CutShort, "The archive \"%s\" is cut short"},
+        {"nothing.pfa", InstallReason::CutShort, "The archive \"%s\" is cut short"},
+        {"noInstance.pfa", InstallReason::NoPictureFrame, "The archive \"%s\" holds no picture frame"},
+        {"noTexture.pfa", InstallReason::NoPictureFrame, "The archive \"%s\" holds no picture frame"},
+        {"empty.pfa", InstallReason::NoPictureFrame, "The archive \"%s\" holds no picture frame"},
+        {"broken.pfa", InstallReason::NoPictureFrame, "The archive \"%s\" holds no picture frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        system = kw::test::RecordingSystem();
+        const String file(path(c.archive).c_str());
+        EXPECT_EQ(installArchive(*library, file, system).reason, c.reason);
+        EXPECT_EQ(runInstallation(*library, file, system), InstallResult::NotInstalled);
+        ASSERT_EQ(system.messages.size(), 1u);
+        String says;
+        says.format(c.says, file.getText());
+        EXPECT_EQ(system.messages[0].text.rfind(std::string("Zintaro picture frame was not installed\n") +
+                                                    says.getText(), 0), 0u)
+            << system.messages[0].text;
+        EXPECT_TRUE(logged(std::string("Installing \"") + file.getText() + "\": " + system.messages[0].text + "\n"));
+    }
+    EXPECT_EQ(library->instances.getCount(), 1);
+}
+
+// Writing the library fails in two ways a user can act on: a full disk, and a folder that cannot be written.
+TEST_F(InstallArchiveTest, WriteFailuresNameTheDiskOrTheLibrary) {
+    EXPECT_EQ(writeFailure(ENOSPC), InstallReason::DiskFull);
+    for (int error : {EACCES, EROFS, EPERM, EIO, 0}) {
+        EXPECT_EQ(writeFailure(error), InstallReason::LibraryNotWritable) << error;
+    }
+    const String folder("C:\\Users\\me\\AppData\\Roaming\\Orbenta\\pictureFrames");
+    EXPECT_EQ(std::string(installMessage(InstallOutcome::failed(InstallReason::DiskFull, String("a.pfa")), folder)
+                              .getText()),
+              std::string("Zintaro picture frame was not installed\nThe disk is full: there is no room for it in the "
+                          "library \"") + folder.getText() + "\".");
+    EXPECT_EQ(std::string(installMessage(InstallOutcome::failed(InstallReason::LibraryNotWritable, String("a.pfa")),
+                                         folder).getText()),
+              std::string("Zintaro picture frame was not installed\nThe library \"") + folder.getText() +
+                  "\" cannot be written.");
+    EXPECT_EQ(std::string(installMessage(InstallOutcome::failed(InstallReason::ClassNotInstalled, String("Jiglet"),
+                                                                String("its mesh \"J.msh\" cannot be read")),
+                                         folder).getText()),
+              "Zintaro picture frame was not installed\nIts picture frame class \"Jiglet\" came with it but cannot be "
+              "installed: its mesh \"J.msh\" cannot be read.");
 }
 
 TEST_F(InstallArchiveTest, FullNameTablesFailTheInstallation) {
@@ -229,6 +312,9 @@ TEST_F(InstallArchiveTest, InstallationModeTellsTheUserSavesAndMakesTheNewFrameC
                                    {"Zintaro picture frame was successfully installed", "Zintaro"}}));
     EXPECT_EQ(library->currentIndex, library->instanceList.getCount() - 1);
     EXPECT_EQ(library->instanceList[library->currentIndex], instance("inst0001"));
+    EXPECT_EQ(system.texts.at(kw::test::RecordingSystem::valueName(String("Software\\Orbenta\\Zintaro"),
+                                                                   String("currentPictureFrame"))),
+              "inst0001");
     EXPECT_EQ(readFile("instances.cfg").substr(0, 4), "kwcr");
     Library reread;
     ASSERT_TRUE(loadPictureFrames(reread, system));
@@ -238,8 +324,8 @@ TEST_F(InstallArchiveTest, InstallationModeTellsTheUserSavesAndMakesTheNewFrameC
     system = kw::test::RecordingSystem();
     const std::string saved = readFile("instances.cfg");
     EXPECT_EQ(runInstallation(*library, String(path("absent.pfa").c_str()), system), InstallResult::NotInstalled);
-    EXPECT_EQ(system.messages, (std::vector<kw::test::RecordingSystem::Box>{
-                                   {"Zintaro picture frame was not installed", "Zintaro"}}));
+    ASSERT_EQ(system.messages.size(), 1u);
+    EXPECT_EQ(system.messages[0].text.rfind("Zintaro picture frame was not installed\nThe file \"", 0), 0u);
     EXPECT_EQ(readFile("instances.cfg"), saved);
 }
 

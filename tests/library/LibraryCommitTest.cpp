@@ -28,7 +28,7 @@ protected:
     // Installs and saves through the stand-in, as the installation run mode does; the power cut comes at the
     // stand-in's step or right after the save.
     void installAndSave(kw::test::PowerCutSystem& disk) {
-        if (installArchive(*library, String(path("received.pfa").c_str()), disk) == InstallResult::Installed) {
+        if (installArchive(*library, String(path("received.pfa").c_str()), disk).result == InstallResult::Installed) {
             saveDescriptions(*library, disk);
         }
         disk.cutPower();
@@ -43,7 +43,7 @@ TEST_F(PowerCutTest, EveryStepOfASaveLeavesTheOldOrTheNewLibrary) {
     layOut();
     const std::vector<std::string> before = kw::test::libraryState(*library);
     kw::test::PowerCutSystem uncut(path(""));
-    ASSERT_EQ(installArchive(*library, String(path("received.pfa").c_str()), uncut), InstallResult::Installed);
+    ASSERT_EQ(installArchive(*library, String(path("received.pfa").c_str()), uncut).result, InstallResult::Installed);
     const std::vector<std::string> after = kw::test::libraryState(*library);
     ASSERT_EQ(after.size(), before.size() + 2);
     saveDescriptions(*library, uncut);

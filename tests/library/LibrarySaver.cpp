@@ -62,13 +62,13 @@ bool pass(Library& library, const String& archive, const char* comment, SystemSe
     if (PictureFrameDescription* received = frameWithComment(library, comment)) {
         return takeOut(library, received, system);
     }
-    return installArchive(library, archive, system) == InstallResult::Installed && saveDescriptions(library, system);
+    return installArchive(library, archive, system).result == InstallResult::Installed && saveDescriptions(library, system);
 }
 
 int cut(Library& library, const String& archive, const char* step) {
     kw::test::PowerCutSystem disk(library.workingDirectory.getText());
     disk.cutAfterStep = step;
-    if (installArchive(library, archive, disk) == InstallResult::Installed) {
+    if (installArchive(library, archive, disk).result == InstallResult::Installed) {
         saveDescriptions(library, disk);
     }
     disk.cutPower();

@@ -90,29 +90,38 @@ TEST_F(LoadTest, MissingInstancesFileIsNoFailure) {
     EXPECT_FALSE(library->keepAsideBeforeSave);
 }
 
-TEST_F(LoadTest, BrokenFileStopsLoadingWithEmptyLists) {
+// A damaged file is named and left out: the player shows the rest of the library, and the first save keeps the
+// damaged file aside.
+TEST_F(LoadTest, ABrokenFileIsNamedAndTheRestIsRead) {
     struct Case {
         const char* broken;
         const char* content;
+        int frames; // of the rest
     };
-    for (const Case& c : {Case{"b.cfg", "PictureFrame \"B\" { Mesh }"},
-                          Case{"instances.cfg", "PictureFrameInstance \"A\" \"inst0000\" { Color }"}}) {
+    for (const Case& c : {Case{"b.cfg", "PictureFrame \"B\" { Mesh }", 1},
+                          Case{"instances.cfg",
+                               "PictureFrameInstance \"A\" \"inst0000\" { }\n"
+                               "PictureFrameInstance \"A\" \"x\" { Color }",
+                               1},
+                          Case{"instances.cfg", "PictureFrameInstance \"A\" \"inst0000\" { Color }", 0}}) {
         SCOPED_TRACE(c.broken);
         std::filesystem::remove("b.cfg");
         clearLog();
         library = std::make_unique<Library>();
         writeFile("a.cfg", kw::test::classText("A"));
         writeFile("instances.cfg", kw::test::instanceText("A", "inst0000"));
+        writeFile("textures.cfg", kw::test::textureText("tex0000"));
         writeFile(c.broken, c.content);
 
         EXPECT_FALSE(loadPictureFrames(*library, system));
-        EXPECT_EQ(library->instanceList.getCount(), 0);
-        EXPECT_EQ(library->textureList.getCount(), 0);
+        EXPECT_EQ(library->damagedFiles, std::vector<String>{String(c.broken)});
+        EXPECT_EQ(library->instanceList.getCount(), c.frames);
+        EXPECT_EQ(library->textureList.getCount(), 1);
         EXPECT_TRUE(library->keepAsideBeforeSave);
         EXPECT_TRUE(logged("\nCouldn't parse configuration file \"")) << log();
-        if (std::string(c.broken) == "b.cfg") {
-            EXPECT_EQ(log().find("\"instances.cfg\""), std::string::npos) << "instances.cfg read after a failure";
-        }
+        EXPECT_TRUE(logged(std::string("The library file \"") + c.broken +
+                           "\" is damaged; the rest of the library is read without it\n"))
+            << log();
     }
 }
 
@@ -253,7 +262,7 @@ TEST_F(SaveTest, BlankLibraryFileBesidePicturesIsKeptAsideNotTakenForNoPictureFr
         }
         EXPECT_FALSE(loaded);
         EXPECT_TRUE(library->keepAsideBeforeSave);
-        EXPECT_EQ(library->instanceList.getCount(), 0);
+        EXPECT_EQ(library->damagedFiles, std::vector<String>{String(c.blank)});
         EXPECT_TRUE(logged(std::string("The library file \"") + c.blank +
                            "\" is blank beside the library's pictures; it is taken as unreadable\n"))
             << log();

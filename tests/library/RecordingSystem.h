@@ -28,6 +28,7 @@ public:
     void showInformation(const String& text, const String& caption) override {
         messages.push_back({text.getText(), caption.getText()});
     }
+    String getGuideAddress() override { return String(guide.c_str()); }
     bool openAddress(const String& address) override {
         addresses.push_back(address.getText());
         return opens;
@@ -107,6 +108,7 @@ public:
 
     bool answerYes = false;
     bool opens = true;
+    std::string guide;
     bool diskFull = false;
     bool refuseReplace = false;
     // The name of a file whose copy fails.

@@ -74,6 +74,7 @@ TEST_F(SettingsTest, SaveWritesIndexEveryInstanceAndTheColours) {
 
     std::map<std::string, uint32_t> expected = {
         {value(Main, "index"), 1},
+        {value(Main, "currentPictureFrameIndex"), 1},
         {value("Software\\Orbenta\\Zintaro\\Instances\\inst0000", "frequency"), 12},
         {value("Software\\Orbenta\\Zintaro\\Instances\\inst0000", "time"), 50},
         {value(Third, "frequency"), 50},
@@ -83,6 +84,7 @@ TEST_F(SettingsTest, SaveWritesIndexEveryInstanceAndTheColours) {
         expected[value(Main, ("color" + std::to_string(i)).c_str())] = i == 0 ? 0x00ffffff : 0;
     }
     EXPECT_EQ(system.registry, expected);
+    EXPECT_EQ(system.texts.at(value(Main, "currentPictureFrame")), library->instanceList[1]->getName().getText());
 
     auto reloaded = std::make_unique<Library>();
     writeFile("instances.cfg", kw::test::instanceText("A", "inst0003"));
@@ -92,6 +94,32 @@ TEST_F(SettingsTest, SaveWritesIndexEveryInstanceAndTheColours) {
     ASSERT_TRUE(reloaded->instances.get("inst0003", third));
     EXPECT_EQ(third->getTime(), 99);
     EXPECT_EQ(reloaded->customColors[0], 0x00ffffffu);
+}
+
+// The list follows the table's order, which every new picture frame may change: the current picture frame is kept
+// by its name, so that the next start shows the one the user (or an installation) left current. An "index" alone,
+// as older copies leave it, still counts.
+TEST_F(SettingsTest, TheCurrentPictureFrameIsFoundByItsName) {
+    const String name = library->instanceList[1]->getName();
+    library->currentIndex = 1;
+    saveSettings(*library, system);
+    EXPECT_EQ(system.texts.at(value(Main, "currentPictureFrame")), name.getText());
+
+    auto reloaded = std::make_unique<Library>();
+    writeFile("instances.cfg", kw::test::instanceText("A", "inst0001") + kw::test::instanceText("A", "inst0000") +
+                                   kw::test::instanceText("A", "inst0003") + kw::test::instanceText("A", "inst0002"));
+    ASSERT_TRUE(loadPictureFrames(*reloaded, system));
+    loadSettings(*reloaded, system);
+    EXPECT_EQ(reloaded->instanceList[reloaded->currentIndex]->getName(), name);
+
+    // An index that another copy of the program wrote after it wins over the name.
+    system.registry[value(Main, "index")] = 2;
+    loadSettings(*reloaded, system);
+    EXPECT_EQ(reloaded->currentIndex, 2);
+    system.texts.clear();
+    system.registry.erase(value(Main, "currentPictureFrameIndex"));
+    loadSettings(*reloaded, system);
+    EXPECT_EQ(reloaded->currentIndex, 2);
 }
 
 } // namespace

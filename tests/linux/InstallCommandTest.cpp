@@ -5,6 +5,7 @@
 #include "tests/library/LibraryTestSupport.h"
 
 #include <cstdio>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -59,10 +60,14 @@ protected:
                             {"texture", facePicture}});
     }
 
-    // Runs the program without a desktop; its exit status, and its terminal output in output.
-    int install(const std::string& archive) {
-        const std::string command = "env -u DISPLAY -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME='" + path("home") +
-                                    "' '" ZT_ZINTARO "' --install '" + archive + "' 2>&1";
+    // Runs the program without a desktop; its exit status, and its terminal output in output. setUp: shell
+    // commands run first, in a mount namespace of the run's own.
+    int install(const std::string& archive, const std::string& setUp = std::string()) {
+        std::string command = "env -u DISPLAY -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME='" + path("home") + "' '" +
+                              ZT_ZINTARO + "' --install '" + archive + "' 2>&1";
+        if (!setUp.empty()) {
+            command = "unshare --mount --propagation private sh -c \"" + setUp + " && " + command + "\" 2>&1";
+        }
         FILE* pipe = popen(command.c_str(), "r");
         output.clear();
         char buffer[512];
@@ -106,6 +111,58 @@ TEST_F(InstallCommandTest, UnusableArchivesLeaveTheLibraryAsItWas) {
         EXPECT_NE(output.find("Zintaro: Zintaro picture frame was not installed\n"), std::string::npos) << output;
         EXPECT_EQ(snapshot(library()), before);
     }
+}
+
+// The terminal says why, on the line after the outcome.
+TEST_F(InstallCommandTest, EveryFailureNamesItsReasonOnTheTerminal) {
+    ASSERT_EQ(install(path("received.pfa")), 0) << output;
+    writeUnusableArchives("received.pfa");
+    PictureFrameDescription silver;
+    silver.setClassName(String("Silver Frame"));
+    silver.setName(String("inst0001"));
+    writeArchive("silver.pfa", {{"instance", encipheredText([&](std::ostream& out) { silver.write(out); })},
+                                {"texture", facePicture}});
+    const struct Case {
+        const char* archive;
+        const char* says;
+    } cases[] = {
+        {"absent.pfa", "\nThe file \"%s\" cannot be read.\n"},
+        {"text.pfa", "\n\"%s\" is no Zintaro picture frame archive.\n"},
+        {"truncated.pfa", "\nThe archive \"%s\" is cut short"},
+        {"noInstance.pfa", "\nThe archive \"%s\" holds no picture frame that can be read.\n"},
+        {"silver.pfa", "Missing Picture Frame: You don't have the picture frame \"Silver Frame\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        char says[1024];
+        std::snprintf(says, sizeof says, c.says, path(c.archive).c_str());
+        EXPECT_EQ(install(path(c.archive)), 1);
+        EXPECT_NE(output.find(says), std::string::npos) << output;
+    }
+    EXPECT_NE(output.find("The sender can send it again from a current Zintaro"), std::string::npos) << output;
+}
+
+// A full disk and a library that cannot be written, each on a file system of the run's own (root only).
+TEST_F(InstallCommandTest, AFullDiskAndAReadOnlyLibraryAreNamed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a file system of the test's own needs root";
+    }
+    ASSERT_EQ(install(path("received.pfa")), 0) << output;
+    const auto before = snapshot(library());
+    const std::string images = library() + "/images";
+    const std::string full = "mount -t tmpfs -o size=64k zt-full '" + images + "' && (dd if=/dev/zero of='" + images +
+                             "/filler' bs=4k 2>/dev/null; true)";
+    EXPECT_EQ(install(path("received.pfa"), full), 1);
+    EXPECT_NE(output.find("\nThe disk is full: there is no room for it in the library \"" + library() + "\".\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(snapshot(library()), before);
+
+    const std::string readOnly = "mount --bind '" + library() + "' '" + library() + "' && mount -o remount,ro,bind '" +
+                                 library() + "'";
+    EXPECT_EQ(install(path("received.pfa"), readOnly), 1);
+    EXPECT_NE(output.find("\nThe library \"" + library() + "\" cannot be written.\n"), std::string::npos) << output;
+    EXPECT_EQ(snapshot(library()), before);
 }
 
 TEST_F(InstallCommandTest, AMistypedCommandSaysWhatIsWrong) {

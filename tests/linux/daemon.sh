@@ -2,8 +2,11 @@
 # The module under the real XScreenSaver daemon on a display of the test's own, with a settings file that picks
 # only zintaro, listed as a GL module with options users and the daemon's dialog pass (-delay, -mono, -visual):
 # activating shows the dancing figure in grey in the daemon's window, deactivating ends the module.
+#   daemon.sh <module> <work> [<received archive> <its class's mesh>]
+# With a received archive, the user installs it first (zintaro --install), and the daemon's module starts with it:
+# the first figure it loads has that mesh.
 set -uo pipefail
-module=$1 work=$2
+module=$1 work=$2 received=${3:-} mesh=${4:-}
 as_user=1
 # shellcheck source=display.sh
 source "$(dirname "$0")/display.sh"
@@ -19,6 +22,12 @@ mode: one
 selected: 0
 programs: GL: $module -root -delay 50000 -mono -visual default \\n
 SETTINGS
+if [ -n "$received" ]; then
+  env -u DISPLAY "$module" --install "$received" >"$work/install.log" 2>&1
+  check "the received picture frame installs ($(tr '\n' ' ' <"$work/install.log"))" \
+    grep -q 'successfully installed' "$work/install.log"
+  export ZINTARO_VERBOSE=1 KELPWIRE_LOG="$work/module.log"
+fi
 xscreensaver -no-splash >"$work/daemon.log" 2>&1 &
 children+=($!)
 daemon() { xscreensaver-command "$@" >>"$work/command.log" 2>&1; }
@@ -30,6 +39,11 @@ daemon -activate
 check "-activate starts the module" wait_for 20 eval "module_pid >/dev/null"
 pid=$(module_pid | head -n 1)
 check "the daemon's window shows the figure" figure_shows "$work/first.png"
+if [ -n "$received" ]; then
+  first_mesh() { grep -m1 '^Loading meshes from' "$work/module.log" 2>/dev/null; }
+  check "it starts with the received picture frame ($(first_mesh))" \
+    test "$(first_mesh)" = "Loading meshes from \"$mesh\""
+fi
 sleep 1
 shot "$work/second.png"
 check "the figure dances: frames a second apart differ" above "$(differing "$work/first.png" "$work/second.png")" 500

@@ -70,6 +70,15 @@ check "-fps draws the frame rate" above "$yellow" 0.02
 kill -TERM "$pid"
 check "and ends on SIGTERM" ends 10 0
 
+# A damaged library file is named on the terminal, and the rest of the library plays.
+broken="$HOME/.local/share/zintaro/pictureFrames/Broken.cfg"
+printf 'PictureFrame "Broken" { Mesh }\n' >"$broken"
+check "with a damaged class file the rest plays" start damaged
+check "and the file is named" grep -qF "zintaro: the library file $broken is damaged" "$work/damaged.log"
+kill -TERM "$pid"
+check "and it ends on SIGTERM" ends 10 0
+rm -f "$broken"
+
 # On a desktop, --install tells its outcome in a dialog as well as on the terminal; Return answers it. The module
 # prefers zenity's dialog where zenity is installed; this run's PATH holds xmessage alone, so that the dialog is the
 # same on every machine. The sanitizer's symbolizer is named outright, as the PATH no longer finds it.

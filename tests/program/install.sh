@@ -54,6 +54,10 @@ wine reg delete 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE /f >/dev/null 2>&1
 # An archive that is not there: the user is told, and the first start has made the user's library.
 mkdir -p "$WINEPREFIX/drive_c/mail"
 install absent 'C:\mail\absent.pfa' "Zintaro picture frame was not installed"
+# The command line reaches the program in lower case.
+check "absent: the box names the reason" grep -qixF 'The file "C:\mail\absent.pfa" cannot be read.' "$work/absent.box"
+check "absent: and so does the log" grep -qiF 'Installing "C:\mail\absent.pfa": Zintaro picture frame was not installed' \
+  "$work/absent.log"
 check "the user's library made from the starter library" grep -q '^Copied the starter library (8 files) from' \
   "$work/absent.log"
 
@@ -89,19 +93,25 @@ wine reg delete 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE /f >/dev/null 2>&1
 head -c 40 "$WINEPREFIX/drive_c/mail/friend.pfa" > "$WINEPREFIX/drive_c/mail/broken.pfa"
 saved=$(md5sum "$unixLibrary/instances.cfg")
 install broken 'C:\mail\broken.pfa' "Zintaro picture frame was not installed"
+check "broken: the box says it is cut short" grep -qiF 'The archive "C:\mail\broken.pfa" is cut short' "$work/broken.box"
+printf 'not a picture frame' >"$WINEPREFIX/drive_c/mail/letter.pfa"
+install letter 'C:\mail\letter.pfa' "Zintaro picture frame was not installed"
+check "letter: the box says it is no archive" \
+  grep -qixF '"C:\mail\letter.pfa" is no Zintaro picture frame archive.' "$work/letter.box"
 check "library unchanged" [ "$(md5sum "$unixLibrary/instances.cfg")" = "$saved" ]
 check "still registered" [ "$(reg_value 'HKCU\Control Panel\Desktop' SCRNSAVE.EXE)" = 'C:\windows\Zintaro.scr' ]
 
-# A friend's picture frame of a class this library lacks: the user is asked whether to get it, Yes opens the
-# download page (Wine's browser setting names a stand-in that notes the address), and after either answer the
-# program ends at once: no other box, nothing installed, nothing saved.
+# A friend's picture frame of a class this library lacks, from a program that did not send the class along: the
+# question names the class and says the sender can send it again; Yes opens the user guide installed with the
+# product (the prefix's .html files open with Wine's browser helper, whose browser is a stand-in that notes the
+# address), and after either answer the program ends at once: no other box, nothing installed, nothing saved.
 "$run" "$archivetool" make "$library" inst0001 'C:\mail\silver.pfa' 'Silver Frame' || fail "archivetool make, Silver Frame"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' "$work/browser.log" > "$work/browser"
 chmod +x "$work/browser"
 wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$work/browser" /f >/dev/null 2>&1
-question="You don't have the picture frame needed
-Would you like to go get it?"
-download='http://www.orbenta.example/download.php?_pictureFrame=Silver_Frame'
+wine reg add 'HKCR\.html' /ve /d htmlfile /f >/dev/null 2>&1
+guide="$WINEPREFIX/drive_c/windows/Orbenta/Zintaro.html"
+check "the user guide is installed" test -s "$guide"
 # missing <name> <key>: runs -f on that archive and answers the question with the key.
 missing() {
   local name=$1 key=$2 pid box code
@@ -121,20 +131,33 @@ missing() {
   wait "$pid"
   code=$?
   check "$name: exit code $code" [ "$code" -eq 0 ]
-  check "$name: asks ($(tr '\n' '|' < "$work/$name.box"))" grep -qzF "$question" "$work/$name.box"
+  check "$name: names the class ($(tr '\n' '|' < "$work/$name.box"))" grep -qF '"Silver Frame"' "$work/$name.box"
+  check "$name: says the sender can send it again" grep -qF 'send it again from a current Zintaro' "$work/$name.box"
 }
-opened() { wait_for 10 grep -qxF "$1" "$work/browser.log" 2>/dev/null; } # <address>: the browser stand-in got it
+opened() { wait_for 10 grep -qE "$1" "$work/browser.log" 2>/dev/null; } # <pattern>: the browser stand-in got it
 unchanged() { [ "$(md5sum "$unixLibrary"/{instances,textures}.cfg)" = "$saved" ] && [ "$("$run" "$archivetool" list "$library" | tr -d '\r')" = "$listed" ]; }
 saved=$(md5sum "$unixLibrary"/{instances,textures}.cfg)
 listed=$("$run" "$archivetool" list "$library" | tr -d '\r')
 rm -f "$work/browser.log"
 missing missing-no n
-check "No: no download page" [ ! -e "$work/browser.log" ]
+check "No: nothing opened" [ ! -e "$work/browser.log" ]
 check "No: library and its files unchanged" unchanged
 missing missing-yes Return
-check "Yes: the download page $download" opened "$download"
+check "Yes: the installed user guide" opened '^file://.*/c:/windows/Orbenta/Zintaro.html$'
 check "Yes: library and its files unchanged" unchanged
 check "Yes: the shell reported no error" not grep -q 'could not be opened' "$work/missing-yes.log"
+
+# The web address button of the configuration tool closes it and opens the same guide.
+rm -f "$work/browser.log"
+"$run" --log "$work/button.log" "$scr" -c >/dev/null 2>&1 &
+pid=$!
+dialog=$(find_window "Zintaro (www.orbenta.example)")
+check "button: the configuration tool opens" [ -n "$dialog" ]
+[ -n "$dialog" ] && click "$dialog" 1117
+ended "$pid" 20 || kill "$pid" 2>/dev/null
+wait "$pid"
+check "button: the installed user guide" opened '^file://.*/c:/windows/Orbenta/Zintaro.html$'
 wine reg delete 'HKCU\Software\Wine\WineBrowser' /v Browsers /f >/dev/null 2>&1
+wine reg delete 'HKCR\.html' /f >/dev/null 2>&1
 
 finish "logs in $work"

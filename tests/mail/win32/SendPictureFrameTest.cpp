@@ -126,7 +126,7 @@ protected:
     }
 
     bool send(String& error, int timeout = ShortTimeout) {
-        return sendPictureFrame(folder(), _instance, _request, submissionHost(), submissionPort(), error, timeout);
+        return sendPictureFrame(folder(), _instance, nullptr, _request, submissionHost(), submissionPort(), error, timeout);
     }
 
     // The archive the service stored last.

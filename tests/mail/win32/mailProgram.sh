@@ -7,10 +7,14 @@
 # - with no mail program at all (no mapi32.dll): the offer to save, the save dialog and the saved file;
 # - with the user's setting submissionServer naming the loopback submission service: the service mails it and no
 #   mail program is asked.
-# The archive the mail program got and the saved one are installed with -f in a second prefix, the friend's.
-#   mailProgram.sh <Zintaro.scr> <wintool.exe> <StandInMailProgram.dll> <submission service> <native build> <work>
+# The picture frame mailed and saved is of a class only the sender has ("Sender Only"): the archive the mail
+# program got and the saved one are installed with -f in a second prefix, the friend's, which receives the class
+# with them, plays the picture frame in /s and keeps it across a restart; the saved one also installs with the
+# Linux module's --install and plays under the XScreenSaver daemon.
+#   mailProgram.sh <Zintaro.scr> <wintool.exe> <StandInMailProgram.dll> <submission service> <native build>
+#                  <archivetool.exe> <work>
 set -uo pipefail
-scr=$1 wintool=$2 standin=$3 service=$4 build=$5 work=$6
+scr=$1 wintool=$2 standin=$3 service=$4 build=$5 archivetool=$6 work=$7
 # shellcheck source=../../wine/gui-test.sh
 source "$(dirname "$0")/../../wine/gui-test.sh"
 fresh_folder "$work"
@@ -105,6 +109,21 @@ cp "$here/tests/mail/win32/xdg-email" "$work/bin/xdg-email"
 # The user's library folder, where the program makes the archive it mails.
 library_windows="$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\\Orbenta\\pictureFrames"
 library=$(winepath -u "$library_windows" 2>/dev/null)
+
+# ---- the sender's library: a class of the sender's own, and the current picture frame is of it ----
+sender_library="$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta\pictureFrames"
+sender_folder=$(winepath -u "$sender_library" 2>/dev/null)
+installed="$WINEPREFIX/drive_c/windows/Orbenta/pictureFrames"
+# The user's library as the program's first start makes it: the starter library and the installed classes.
+rm -rf "$sender_folder" && mkdir -p "$sender_folder"
+cp -rp "$installed/starter/." "$sender_folder/"
+find "$installed" -maxdepth 1 -type f -exec cp -p {} "$sender_folder/" \;
+for ext in msh skl pfa; do cp "$installed/Jiglet.$ext" "$sender_folder/SenderOnly.$ext"; done
+sed -e 's/^PictureFrame "Jiglet"/PictureFrame "Sender Only"/' -e 's/"Jiglet\.\(msh\|skl\|pfa\)"/"SenderOnly.\1"/' \
+  "$installed/Jiglet.cfg" >"$sender_folder/SenderOnly.cfg"
+own_frame=$("$run" "$archivetool" retype "$sender_library" Jiglet "Sender Only" | tr -d '\r')
+check "the sender has a picture frame of the class only the sender has ($own_frame)" test -n "$own_frame"
+wine reg add "$key" /v currentPictureFrame /d "$own_frame" /f >/dev/null
 
 # ---- Wine's Simple MAPI: the message goes to the desktop's mail program through xdg-email ----
 uses_wine_mail
@@ -224,7 +243,46 @@ install_friend() { # <name> <archive>
   ZT_WINE_DIR="$friend" WINEPREFIX="$friend/prefix" click "$friend_dialog" 1048
   wait "$friend_pid"
 }
+friend_library=$(ZT_WINE_DIR="$friend" "$run" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')
+friend_library=$(WINEPREFIX="$friend/prefix" winepath -u "$friend_library\Orbenta\pictureFrames" 2>/dev/null)
+check "the friend lacks the class" test ! -e "$friend/prefix/drive_c/windows/Orbenta/pictureFrames/SenderOnly.cfg"
+for archive in "$attached" "$saved"; do
+  check "$(basename "$(dirname "$archive")"): the archive carries the class only the sender has" \
+    grep -qa 'class\.SenderOnly\.cfg' "$archive"
+done
 install_friend "friend-mailed" "$attached"
+for f in SenderOnly.cfg SenderOnly.msh SenderOnly.skl SenderOnly.pfa; do
+  check "friend: the class came with it: $f" cmp -s "$sender_folder/$f" "$friend_library/$f"
+done
+check "friend: installing the class is logged" \
+  grep -q 'Installed the picture frame class "Sender Only" that came with the archive' "$work/friend-mailed.log"
 install_friend "friend-saved" "$saved"
+check "friend: the second copy needs no class" \
+  bash -c "! grep -q 'Installed the picture frame class' '$work/friend-saved.log'"
+
+# The friend's screensaver starts with the received picture frame, and again after a restart.
+play_friend() { # <name>: /s for a while; the figure it starts with, a screenshot, and the end by a mouse move
+  local name=$1 pid i
+  xdotool mousemove 10 10
+  ZT_WINE_DIR="$friend" "$run" --log "$work/$name.log" "$scr" /s >/dev/null 2>&1 &
+  pid=$!
+  for i in $(seq 150); do grep -q '^Loading meshes from' "$work/$name.log" 2>/dev/null && break; sleep 0.2; done
+  sleep 3
+  import -window root "$work/$name.png"
+  same "$name: starts with the received picture frame" 'Loading meshes from "SenderOnly.msh"' \
+    "$(tr -d '\r' <"$work/$name.log" | grep -m1 '^Loading meshes from')"
+  check "$name: the figure shows" awk -v m="$(convert "$work/$name.png" -crop 320x440+352+164 +repage \
+    -colorspace Gray -format '%[fx:mean]' info:)" 'BEGIN { exit !(m > 0.04) }'
+  xdotool mousemove 500 400 sleep 0.3 mousemove 700 600
+  for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  check "$name: a mouse move ends it" bash -c "! kill -0 $pid 2>/dev/null"
+  wait "$pid" 2>/dev/null
+}
+play_friend friend-screensaver
+play_friend friend-restarted
+
+# The same saved archive on Linux: the module installs it and starts with it under the daemon.
+check "linux: the saved archive plays under the daemon" "$here/tests/linux/daemon.sh" \
+  "$build/linux/root/usr/libexec/xscreensaver/zintaro" "$work/linux" "$saved" SenderOnly.msh
 
 finish "screenshots in $work"
