@@ -43,7 +43,7 @@ Section "Zintaro"
   File "${PROGRAMS}\Zintaro.scr"
   File "${PROGRAMS}\Uninstaller.exe"
 
-  SetOutPath "$WINDIR\Orbenta"
+  SetOutPath "$WINDIR\${VENDOR}"
   File "${GUIDE}"
 
   SetOutPath "${LIBRARY}"
