@@ -165,7 +165,7 @@ struct KeyRemoval {
 // programs of the maker, or entries that something else put below ours, keep them.
 const KeyRemoval removedKeys[] = {
     {RegistryRoot::CurrentUser, SettingsKey, true},
-    {RegistryRoot::CurrentUser, "Software\\Orbenta", false},
+    {RegistryRoot::CurrentUser, "Software\\" ZT_VENDOR_FOLDER, false},
     {RegistryRoot::ClassesRoot, "Applications\\Zintaro.scr", true},
     {RegistryRoot::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.pfa", true},
     {RegistryRoot::ClassesRoot, "pfa_auto_file", true},
@@ -401,7 +401,7 @@ int uninstall(UninstallerSystem& system) {
     String appData = system.getApplicationDataDirectory();
     String userLibrary;
     if (appData.getLength() > 0) {
-        userLibrary.format("%s\\Orbenta\\pictureFrames", appData.getText());
+        userLibrary.format("%s\\" ZT_VENDOR_FOLDER "\\pictureFrames", appData.getText());
     }
     if (!system.askYesNo(question(userLibrary).getText(), "Are you sure?")) {
         return 0;
@@ -412,7 +412,7 @@ int uninstall(UninstallerSystem& system) {
     text.format("%s\\Zintaro.scr", windows.getText());
     String programName(text);
     Path program(text);
-    text.format("%s\\Orbenta", windows.getText());
+    text.format("%s\\" ZT_VENDOR_FOLDER, windows.getText());
     Path maker(text);
     Path pictureFrames = below(maker, "pictureFrames");
     Left left;
@@ -441,7 +441,7 @@ int uninstall(UninstallerSystem& system) {
     if (userLibrary.getLength() > 0) {
         removeLibraryFolders(Path(partial));
         removeLibraryFolders(Path(userLibrary));
-        text.format("%s\\Orbenta", appData.getText());
+        text.format("%s\\" ZT_VENDOR_FOLDER, appData.getText());
         Util::removeDirectory(Path(text));
     }
     removeLibraryFolders(pictureFrames);

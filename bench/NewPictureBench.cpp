@@ -3,6 +3,7 @@
 // beside a plain libjpeg decode of the same file; the same photograph stored on its side as a phone stores it (with
 // the EXIF orientation that stands it upright), and as a PNG file decoded whole (libpng standing in for the
 // system's imaging component) and kept as a JPEG file.
+#include "library/FileServices.h"
 #include "library/Library.h"
 #include "bench/BenchPhotos.h"
 #include "config_tool/ConfigurationTool.h"
@@ -110,20 +111,23 @@ class DisplayCropper : public kw::wv::PictureCropper {
 public:
     ConfigurationTool* tool = nullptr;
 
-    void load(const String& path) override {
+    bool load(const String& path, String& failure) override {
         forgetPicture();
-        if (_picture.decode(path.getText(), Size, Size)) {
-            showDecoded();
+        if (!_picture.decode(path.getText(), Size, Size)) {
+            failure = _picture.failureText(path.getText());
+            return false;
         }
+        showDecoded();
+        return true;
     }
-    void show(const String& path, kw::wv::CropPicture& picture) override {
+    bool show(const String& path, kw::wv::CropPicture& picture, String& failure) override {
         if (!picture.isFor(Size, Size)) {
-            load(path);
-            return;
+            return load(path, failure);
         }
         forgetPicture();
         _picture = std::move(picture);
         showDecoded();
+        return true;
     }
     void clear(const kw::Color&) override {}
     void resetCrop() override {}
@@ -187,10 +191,11 @@ void runNewPicture(benchmark::State& state, const std::string& picture) {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         Library library;
+        kw::wv::FileServices files;
         PhotoChooser view;
         view.chosen = picture;
         library.workingDirectory = String(folder.string().c_str());
-        ConfigurationTool tool(library, view, [](int) {});
+        ConfigurationTool tool(library, files, view, [](int) {});
         DisplayCropper cropper;
         cropper.tool = &tool;
         tool.setCropper(&cropper);

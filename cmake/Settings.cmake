@@ -1,4 +1,7 @@
 # Build settings: addresses and the file key. Tests override the addresses to reach a loopback peer.
+# The vendor's folder below the Windows directory and the user's application data folder, and its key below the
+# registry's Software. Libraries and settings on users' machines live there: not a choice, one definition.
+set(ZT_VENDOR_FOLDER "Orbenta")
 # The addresses the program opens. Empty (the default): the user guide installed with the product, and no
 # download page (a picture frame whose class is missing says the sender can send it again with its class).
 set(ZT_HOME_ADDRESS "" CACHE STRING "Address the dialog's web address button opens (empty: the installed user guide)")

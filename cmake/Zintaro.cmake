@@ -47,6 +47,41 @@ endfunction()
 # zt_wine_command(<var> <exe>): the command line that runs a Windows program under the test harness.
 set(ZT_WINE_RUN ${ZT_ROOT}/scripts/wine-run)
 
+# zt_test(<name> [WINE | FUZZ] [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value...>] [SKIP_RETURN_CODE <code>]
+#         COMMAND <command...>): the one way a test is registered (zt_test_suite registers its GoogleTest programs
+# through it too). A test is labelled with its tier: native, or wine for one that needs the Wine harness (its
+# prefix and display, reached through ZT_WINE_DIR, the debugger output off), or fuzz. TIMEOUT defaults to 300 s;
+# resources a test holds alone (the installed product, the pointer and keys) are RESOURCE_LOCK properties set
+# beside it.
+function(zt_test name)
+  cmake_parse_arguments(ARG "WINE;FUZZ" "TIMEOUT;SKIP_RETURN_CODE" "COMMAND;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_COMMAND)
+    message(FATAL_ERROR "zt_test(${name}): no COMMAND")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(label native)
+  set(environment ${ARG_ENVIRONMENT})
+  if(ARG_WINE)
+    set(label wine)
+    list(PREPEND environment "ZT_WINE_DIR=${ZT_WINE_DIR}" "DISABLE_PRINTF=1")
+  elseif(ARG_FUZZ)
+    set(label fuzz)
+  endif()
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_WINE)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
+  if(environment)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
+  if(DEFINED ARG_SKIP_RETURN_CODE)
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${ARG_SKIP_RETURN_CODE})
+  endif()
+endfunction()
+
 # zt_test_suite(<folder> SOURCES files... DEPS libs...): the named files of tests/<folder> (and any other SOURCES
 # given with a path) as one GoogleTest program. Natively every test is registered with CTest; in the Windows build
 # the program runs whole under Wine.
@@ -67,7 +102,7 @@ function(zt_test_suite folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE zt_flags zt_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   if(WIN32)
-    zt_wine_test(wine.${folder} COMMAND ${ZT_WINE_RUN} $<TARGET_FILE:${target}> --gtest_brief=1)
+    zt_test(wine.${folder} WINE COMMAND ${ZT_WINE_RUN} $<TARGET_FILE:${target}> --gtest_brief=1)
   else()
     include(GoogleTest)
     gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60

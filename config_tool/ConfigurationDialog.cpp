@@ -341,8 +341,10 @@ private:
 class ConfigurationDialog::CropperControl : public PictureCropper {
 public:
     explicit CropperControl(ImageCropper* cropper) : _cropper(cropper) {}
-    void load(const String& path) override { _cropper->load(path); }
-    void show(const String& path, CropPicture& picture) override { _cropper->show(path, picture); }
+    bool load(const String& path, String& failure) override { return _cropper->load(path, failure); }
+    bool show(const String& path, CropPicture& picture, String& failure) override {
+        return _cropper->show(path, picture, failure);
+    }
     void clear(const Color& color) override { _cropper->clear(color); }
     void resetCrop() override { _cropper->resetCrop(); }
     void setCrop(int x1, int y1, int x2, int y2) override { _cropper->setCrop(x1, y1, x2, y2); }
@@ -363,10 +365,6 @@ public:
     explicit PreviewControl(PictureFrameStage& stage) : _stage(stage) {}
     void resetScene() override { _stage.resetScene(); }
     void addPictureFrame(PictureFrameDescription* description) override { _stage.addPictureFrame(description); }
-    void setMaterialTexture(PictureFrameDescription* description, const String& material,
-                            const String& texture) override {
-        description->setMaterialTexture(material, texture);
-    }
     void setMaterialImage(PictureFrameDescription* description, const String& material, const String& texture,
                           Image* image) override {
         if (PictureFrame* figure = description->getPictureFrame()) figure->setMaterialImage(material, texture, image);
@@ -377,9 +375,8 @@ private:
 };
 
 ConfigurationDialog::ConfigurationDialog(Library& library, SystemServices& system, HINSTANCE instance,
-                                         std::function<void(int)> selectPictureFrame, bool& quit)
-    : _library(library), _system(system), _instance(instance), _selectPictureFrame(std::move(selectPictureFrame)),
-      _quit(quit) {}
+                                         std::function<void(int)> selectPictureFrame)
+    : _library(library), _system(system), _instance(instance), _selectPictureFrame(std::move(selectPictureFrame)) {}
 
 ConfigurationDialog::~ConfigurationDialog() {
     // The run-time controls take their windows with them before the dialog goes.
@@ -499,7 +496,7 @@ BOOL ConfigurationDialog::onCommand(int id, int code) {
         break;
     case IDC_DONE:
         tool.done();
-        _quit = true;
+        _left = true;
         break;
     case IDC_EMAIL: tool.email(); break;
     case IDC_NEW_PICTURE_FRAME: tool.newPictureFrame(); break;
@@ -510,7 +507,7 @@ BOOL ConfigurationDialog::onCommand(int id, int code) {
     case IDC_HOME_PAGE:
         // Unlike "Done", leaving through the link keeps the crop as it was last stored.
         _exitAddress = homeAddress(_system);
-        _quit = true;
+        _left = true;
         break;
     default:
         // The edit fields' notifications, and the OK and Cancel that Enter and Escape would send.
@@ -559,7 +556,7 @@ void ConfigurationDialog::create() {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     _view.reset(new DialogView(*this));
-    _tool.reset(new ConfigurationTool(_library, *_view, _selectPictureFrame));
+    _tool.reset(new ConfigurationTool(_library, _system, *_view, _selectPictureFrame));
 
     // The template's face has bitmaps at a few sizes only: on a scaled display the dialog would stop growing with
     // the scaling (at 150 % on this kind of machine). There it is made with the shell's dialog face, which scales;

@@ -32,10 +32,9 @@ public:
     // The side length of the live preview inside its host item at 96 DPI.
     static const int PreviewSize = 257;
 
-    // selectPictureFrame makes a picture frame current in the preview; quit is the run's flag that "Done" and the
-    // home page link set.
+    // selectPictureFrame makes a picture frame current in the preview.
     ConfigurationDialog(Library& library, SystemServices& system, HINSTANCE instance,
-                        std::function<void(int)> selectPictureFrame, bool& quit);
+                        std::function<void(int)> selectPictureFrame);
     // Destroys the run-time controls, then the dialog; the preview inside it must be gone before.
     ~ConfigurationDialog();
     ConfigurationDialog(const ConfigurationDialog&) = delete;
@@ -55,6 +54,9 @@ public:
     HWND getWindow() const { return _window; }
     // The address to open once the program has ended, when the user left through the home page link.
     const String& getExitAddress() const { return _exitAddress; }
+    // True once the user left through "Done" or the home page link; stayOpen takes the tool back (a failed save).
+    bool isLeft() const { return _left; }
+    void stayOpen() { _left = false; }
 
 private:
     class DialogView;
@@ -76,7 +78,7 @@ private:
     SystemServices& _system;
     HINSTANCE _instance;
     std::function<void(int)> _selectPictureFrame;
-    bool& _quit;
+    bool _left = false;
     String _exitAddress;
     HWND _window = nullptr;
     HWND _previewWindow = nullptr;

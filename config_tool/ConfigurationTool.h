@@ -16,23 +16,21 @@ struct SaveResult;
 
 class CropPicture;
 class PictureDecoder;
+class FileServices;
 struct Library;
 class TextureDescription;
 
 // It is also the dialog's side of every picture frame selection.
 class ConfigurationTool : public SelectionView {
 public:
-    // The side of a texture file and of the preview's textures.
-    static const int TEXTURE_SIZE = 256;
     static const int TEXTURE_QUALITY = 75;
     // A description field holds at most this many characters.
     static const int DESCRIPTION_LIMIT = 40;
-    // Where a trackbar rests when there is no picture frame to take it from.
-    static const int DEFAULT_POSITION = 50;
 
     // selectPictureFrame makes the picture frame at an index current (any index: it is taken cyclically) and calls
     // back the dialog steps below.
-    ConfigurationTool(Library& library, ConfigurationView& view, std::function<void(int)> selectPictureFrame);
+    ConfigurationTool(Library& library, FileServices& files, ConfigurationView& view,
+                      std::function<void(int)> selectPictureFrame);
 
     // Both may be absent (before the dialog is built, or in tests of the rest).
     void setCropper(PictureCropper* cropper) { _cropper = cropper; }
@@ -92,8 +90,18 @@ public:
     static String makeUniqueTextureName(const Library& library);
 
 private:
-    void setFaceTexture(const String& material, TextureDescription* texture);
-    void giveFaceToBareFrames(TextureDescription* texture);
+    // What the user typed into a description field becomes the description's comment; an empty field keeps it.
+    template <typename T>
+    void keepTyped(int field, T* description) {
+        if (!description) {
+            return;
+        }
+        String comment = description->getComment();
+        if (_view.readFieldLine(field, comment)) {
+            description->setComment(comment);
+        }
+    }
+    void wearOnCurrentFace(const TextureDescription& picture);
     void keepChangedCrop();
     // decoded, when given, is the picture's photograph already read for the cropper.
     void selectPicture(int index, CropPicture* decoded);
@@ -102,10 +110,12 @@ private:
     void hideColorButtons();
     void offerToSave(const String& reason);
     void tellPictureNotAdded(const String& why);
+    void tellPictureUnreadable(const String& why);
     String libraryFile(const String& name) const;
     PictureFrameDescription* templateForNewFrame();
 
     Library& _library;
+    FileServices& _files;
     ConfigurationView& _view;
     std::function<void(int)> _selectPictureFrame;
     PictureCropper* _cropper = nullptr;

@@ -61,25 +61,26 @@ void ImageCropper::forgetPicture() {
     _display = nullptr;
 }
 
-void ImageCropper::load(const String& path) {
+bool ImageCropper::load(const String& path, String& failure) {
     _imagePath = path;
     forgetPicture();
     if (!_picture.decode(path.getText(), _width, _height, _decoder)) {
-        MessageBoxA(_window, _picture.failureText(path.getText()).getText(), "Can't load image!", MB_ICONINFORMATION);
-        return;
+        failure = _picture.failureText(path.getText());
+        return false;
     }
     showDecoded();
+    return true;
 }
 
-void ImageCropper::show(const String& path, CropPicture& picture) {
+bool ImageCropper::show(const String& path, CropPicture& picture, String& failure) {
     if (!picture.isFor(_width, _height)) {
-        load(path);
-        return;
+        return load(path, failure);
     }
     _imagePath = path;
     forgetPicture();
     _picture = std::move(picture);
     showDecoded();
+    return true;
 }
 
 void ImageCropper::showDecoded() {
@@ -126,9 +127,12 @@ void ImageCropper::rescale(int x, int y, int size, int dpi) {
     delete _handleImage;
     _handleImage =
         new TransparentBitmap(_window, artworkBitmapId(HANDLE_BITMAP_ID, dpi), artworkBitmapId(HANDLE_MASK_ID, dpi));
-    if (shown) {
-        load(_imagePath);
+    String failure;
+    if (shown && load(_imagePath, failure)) {
         setCrop(x1, y1, x2, y2);
+    } else if (shown) {
+        // Read a moment ago and gone now: nobody else knows why the picture left the cropper.
+        MessageBoxA(_window, failure.getText(), "Can't load image!", MB_ICONINFORMATION);
     }
     InvalidateRect(_window, nullptr, FALSE);
 }

@@ -42,13 +42,14 @@ public:
 
     // False, and nothing added, when the listener is already there; the cropper does not own its listeners.
     bool addListener(ImageCropperListener* listener);
-    // Shows the picture file at path; a file that cannot be read is reported in a message box and nothing is shown.
-    void load(const String& path);
+    // Shows the picture file at path; false (nothing shown, failure says why in the user's words) when it cannot
+    // be read.
+    bool load(const String& path, String& failure);
     // Reads the pictures that are not JPEG files (not owned).
     void setPictureDecoder(const PictureDecoder* decoder) { _decoder = decoder; }
     // Shows the photograph at path from a decoding already made (taken over); one made for a control of another
     // size is read again as load() reads it.
-    void show(const String& path, CropPicture& picture);
+    bool show(const String& path, CropPicture& picture, String& failure);
     // Shows a plain area of color.
     void clear(const Color& color);
     // The centred default square, rebuilt and redrawn at once.

@@ -87,9 +87,10 @@ FileResult saveTexture(const Image& image, const String& file, int quality) {
     return failed;
 }
 
-FileResult keepSourceCopy(const Library& library, const String& photograph, const Image* whole, String& copy) {
+FileResult keepSourceCopy(const Library& library, FileServices& files, const String& photograph, const Image* whole,
+                          String& copy) {
     String name;
-    if (!freeImageFile(library, name)) {
+    if (!freeImageFile(library, files, name)) {
         Util::printf("No free source picture name for \"%s\"\n", photograph.getText());
         return FileResult(FileFault::Other);
     }

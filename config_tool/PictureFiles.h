@@ -25,6 +25,7 @@ const int SourceCopyQuality = 90;
 // whole (not a JPEG file) that picture saved as a JPEG file, read back and compared before it counts. A failure
 // (no free name, the photograph unreadable, the disk full) says why and leaves nothing behind. The copy is on the
 // disk when it returns.
-FileResult keepSourceCopy(const Library& library, const String& photograph, const Image* whole, String& copy);
+FileResult keepSourceCopy(const Library& library, FileServices& files, const String& photograph, const Image* whole,
+                          String& copy);
 
 } // namespace kw::wv

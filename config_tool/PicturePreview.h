@@ -1,5 +1,5 @@
-// The configuration tool's live preview of the current picture frame: the scene a selection fills, and the
-// pictures on its figure.
+// The configuration tool's live preview of the current picture frame: the scene a selection fills, and a new crop
+// on its figure before its file is read again. Which picture a face wears is the library's to say.
 #pragma once
 
 #include "foundation/String.h"
@@ -11,9 +11,6 @@ class Image;
 
 class PicturePreview : public PictureFrameStage {
 public:
-    // Binds the picture of that name to the description's material and shows it on the figure.
-    virtual void setMaterialTexture(PictureFrameDescription* description, const String& material,
-                                    const String& texture) = 0;
     // Shows image on the figure's material without reading the picture's file again.
     virtual void setMaterialImage(PictureFrameDescription* description, const String& material,
                                   const String& texture, Image* image) = 0;

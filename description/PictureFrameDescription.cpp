@@ -27,7 +27,7 @@ String fraction(uint8_t component) {
 } // namespace
 
 PictureFrameDescription::PictureFrameDescription()
-    : _preview(false), _frequency(50), _time(50), _figure(nullptr), _textures(nullptr) {}
+    : _preview(false), _frequency(DefaultPlaySetting), _time(DefaultPlaySetting), _figure(nullptr), _textures(nullptr) {}
 
 // An instance starts as a copy of its class; its file of origin, its comment and any live figure are its own.
 PictureFrameDescription::PictureFrameDescription(const PictureFrameDescription& other)

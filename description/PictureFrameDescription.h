@@ -18,6 +18,8 @@ namespace wv {
 
 // The material that wears the picture frame's photograph.
 inline constexpr const char* FaceMaterial = "face";
+// A picture frame's play frequency and play time where nothing says otherwise: the middle of their sliders.
+inline constexpr int DefaultPlaySetting = 50;
 
 class PictureFrameDescription {
 public:

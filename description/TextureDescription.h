@@ -10,6 +10,10 @@
 namespace kw {
 namespace wv {
 
+// The side in pixels of every material picture: the library keeps its pictures at this size, and a picture of
+// another size is fitted into the square when it is loaded.
+constexpr int TextureSide = 256;
+
 class TextureDescription {
 public:
     TextureDescription();

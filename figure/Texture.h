@@ -1,16 +1,13 @@
 // A named OpenGL texture object; figures find their materials' textures by name.
 #pragma once
 
+#include "description/TextureDescription.h"
 #include "foundation/String.h"
 
 #include <cstdint>
 
 namespace kw {
 namespace wv {
-
-// The side in pixels of every material picture: the library keeps its pictures at this size, and a picture of
-// another size is fitted into the square when it is loaded.
-constexpr int TextureSide = 256;
 
 class Texture {
 public:

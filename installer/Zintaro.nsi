@@ -6,8 +6,9 @@
 ; current screensaver. /S installs without a window.
 ;
 ; The build defines: OUTFILE (the installer to write), PROGRAMS (the folder with Zintaro.scr and Uninstaller.exe),
-; ICON, FILES (an include with the macros ZT_CLASS_FILES, ZT_STARTER_FILES and ZT_STARTER_IMAGES) and GUIDE (the
-; user guide, which goes into the Orbenta folder and is what the program's links open).
+; ICON, FILES (an include with the macros ZT_CLASS_FILES, ZT_STARTER_FILES and ZT_STARTER_IMAGES), GUIDE (the
+; user guide, which goes into the vendor's folder and is what the program's links open) and VENDOR (the vendor's
+; folder below the Windows directory).
 
 ; ANSI, so that the installer runs on Windows 95 and 98 as the program does.
 Unicode false
@@ -17,7 +18,7 @@ SetCompressor /SOLID lzma
 !include "${FILES}"
 
 !define UNINSTALL_KEY "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Zintaro"
-!define LIBRARY "$WINDIR\Orbenta\pictureFrames"
+!define LIBRARY "$WINDIR\${VENDOR}\pictureFrames"
 !define STARTER "${LIBRARY}\starter"
 !define OPEN_COMMAND '"$WINDIR\Zintaro.scr" -f "%1"'
 !define MIME_TYPE "application/x-ztr-pfa"
@@ -42,7 +43,7 @@ Section "Zintaro"
   File "${PROGRAMS}\Zintaro.scr"
   File "${PROGRAMS}\Uninstaller.exe"
 
-  SetOutPath "$WINDIR\Orbenta"
+  SetOutPath "$WINDIR\${VENDOR}"
   File "${GUIDE}"
 
   SetOutPath "${LIBRARY}"

@@ -1,5 +1,6 @@
 // What keeping the program's files asks of the file system: reading a whole file, a whole new file, its bytes on
-// the disk, one file put in the place of another in one step, and removing one; each step says why it failed. The
+// the disk, one file put in the place of another in one step, removing one, and the folders and copies of setting
+// up a library; each step on a file says why it failed. The
 // defaults are the real file system's; tests put a stand-in between the library and the disk (a full disk, a file
 // another program holds, a refused rename, a power cut).
 #pragma once
@@ -7,8 +8,10 @@
 #include "foundation/FileFault.h"
 #include "foundation/String.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kw::wv {
 
@@ -51,6 +54,26 @@ public:
 
     // The step, tried again while another program's hold may end within the retry window.
     FileResult retrying(const std::function<FileResult()>& step);
+
+    // Folders and copies for setting up the library; paths in either separator.
+    struct FolderEntry {
+        String name;
+        bool folder = false;
+        uint64_t size = 0;
+        int64_t modified = 0; // the file system's own count; only compared for equality
+    };
+    // The entries directly in folder; false (entries empty) when it is no folder that can be read.
+    virtual bool listFolder(const String& folder, std::vector<FolderEntry>& entries);
+    // Copies the file over any old to and gives the copy the modification time of from, writable even where from
+    // is read-only. The copy is read back and compared before it takes to's place, so a copy cut short (a full
+    // disk) is never used: a failure leaves any old to as it was and no partial file.
+    virtual FileResult copyFile(const String& from, const String& to);
+    // Makes the folder and any missing parents; true when it exists afterwards.
+    virtual bool makeFolder(const String& folder);
+    // Renames a folder in one step; false when to exists or the rename fails.
+    virtual bool renameFolder(const String& from, const String& to);
+    // Removes the folder and everything in it; true when it is gone.
+    virtual bool removeFolder(const String& folder);
 
     // Windows refuses to replace a read-only file; the same rule everywhere keeps a protected library protected.
     static bool isProtected(const String& name);

@@ -1,7 +1,7 @@
 #include "library/LibraryFolder.h"
 
 #include "library/Library.h"
-#include "library/SystemServices.h"
+#include "library/FileServices.h"
 #include "description/TextureDescription.h"
 #include "foundation/Util.h"
 
@@ -13,7 +13,7 @@ namespace kw::wv {
 
 namespace {
 
-using Entries = std::vector<SystemServices::FolderEntry>;
+using Entries = std::vector<FileServices::FolderEntry>;
 
 const char* const ImagesFolder = "images";
 
@@ -47,8 +47,8 @@ bool endsWith(const std::string& text, const char* end) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-const SystemServices::FolderEntry* find(const Entries& entries, const char* name) {
-    for (const SystemServices::FolderEntry& entry : entries) {
+const FileServices::FolderEntry* find(const Entries& entries, const char* name) {
+    for (const FileServices::FolderEntry& entry : entries) {
         if (lowered(entry.name) == name) {
             return &entry;
         }
@@ -56,35 +56,35 @@ const SystemServices::FolderEntry* find(const Entries& entries, const char* name
     return nullptr;
 }
 
-bool holdsLibrary(const String& folder, SystemServices& system) {
+bool holdsLibrary(const String& folder, FileServices& files) {
     Entries entries;
-    if (!system.listFolder(folder, entries)) {
+    if (!files.listFolder(folder, entries)) {
         return false;
     }
-    for (const SystemServices::FolderEntry& entry : entries) {
+    for (const FileServices::FolderEntry& entry : entries) {
         if (!entry.folder && isUserLibraryFile(entry.name)) {
             return true;
         }
     }
     Entries images;
-    return find(entries, ImagesFolder) != nullptr && system.listFolder(inFolder(folder, String(ImagesFolder)), images) &&
+    return find(entries, ImagesFolder) != nullptr && files.listFolder(inFolder(folder, String(ImagesFolder)), images) &&
            !images.empty();
 }
 
 // One copy, waiting for a program that holds either file for a moment.
-FileResult copyOne(const String& from, const String& to, SystemServices& system) {
-    return system.retrying([&] { return system.copyFile(from, to); });
+FileResult copyOne(const String& from, const String& to, FileServices& files) {
+    return files.retrying([&] { return files.copyFile(from, to); });
 }
 
 // The files directly in from; false at the first that cannot be copied, with the reason in problem.
-bool copyFiles(const String& from, const String& to, SystemServices& system, int& copied, String& problem) {
+bool copyFiles(const String& from, const String& to, FileServices& files, int& copied, String& problem) {
     Entries entries;
-    system.listFolder(from, entries);
-    for (const SystemServices::FolderEntry& entry : entries) {
+    files.listFolder(from, entries);
+    for (const FileServices::FolderEntry& entry : entries) {
         if (entry.folder) {
             continue;
         }
-        const FileResult copy = copyOne(inFolder(from, entry.name), inFolder(to, entry.name), system);
+        const FileResult copy = copyOne(inFolder(from, entry.name), inFolder(to, entry.name), files);
         if (!copy) {
             Util::printf("Couldn't copy \"%s\" to \"%s\"\n", inFolder(from, entry.name).getText(), to.getText());
             problem = faultText(copy.fault, entry.name);
@@ -97,32 +97,32 @@ bool copyFiles(const String& from, const String& to, SystemServices& system, int
 
 // A library folder's files and its pictures; other folders in it (a backup, the starter template) are not the
 // library's.
-bool copyLibrary(const String& from, const String& to, SystemServices& system, int& copied, String& problem) {
+bool copyLibrary(const String& from, const String& to, FileServices& files, int& copied, String& problem) {
     String images(ImagesFolder);
-    if (!copyFiles(from, to, system, copied, problem)) {
+    if (!copyFiles(from, to, files, copied, problem)) {
         return false;
     }
     Entries pictures;
-    if (!system.listFolder(inFolder(from, images), pictures)) {
+    if (!files.listFolder(inFolder(from, images), pictures)) {
         return true;
     }
-    if (!system.makeFolder(inFolder(to, images))) {
+    if (!files.makeFolder(inFolder(to, images))) {
         Util::printf("Couldn't create \"%s\"\n", inFolder(to, images).getText());
         problem = faultText(FileFault::Other, images);
         return false;
     }
-    return copyFiles(inFolder(from, images), inFolder(to, images), system, copied, problem);
+    return copyFiles(inFolder(from, images), inFolder(to, images), files, copied, problem);
 }
 
 // Fills the new folder from the old places, or from the starter library when none holds a library.
-bool fillNewFolder(const LibraryPlaces& places, const String& folder, SystemServices& system, String& problem) {
+bool fillNewFolder(const LibraryPlaces& places, const String& folder, FileServices& files, String& problem) {
     bool carried = false;
     for (const String& old : places.oldFolders) {
-        if (!holdsLibrary(old, system)) {
+        if (!holdsLibrary(old, files)) {
             continue;
         }
         int copied = 0;
-        if (!copyLibrary(old, folder, system, copied, problem)) {
+        if (!copyLibrary(old, folder, files, copied, problem)) {
             return false;
         }
         Util::printf("Carried over %d files of the library from \"%s\" to \"%s\"\n", copied, old.getText(),
@@ -133,7 +133,7 @@ bool fillNewFolder(const LibraryPlaces& places, const String& folder, SystemServ
         return true;
     }
     int copied = 0;
-    if (!copyLibrary(places.starterFolder, folder, system, copied, problem)) {
+    if (!copyLibrary(places.starterFolder, folder, files, copied, problem)) {
         return false;
     }
     Util::printf("Copied the starter library (%d files) from \"%s\" to \"%s\"\n", copied,
@@ -151,32 +151,32 @@ bool isUserLibraryFile(const String& name) {
            n.find(".unreadable") != std::string::npos;
 }
 
-bool prepareLibraryFolder(const LibraryPlaces& places, SystemServices& system) {
+bool prepareLibraryFolder(const LibraryPlaces& places, FileServices& files) {
     String problem;
-    return prepareLibraryFolder(places, system, problem);
+    return prepareLibraryFolder(places, files, problem);
 }
 
-bool prepareLibraryFolder(const LibraryPlaces& places, SystemServices& system, String& problem) {
+bool prepareLibraryFolder(const LibraryPlaces& places, FileServices& files, String& problem) {
     Entries entries;
-    if (system.listFolder(places.userFolder, entries)) {
+    if (files.listFolder(places.userFolder, entries)) {
         return true;
     }
     String partial;
     partial.format("%s.partial", places.userFolder.getText());
-    if (system.listFolder(partial, entries)) {
+    if (files.listFolder(partial, entries)) {
         Util::printf("Setting up \"%s\" again from the beginning: an earlier start did not finish it\n",
                      places.userFolder.getText());
     }
-    if (!system.removeFolder(partial) || !system.makeFolder(partial)) {
+    if (!files.removeFolder(partial) || !files.makeFolder(partial)) {
         Util::printf("Couldn't create \"%s\"\n", partial.getText());
         problem.format("the folder \"%s\" could not be made", places.userFolder.getText());
         return false;
     }
-    if (!fillNewFolder(places, partial, system, problem)) {
+    if (!fillNewFolder(places, partial, files, problem)) {
         Util::printf("The library is not set up yet; the next start tries again\n");
         return false;
     }
-    if (!system.renameFolder(partial, places.userFolder)) {
+    if (!files.renameFolder(partial, places.userFolder)) {
         Util::printf("Couldn't rename \"%s\" to \"%s\"\n", partial.getText(), places.userFolder.getText());
         problem.format("the folder \"%s\" could not be made", places.userFolder.getText());
         return false;
@@ -184,28 +184,28 @@ bool prepareLibraryFolder(const LibraryPlaces& places, SystemServices& system, S
     return true;
 }
 
-int keepClassesInStep(const LibraryPlaces& places, SystemServices& system) {
+int keepClassesInStep(const LibraryPlaces& places, FileServices& files) {
     String problem;
-    return keepClassesInStep(places, system, problem);
+    return keepClassesInStep(places, files, problem);
 }
 
-int keepClassesInStep(const LibraryPlaces& places, SystemServices& system, String& problem) {
+int keepClassesInStep(const LibraryPlaces& places, FileServices& files, String& problem) {
     Entries installed;
     Entries own;
-    if (!system.listFolder(places.installFolder, installed) || !system.listFolder(places.userFolder, own)) {
+    if (!files.listFolder(places.installFolder, installed) || !files.listFolder(places.userFolder, own)) {
         return 0;
     }
     int copied = 0;
-    for (const SystemServices::FolderEntry& entry : installed) {
+    for (const FileServices::FolderEntry& entry : installed) {
         if (entry.folder || isUserLibraryFile(entry.name)) {
             continue;
         }
-        const SystemServices::FolderEntry* copy = find(own, lowered(entry.name).c_str());
+        const FileServices::FolderEntry* copy = find(own, lowered(entry.name).c_str());
         if (copy != nullptr && !copy->folder && copy->size == entry.size && copy->modified == entry.modified) {
             continue;
         }
         const FileResult outcome =
-            copyOne(inFolder(places.installFolder, entry.name), inFolder(places.userFolder, entry.name), system);
+            copyOne(inFolder(places.installFolder, entry.name), inFolder(places.userFolder, entry.name), files);
         if (!outcome) {
             Util::printf("Couldn't copy the installed \"%s\" into \"%s\"\n", entry.name.getText(),
                          places.userFolder.getText());
@@ -220,13 +220,13 @@ int keepClassesInStep(const LibraryPlaces& places, SystemServices& system, Strin
     return copied;
 }
 
-int relocateSources(Library& library, const LibraryPlaces& places, SystemServices& system) {
+int relocateSources(Library& library, const LibraryPlaces& places, FileServices& files) {
     String images(ImagesFolder);
     String ownImages = inFolder(places.userFolder, images);
     Entries entries;
-    system.listFolder(ownImages, entries);
+    files.listFolder(ownImages, entries);
     std::set<std::string> own;
-    for (const SystemServices::FolderEntry& entry : entries) {
+    for (const FileServices::FolderEntry& entry : entries) {
         own.insert(lowered(entry.name));
     }
     std::vector<std::string> sharedImages;

@@ -10,7 +10,7 @@
 namespace kw::wv {
 
 struct Library;
-class SystemServices;
+class FileServices;
 
 struct LibraryPlaces {
     // The user's own library, where the program writes everything it writes.
@@ -33,18 +33,18 @@ bool isUserLibraryFile(const String& name);
 // over again from the beginning at the next start, and a folder that exists is never carried into again. Logs what
 // came from where. True when the user's folder exists afterwards.
 // problem says, in the user's words, which file or folder stopped it and why.
-bool prepareLibraryFolder(const LibraryPlaces& places, SystemServices& system, String& problem);
-bool prepareLibraryFolder(const LibraryPlaces& places, SystemServices& system);
+bool prepareLibraryFolder(const LibraryPlaces& places, FileServices& files, String& problem);
+bool prepareLibraryFolder(const LibraryPlaces& places, FileServices& files);
 
 // Copies every installed file that the user's folder lacks or holds in another version (size or time), so that a
 // class a newer installation adds is there at the next start and unchanged ones are not copied again. The user's
 // own files of an old-style install folder are never copied. A copy that fails keeps the user's old file (or none)
 // and is tried again at the next start; problem names the first one and why. The number of files copied.
-int keepClassesInStep(const LibraryPlaces& places, SystemServices& system, String& problem);
-int keepClassesInStep(const LibraryPlaces& places, SystemServices& system);
+int keepClassesInStep(const LibraryPlaces& places, FileServices& files, String& problem);
+int keepClassesInStep(const LibraryPlaces& places, FileServices& files);
 
 // Points every picture source that names the "images" folder of an old place or of the starter library at the
 // user's copy of that picture, where that copy exists. The number of sources changed (the caller saves then).
-int relocateSources(Library& library, const LibraryPlaces& places, SystemServices& system);
+int relocateSources(Library& library, const LibraryPlaces& places, FileServices& files);
 
 } // namespace kw::wv

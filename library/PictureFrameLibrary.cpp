@@ -1,6 +1,7 @@
 #include "library/PictureFrameLibrary.h"
 
 #include "library/FileServices.h"
+#include "library/LibraryEdits.h"
 #include "library/LibraryCommit.h"
 #include "library/Settings.h"
 #include "library/SystemServices.h"
@@ -154,24 +155,6 @@ bool keepAside(const Library& library, const char* fileName) {
     return false;
 }
 
-// "None", or the first of "None 2", "None 3", ... that no picture of the library carries yet.
-String freeComment(const HashTable<TextureDescription*>& textures) {
-    const std::vector<TextureDescription*> all = valuesOf(textures);
-    auto taken = [&all](const String& comment) {
-        for (TextureDescription* texture : all) {
-            if (texture->getComment() == comment) {
-                return true;
-            }
-        }
-        return false;
-    };
-    String comment("None");
-    for (int n = 2; taken(comment); ++n) {
-        comment.format("%s %d", "None", n);
-    }
-    return comment;
-}
-
 // The first instance of the archive's file, which the library adopts; the local table lets go of every one.
 PictureFrameDescription* takeFirstInstance(HashTable<PictureFrameDescription*>& local) {
     std::vector<PictureFrameDescription*> all = valuesOf(local);
@@ -281,7 +264,7 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
         failure = InstallOutcome::failed(unwritten, file);
         return nullptr;
     }
-    if (!freeImageFile(library, imageFile)) {
+    if (!freeImageFile(library, system, imageFile)) {
         failure = InstallOutcome::failed(InstallReason::LibraryFull, file);
         return nullptr;
     }
@@ -297,24 +280,20 @@ PictureFrameDescription* readReceivedInstance(Library& library, ArchiveReader& a
 // left in them) when a name is taken after all.
 bool adopt(Library& library, PictureFrameDescription* instance, TextureDescription* texture,
            const String& instanceName) {
-    if (!library.textures.put(tableKey(texture->getName()), texture)) {
+    if (!addPicture(library, texture)) {
         Util::printf("Couldn't add texture \"%s\"\n", texture->getName().getText());
         delete texture;
         delete instance;
         return false;
     }
-    library.textureList.append(texture);
-    instance->setMaterialTexture(String(FaceMaterial), texture->getName());
+    wearOnFace(*instance, *texture);
     instance->setName(instanceName);
-    if (!library.instances.put(tableKey(instance->getName()), instance)) {
+    if (!addPictureFrame(library, instance)) {
         Util::printf("Couldn't add instance \"%s\"\n", instance->getName().getText());
-        library.textures.remove(&texture->getName());
-        library.textureList.removeValue(texture);
-        delete texture;
+        removePicture(library, texture, Removal::TakenBack);
         delete instance;
         return false;
     }
-    library.instanceList.append(instance);
     return true;
 }
 
@@ -355,11 +334,6 @@ String unreadableLibraryText(const String& file, FileFault fault) {
                 "this time. %s",
                 why.getText(), advice);
     return text;
-}
-
-bool loadPictureFrames(Library& library) {
-    FileServices files;
-    return loadPictureFrames(library, files);
 }
 
 bool loadPictureFrames(Library& library, FileServices& files) {
@@ -419,7 +393,7 @@ std::string encipheredText(const std::function<void(std::ostream&)>& writeBlocks
     return bytes.str();
 }
 
-SaveResult saveDescriptions(Library& library, SystemServices& system) {
+SaveResult saveDescriptions(Library& library, FileServices& files) {
     if (library.isReadOnly()) {
         Util::printf("The library was not read whole; it is not saved\n");
         SaveResult refused = SaveResult::failed(FileFault::Other, InstancesFile);
@@ -438,7 +412,7 @@ SaveResult saveDescriptions(Library& library, SystemServices& system) {
         return refused;
     }
     const String& folder = library.workingDirectory;
-    settleEarlierSave(folder, {InstancesFile, TexturesFile}, system);
+    settleEarlierSave(folder, {InstancesFile, TexturesFile}, files);
     if (library.keepAsideBeforeSave) {
         bool kept = keepAside(library, InstancesFile);
         kept = keepAside(library, TexturesFile) && kept;
@@ -458,7 +432,7 @@ SaveResult saveDescriptions(Library& library, SystemServices& system) {
             texture->write(out);
         }
     });
-    const SaveResult saved = commitLibraryFiles(folder, {{InstancesFile, instances}, {TexturesFile, textures}}, system);
+    const SaveResult saved = commitLibraryFiles(folder, {{InstancesFile, instances}, {TexturesFile, textures}}, files);
     if (saved) {
         library.frameFloor = library.instanceList.getCount();
         library.pictureFloor = library.textures.getCount();
@@ -509,9 +483,9 @@ InstallOutcome installArchive(Library& library, const String& file, SystemServic
     }
     auto* texture = new TextureDescription();
     texture->setName(textureName);
-    texture->setComment(freeComment(library.textures));
+    texture->setComment(freePictureComment(library));
     texture->setSource(imageFile);
-    texture->setCrop(0, 0, 255, 255);
+    texture->setCrop(0, 0, TextureSide - 1, TextureSide - 1);
     if (!adopt(library, instance, texture, instanceName)) {
         return InstallOutcome::failed(InstallReason::LibraryFull, file);
     }
@@ -528,16 +502,12 @@ void takeBackInstalled(Library& library) {
     PictureFrameDescription* instance = library.instanceList[library.instanceList.getCount() - 1];
     String face;
     instance->getMaterialTexture(String(FaceMaterial), face);
-    library.instances.remove(&instance->getName());
-    library.instanceList.removeValue(instance);
-    delete instance;
+    removePictureFrame(library, instance, Removal::TakenBack);
     TextureDescription* texture = nullptr;
     if (face.getLength() > 0 && library.textures.get(&face, texture)) {
         Util::deleteFile(Path(inLibrary(library, texture->getName().getText())));
         Util::deleteFile(Path(texture->getSource()));
-        library.textures.remove(&texture->getName());
-        library.textureList.removeValue(texture);
-        delete texture;
+        removePicture(library, texture, Removal::TakenBack);
     }
 }
 
@@ -588,10 +558,10 @@ bool freeTextureName(const Library& library, String& name) {
     });
 }
 
-bool freeImageFile(const Library& library, String& imageFile) {
+bool freeImageFile(const Library& library, FileServices& files, String& imageFile) {
     String imageDirectory;
     imageDirectory.format("%s\\images", library.workingDirectory.getText());
-    if (!Util::makeDirectories(Path(imageDirectory), true)) {
+    if (!files.makeFolder(imageDirectory)) {
         Util::printf("Couldn't create image directory \"%s\"\n", imageDirectory.getText());
     }
     for (int attempt = 0; attempt < ImageAttempts; ++attempt) {
@@ -607,7 +577,7 @@ bool freeImageFile(const Library& library, String& imageFile) {
 void askAboutMissingClass(const String& className, const String& downloadPage, SystemServices& system) {
     if (downloadPage.getLength() == 0) {
         if (system.askYesNo(missingClassText(className), String("Missing Picture Frame"))) {
-            system.openInBrowser(system.getGuideAddress());
+            openInBrowser(system, system.getGuideAddress());
         }
         return;
     }
@@ -615,7 +585,7 @@ void askAboutMissingClass(const String& className, const String& downloadPage, S
     question.format("You don't have the picture frame \"%s\" needed\nWould you like to go get it?",
                     className.getText());
     if (system.askYesNo(question, String("Missing Picture Frame"))) {
-        system.openInBrowser(downloadAddress(downloadPage, className));
+        openInBrowser(system, downloadAddress(downloadPage, className));
     }
 }
 

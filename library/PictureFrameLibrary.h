@@ -32,13 +32,12 @@ LibraryFileAction libraryFileAction(bool exists, FileFault readFault);
 // library's workingDirectory (the current directory when it is empty). A committed save that did not finish is
 // finished first.
 bool loadPictureFrames(Library& library, FileServices& files);
-bool loadPictureFrames(Library& library);
 
 // Writes "instances.cfg" (the instance list) and "textures.cfg" (the texture table) in the library's folder as one
 // change (LibraryCommit): a save that cannot write or replace a file leaves both old ones and is logged, and the
 // result says which file and why. A read-only library, or one without a folder, is not saved (refused, with the
 // reason). A save that a crash or a power cut stopped after its commit point is finished by the next loading.
-SaveResult saveDescriptions(Library& library, SystemServices& system);
+SaveResult saveDescriptions(Library& library, FileServices& files);
 
 // Adds a received picture frame archive to the library under fresh names, with its class when the library lacks
 // it and the archive carries it. The outcome says why when it does not.
@@ -59,7 +58,7 @@ bool freeTextureName(const Library& library, String& name);
 // A name for a new source picture: the library's "images" folder is made when missing (logged when it cannot be),
 // then the first free "image%03d.jpg" in it is taken, numbers 0 to 89 in order and then ten random ones, the same
 // for received and for the user's own pictures. False when all hundred are taken.
-bool freeImageFile(const Library& library, String& imageFile);
+bool freeImageFile(const Library& library, FileServices& files, String& imageFile);
 
 // The "Missing Picture Frame" question. Without a download page (the default build's) it names the class, says
 // the sender can send it again from a current Zintaro, and Yes opens the user guide; a build that names a download

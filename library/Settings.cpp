@@ -1,6 +1,6 @@
 #include "library/Settings.h"
 
-#include "library/SystemServices.h"
+#include "library/SettingsStore.h"
 #include "description/PictureFrameDescription.h"
 
 #include <cstdint>
@@ -9,11 +9,11 @@ namespace kw::wv {
 
 namespace {
 
-const int DefaultFrequency = 50;
+const int DefaultFrequency = DefaultPlaySetting;
 // The current picture frame by name, beside its position ("index"), which older copies read.
 const char* const CurrentFrameValue = "currentPictureFrame";
 const char* const CurrentFrameIndexValue = "currentPictureFrameIndex";
-const int DefaultTime = 50;
+const int DefaultTime = DefaultPlaySetting;
 
 String instanceKey(const PictureFrameDescription& instance) {
     String key;
@@ -38,18 +38,18 @@ void forEachInstance(const Library& library, Visit visit) {
 
 } // namespace
 
-void loadSettings(Library& library, SystemServices& system) {
+void loadSettings(Library& library, SettingsStore& settings) {
     const String key(SettingsKey);
     uint32_t index = 0;
-    if (system.readRegistryDword(key, String("index"), index)) {
+    if (settings.readNumber(key, String("index"), index)) {
         library.currentIndex = static_cast<int>(index);
     }
     // The list follows the table's order, which a new picture frame changes: the name finds the frame again. It
     // counts only beside the index it was saved with; an index another copy of the program wrote wins.
     String current;
     uint32_t savedWith = 0;
-    if (system.readRegistryString(key, String(CurrentFrameValue), current) &&
-        system.readRegistryDword(key, String(CurrentFrameIndexValue), savedWith) && savedWith == index) {
+    if (settings.readText(key, String(CurrentFrameValue), current) &&
+        settings.readNumber(key, String(CurrentFrameIndexValue), savedWith) && savedWith == index) {
         for (int i = 0; i < library.instanceList.getCount(); ++i) {
             if (library.instanceList[i]->getName() == current) {
                 library.currentIndex = i;
@@ -57,51 +57,51 @@ void loadSettings(Library& library, SystemServices& system) {
         }
     }
     library.showHelp = true;
-    system.readRegistryBool(key, String("showHelp"), library.showHelp);
+    settings.readFlag(key, String("showHelp"), library.showHelp);
     library.allMonitors = true;
-    system.readRegistryBool(key, String("allMonitors"), library.allMonitors);
-    forEachInstance(library, [&system](PictureFrameDescription& instance) {
+    settings.readFlag(key, String("allMonitors"), library.allMonitors);
+    forEachInstance(library, [&settings](PictureFrameDescription& instance) {
         const String instanceKeyText = instanceKey(instance);
         uint32_t frequency = DefaultFrequency;
         uint32_t time = DefaultTime;
-        system.readRegistryDword(instanceKeyText, String("frequency"), frequency);
-        system.readRegistryDword(instanceKeyText, String("time"), time);
+        settings.readNumber(instanceKeyText, String("frequency"), frequency);
+        settings.readNumber(instanceKeyText, String("time"), time);
         instance.setFrequency(static_cast<int>(frequency));
         instance.setTime(static_cast<int>(time));
     });
     for (int i = 0; i < 16; ++i) {
         library.customColors[i] = 0;
-        system.readRegistryDword(key, colorName(i), library.customColors[i]);
+        settings.readNumber(key, colorName(i), library.customColors[i]);
     }
 }
 
-void saveShowHelp(const Library& library, SystemServices& system) {
-    system.writeRegistryDword(String(SettingsKey), String("showHelp"), library.showHelp ? 1u : 0u);
+void saveShowHelp(const Library& library, SettingsStore& settings) {
+    settings.writeNumber(String(SettingsKey), String("showHelp"), library.showHelp ? 1u : 0u);
 }
 
-bool readSettingText(SystemServices& system, const String& name, String& out) {
-    return system.readRegistryString(String(SettingsKey), name, out);
+bool readSettingText(SettingsStore& settings, const String& name, String& out) {
+    return settings.readText(String(SettingsKey), name, out);
 }
 
-void writeSettingText(SystemServices& system, const String& name, const String& value) {
-    system.writeRegistryString(String(SettingsKey), name, value);
+void writeSettingText(SettingsStore& settings, const String& name, const String& value) {
+    settings.writeText(String(SettingsKey), name, value);
 }
 
-void saveSettings(const Library& library, SystemServices& system) {
+void saveSettings(const Library& library, SettingsStore& settings) {
     const String key(SettingsKey);
-    system.writeRegistryDword(key, String("index"), static_cast<uint32_t>(library.currentIndex));
+    settings.writeNumber(key, String("index"), static_cast<uint32_t>(library.currentIndex));
     if (library.currentIndex >= 0 && library.currentIndex < library.instanceList.getCount()) {
-        system.writeRegistryString(key, String(CurrentFrameValue),
-                                   library.instanceList[library.currentIndex]->getName());
-        system.writeRegistryDword(key, String(CurrentFrameIndexValue), static_cast<uint32_t>(library.currentIndex));
+        settings.writeText(key, String(CurrentFrameValue),
+                           library.instanceList[library.currentIndex]->getName());
+        settings.writeNumber(key, String(CurrentFrameIndexValue), static_cast<uint32_t>(library.currentIndex));
     }
-    forEachInstance(library, [&system](PictureFrameDescription& instance) {
+    forEachInstance(library, [&settings](PictureFrameDescription& instance) {
         const String instanceKeyText = instanceKey(instance);
-        system.writeRegistryDword(instanceKeyText, String("frequency"), static_cast<uint32_t>(instance.getFrequency()));
-        system.writeRegistryDword(instanceKeyText, String("time"), static_cast<uint32_t>(instance.getTime()));
+        settings.writeNumber(instanceKeyText, String("frequency"), static_cast<uint32_t>(instance.getFrequency()));
+        settings.writeNumber(instanceKeyText, String("time"), static_cast<uint32_t>(instance.getTime()));
     });
     for (int i = 0; i < 16; ++i) {
-        system.writeRegistryDword(key, colorName(i), library.customColors[i]);
+        settings.writeNumber(key, colorName(i), library.customColors[i]);
     }
 }
 

@@ -142,14 +142,14 @@ bool LinuxServices::write(const String& key, const String& name, const std::stri
     return true;
 }
 
-bool LinuxServices::readRegistryBool(const String& key, const String& name, bool& out) {
+bool LinuxServices::readFlag(const String& key, const String& name, bool& out) {
     uint32_t number = 0;
-    if (!readRegistryDword(key, name, number)) return false;
+    if (!readNumber(key, name, number)) return false;
     out = number != 0;
     return true;
 }
 
-bool LinuxServices::readRegistryDword(const String& key, const String& name, uint32_t& out) {
+bool LinuxServices::readNumber(const String& key, const String& name, uint32_t& out) {
     std::string value;
     if (!read(key, name, value) || value.empty()) return false;
     errno = 0;
@@ -160,18 +160,18 @@ bool LinuxServices::readRegistryDword(const String& key, const String& name, uin
     return true;
 }
 
-bool LinuxServices::writeRegistryDword(const String& key, const String& name, uint32_t value) {
+bool LinuxServices::writeNumber(const String& key, const String& name, uint32_t value) {
     return write(key, name, std::to_string(value));
 }
 
-bool LinuxServices::readRegistryString(const String& key, const String& name, String& out) {
+bool LinuxServices::readText(const String& key, const String& name, String& out) {
     std::string value;
     if (!read(key, name, value)) return false;
     out.setText(value.c_str());
     return true;
 }
 
-bool LinuxServices::writeRegistryString(const String& key, const String& name, const String& value) {
+bool LinuxServices::writeText(const String& key, const String& name, const String& value) {
     return write(key, name, value.getText());
 }
 
@@ -194,11 +194,9 @@ bool LinuxServices::askYesNo(const String& text, const String& caption) {
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
-int LinuxServices::openAddress(const String& address) {
+bool LinuxServices::openAddress(const String& address) {
     std::string opener = findProgram("xdg-open");
-    // The shell's convention: above 32 is success.
-    if (opener.empty()) return 2;
-    return runProgram(opener, {address.getText()}, false) == 0 ? 42 : 0;
+    return !opener.empty() && runProgram(opener, {address.getText()}, false) == 0;
 }
 
 } // namespace kw::wv

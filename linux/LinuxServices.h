@@ -18,14 +18,14 @@ public:
 
     bool askYesNo(const String& text, const String& caption) override;
     void showInformation(const String& text, const String& caption) override;
-    int openAddress(const String& address) override;
+    bool openAddress(const String& address) override;
     String getGuideAddress() override { return _guide; }
 
-    bool readRegistryBool(const String& key, const String& name, bool& out) override;
-    bool readRegistryDword(const String& key, const String& name, uint32_t& out) override;
-    bool writeRegistryDword(const String& key, const String& name, uint32_t value) override;
-    bool readRegistryString(const String& key, const String& name, String& out) override;
-    bool writeRegistryString(const String& key, const String& name, const String& value) override;
+    bool readFlag(const String& key, const String& name, bool& out) override;
+    bool readNumber(const String& key, const String& name, uint32_t& out) override;
+    bool writeNumber(const String& key, const String& name, uint32_t value) override;
+    bool readText(const String& key, const String& name, String& out) override;
+    bool writeText(const String& key, const String& name, const String& value) override;
 
 private:
     bool read(const String& key, const String& name, std::string& value) const;

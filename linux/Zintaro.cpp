@@ -12,6 +12,7 @@
 #include "linux/ModuleOptions.h"
 #include "linux/ModuleWindow.h"
 #include "scene/FrameLoop.h"
+#include "scene/InputResponse.h"
 #include "scene/PictureFrameSelection.h"
 #include "scene/Schedulers.h"
 #include "scene/Stage.h"
@@ -111,18 +112,8 @@ int runInstall(Library& library, const String& archive, SystemServices& services
 int runModule(Library& library, const ModuleOptions& options, SystemServices& services) {
     bool quit = false;
     ModuleWindow window(options, [&](InputAction action) {
-        switch (action) {
-        case InputAction::None:
-        case InputAction::HideCursor:
-            return;
-        case InputAction::ToggleHelp:
-            library.showHelp = !library.showHelp;
-            saveShowHelp(library, services);
-            return;
-        default:
-            // There is no configuration tool or email dialog here to leave for: every other action ends the run.
-            quit = true;
-        }
+        // There is no configuration tool or email dialog here to leave for: whatever follows, the run ends.
+        quit = quit || respondToInput(action, library, services).has_value();
     });
     if (!window.isReady()) {
         std::fprintf(stderr, "zintaro: no window with OpenGL to draw into (ZINTARO_VERBOSE=1 tells why)\n");

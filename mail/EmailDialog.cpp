@@ -17,14 +17,14 @@ int fieldId(int field) { return IDC_SENDER_NAME + field; }
 
 // What one run of the dialog works with; the dialog's user data while it is open.
 struct EmailDialogRun {
-    SystemServices& system;
+    SettingsStore& settings;
     MailRequest& request;
 };
 
 void onInitDialog(HWND dialog, EmailDialogRun& run) {
     for (int field = 0; field < EmailForm::FieldCount; ++field) {
         String value;
-        readSettingText(run.system, String(EmailForm::valueName(field)), value);
+        readSettingText(run.settings, String(EmailForm::valueName(field)), value);
         SetDlgItemTextA(dialog, fieldId(field), value.getText());
         SendDlgItemMessageA(dialog, fieldId(field), EM_LIMITTEXT, FieldLimit, 0);
     }
@@ -44,7 +44,7 @@ void onOk(HWND dialog, EmailDialogRun& run) {
     }
     for (int i = 0; i < EmailForm::FieldCount; ++i) {
         int field = EmailForm::storeOrder(i);
-        writeSettingText(run.system, String(EmailForm::valueName(field)), form.fields[field]);
+        writeSettingText(run.settings, String(EmailForm::valueName(field)), form.fields[field]);
     }
     EndDialog(dialog, IDOK);
 }
@@ -77,8 +77,8 @@ INT_PTR CALLBACK emailDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
-bool runEmailDialog(HINSTANCE instance, HWND owner, SystemServices& system, MailRequest& request) {
-    EmailDialogRun run{system, request};
+bool runEmailDialog(HINSTANCE instance, HWND owner, SettingsStore& settings, MailRequest& request) {
+    EmailDialogRun run{settings, request};
     return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_EMAIL), owner, emailDialogProc,
                            reinterpret_cast<LPARAM>(&run)) == IDOK;
 }

@@ -8,10 +8,10 @@ namespace kw {
 namespace wv {
 
 struct MailRequest;
-class SystemServices;
+class SettingsStore;
 
 // Runs the dialog modally over owner; true (with request filled) when the user pressed OK on valid fields.
-bool runEmailDialog(HINSTANCE instance, HWND owner, SystemServices& system, MailRequest& request);
+bool runEmailDialog(HINSTANCE instance, HWND owner, SettingsStore& settings, MailRequest& request);
 
 } // namespace wv
 } // namespace kw

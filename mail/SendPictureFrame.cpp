@@ -3,6 +3,7 @@
 #include "description/PictureFrameDescription.h"
 #include "foundation/Util.h"
 #include "library/Settings.h"
+#include "library/SystemServices.h"
 #include "mail/MailMessage.h"
 #include "mail/MailProgram.h"
 #include "mail/PictureFrameSubmission.h"
@@ -45,11 +46,11 @@ bool sendPictureFrame(const String& workingDirectory, const PictureFrameDescript
     return submission.send(socket, host, port, errorMessage);
 }
 
-MailOutcome mailPictureFrame(HWND owner, SystemServices& system, const String& workingDirectory,
+MailOutcome mailPictureFrame(HWND owner, SettingsStore& settings, const String& workingDirectory,
                              const PictureFrameDescription& instance, const PictureFrameDescription* frameClass,
                              const MailRequest& request, String& errorMessage) {
     String setting;
-    readSettingText(system, String(SubmissionServerSetting), setting);
+    readSettingText(settings, String(SubmissionServerSetting), setting);
     MailWay way = chooseMailWay(setting, submissionHost(), submissionPort());
     switch (way.kind) {
     case MailWay::BadSetting:

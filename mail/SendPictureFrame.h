@@ -10,7 +10,7 @@ namespace kw {
 namespace wv {
 
 class PictureFrameDescription;
-class SystemServices;
+class SettingsStore;
 struct MailRequest;
 
 // How long resolving, connecting, each send and each receive may take.
@@ -25,7 +25,7 @@ bool sendPictureFrame(const String& workingDirectory, const PictureFrameDescript
 // Picks the way (chooseMailWay with the "submissionServer" setting and the build's host) and mails the picture
 // frame. The archive for the mail program is packed in the working directory (the library's folder) and deleted
 // once the mail program has returned. errorMessage: why, for Failed and NoMailProgram.
-MailOutcome mailPictureFrame(HWND owner, SystemServices& system, const String& workingDirectory,
+MailOutcome mailPictureFrame(HWND owner, SettingsStore& settings, const String& workingDirectory,
                              const PictureFrameDescription& instance, const PictureFrameDescription* frameClass,
                              const MailRequest& request, String& errorMessage);
 

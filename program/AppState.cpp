@@ -1,7 +1,7 @@
 #include "program/AppState.h"
 
 #include "config_tool/ConfigurationDialog.h"
-#include "library/Settings.h"
+#include "scene/InputResponse.h"
 
 namespace kw::wv {
 
@@ -14,23 +14,14 @@ AppState::~AppState() {
 }
 
 void AppState::onInputAction(InputAction action, HWND window) {
-    switch (action) {
-    case InputAction::None:
-    case InputAction::HideCursor:
+    const std::optional<RunOutcome::Next> ending = respondToInput(action, library, services);
+    if (!ending) {
         return;
-    case InputAction::ToggleHelp:
-        library.showHelp = !library.showHelp;
-        saveShowHelp(library, services);
-        return;
-    case InputAction::ExitToConfigure:
-        relaunchConfigure = true;
-        break;
-    case InputAction::ExitToEmail:
-        relaunchEmail = true;
-        break;
-    case InputAction::Exit:
-    case InputAction::ShowCursorAndExit:
-        break;
+    }
+    // A relaunch once asked for stays asked for while the password keeps the screensaver running, the email
+    // dialog before the configuration tool.
+    if (*ending == RunOutcome::Next::RelaunchEmail || askedByInput == RunOutcome::Next::Quit) {
+        askedByInput = *ending;
     }
     exit.request(window);
 }

@@ -33,12 +33,11 @@ struct AppState : PictureFrameWindowOwner {
     String archiveFile;
     bool startEmail = false;
 
+    // Set by the exit once the run mode's loop is to end.
     bool quit = false;
     bool screensaverRunning = false;
-    bool relaunchConfigure = false;
-    bool relaunchEmail = false;
-    bool openUrlAtExit = false;
-    String exitUrl;
+    // What the screensaver's input asked to follow its end; the screensaver mode returns it.
+    RunOutcome::Next askedByInput = RunOutcome::Next::Quit;
     String windowsDirectory;
 
     // The one picture frame window of the run mode that shows one, and the configuration dialog around it.

@@ -34,10 +34,9 @@ private:
 
 } // namespace
 
-int runConfigurationMode(AppState& app) {
-    app.configurationDialog.reset(new ConfigurationDialog(
-        app.library, app.services, app.instanceHandle, [&app](int index) { selectPictureFrame(app, index); },
-        app.quit));
+RunOutcome runConfigurationMode(AppState& app) {
+    app.configurationDialog.reset(new ConfigurationDialog(app.library, app.services, app.instanceHandle,
+                                                          [&app](int index) { selectPictureFrame(app, index); }));
     ConfigurationDialog& dialog = *app.configurationDialog;
     dialog.create();
     app.selectionView = &dialog.getTool();
@@ -52,19 +51,18 @@ int runConfigurationMode(AppState& app) {
     FrameLoop loop(preview.getStage(), surface, app.library, nullptr, false);
     // A save that fails keeps the tool open with everything in it, unless the user chooses to leave.
     for (;;) {
-        while (!app.quit) loop.runFrame();
+        while (!app.quit && !dialog.isLeft()) loop.runFrame();
         tool.storeDescriptions();
         if (tool.finish([&app] { return saveDescriptions(app.library, app.services); })) {
             break;
         }
         app.quit = false;
+        dialog.stayOpen();
     }
-    if (dialog.getExitAddress().getLength() > 0) {
-        app.openUrlAtExit = true;
-        app.exitUrl = dialog.getExitAddress();
-    }
+    RunOutcome outcome;
+    outcome.address = dialog.getExitAddress();
     saveSettings(app.library, app.services);
-    return 0;
+    return outcome;
 }
 
 } // namespace kw::wv

@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include "BuildSettings.h"
+
 namespace kw::wv {
 
 namespace {
@@ -46,37 +48,23 @@ void relaunch(const AppState& app, const char* option) {
     CloseHandle(process.hProcess);
 }
 
-// False when the process is to end at once, without the shutdown.
-bool runMode(AppState& app) {
+RunOutcome runMode(AppState& app) {
     switch (app.mode) {
     case RunMode::InstallArchive:
-        switch (runInstallation(app.library, app.archiveFile, app.services)) {
-        case InstallResult::ClassMissing:
-            return false;
-        case InstallResult::NotInstalled:
-            return true;
-        case InstallResult::Installed:
-            app.mode = RunMode::Configure;
-            runConfigurationMode(app);
-            return true;
-        }
-        return true;
+        return runInstallationMode(app);
     case RunMode::Configure:
-        runConfigurationMode(app);
-        return true;
+        return runConfigurationMode(app);
     case RunMode::Screensaver:
-        runScreensaverMode(app);
-        return true;
+        return runScreensaverMode(app);
     case RunMode::Preview:
-        runPreviewMode(app);
-        return true;
+        return runPreviewMode(app);
     case RunMode::ChangePassword:
-        return true;
+        break;
     }
-    return true;
+    return RunOutcome();
 }
 
-int shutDown(AppState& app) {
+int shutDown(AppState& app, const RunOutcome& outcome) {
     app.pictureFrameWindow.reset();
     app.selectionView = nullptr;
     app.configurationDialog.reset();
@@ -84,12 +72,12 @@ int shutDown(AppState& app) {
     bool secure = isDesktopSecure();
     dispatchQueuedMessages();
     if (!secure) {
-        if (app.relaunchEmail || app.relaunchConfigure) {
-            relaunch(app, app.relaunchEmail ? "-e" : "-c");
+        if (outcome.next == RunOutcome::Next::RelaunchEmail || outcome.next == RunOutcome::Next::RelaunchConfigure) {
+            relaunch(app, outcome.next == RunOutcome::Next::RelaunchEmail ? "-e" : "-c");
             return 0;
         }
-        if (app.openUrlAtExit) {
-            app.services.openInBrowser(app.exitUrl);
+        if (outcome.address.getLength() > 0) {
+            openInBrowser(app.services, outcome.address);
         }
     }
     registerAsScreensaver(app.windowsDirectory);
@@ -101,19 +89,20 @@ int shutDown(AppState& app) {
 // kept the user's library (and where older systems redirected a user's writes into the user's VirtualStore).
 LibraryPlaces libraryPlaces(const String& windows) {
     LibraryPlaces places;
-    places.installFolder.format("%s\\Orbenta\\pictureFrames", windows.getText());
+    places.installFolder.format("%s\\" ZT_VENDOR_FOLDER "\\pictureFrames", windows.getText());
     places.starterFolder.format("%s\\starter", places.installFolder.getText());
     places.oldFolders.push_back(places.installFolder);
     String local = getShellFolder(ShellFolder::LocalApplicationData);
     bool drive = windows.getLength() > 2 && windows[1] == ':';
     if (local.getLength() > 0 && drive) {
         String redirected;
-        redirected.format("%s\\VirtualStore%s\\Orbenta\\pictureFrames", local.getText(), windows.getText() + 2);
+        redirected.format("%s\\VirtualStore%s\\" ZT_VENDOR_FOLDER "\\pictureFrames", local.getText(),
+                          windows.getText() + 2);
         places.oldFolders.push_back(redirected);
     }
     String roaming = getShellFolder(ShellFolder::ApplicationData);
     if (roaming.getLength() > 0) {
-        places.userFolder.format("%s\\Orbenta\\pictureFrames", roaming.getText());
+        places.userFolder.format("%s\\" ZT_VENDOR_FOLDER "\\pictureFrames", roaming.getText());
     }
     return places;
 }
@@ -184,7 +173,7 @@ bool takeTheLibrary(AppState& app) {
 
 int runProgram(AppState& app) {
     if (app.mode == RunMode::ChangePassword) {
-        return runChangePasswordMode(app);
+        runChangePasswordMode(app);
     }
     bool entered = false;
     LibraryPlaces places = prepareWorkingDirectory(app, entered);
@@ -200,10 +189,11 @@ int runProgram(AppState& app) {
         app.services.showWarning(app.library.readOnlyReason, String("Zintaro"));
     }
     loadSettings(app.library, app.services);
-    if (!runMode(app)) {
+    const RunOutcome outcome = runMode(app);
+    if (outcome.next == RunOutcome::Next::EndNow) {
         return 0;
     }
-    return shutDown(app);
+    return shutDown(app, outcome);
 }
 
 } // namespace kw::wv

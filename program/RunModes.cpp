@@ -1,6 +1,7 @@
 #include "program/RunModes.h"
 
 #include "foundation/Clock.h"
+#include "library/PictureFrameLibrary.h"
 #include "library/Settings.h"
 #include "program/AppState.h"
 #include "scene/FrameLoop.h"
@@ -75,7 +76,7 @@ PictureFrameWindow& createPictureFrameWindow(AppState& app, void* parent, int wi
     return *app.pictureFrameWindow;
 }
 
-int runScreensaverMode(AppState& app) {
+RunOutcome runScreensaverMode(AppState& app) {
     BOOL previous = FALSE;
     SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
     PictureFrameWindow& window = createPictureFrameWindow(app, app.parentWindow, GetSystemMetrics(SM_CXSCREEN),
@@ -107,12 +108,30 @@ int runScreensaverMode(AppState& app) {
     window.makeCurrent();
     saveSettings(app.library, app.services);
     SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
-    return 0;
+    RunOutcome outcome;
+    outcome.next = app.askedByInput;
+    return outcome;
 }
 
-int runChangePasswordMode(AppState& app) { changePassword(app.parentWindow); }
+void runChangePasswordMode(AppState& app) { changePassword(app.parentWindow); }
 
-int runPreviewMode(AppState& app) {
+RunOutcome runInstallationMode(AppState& app) {
+    switch (runInstallation(app.library, app.archiveFile, app.services)) {
+    case InstallResult::ClassMissing: {
+        RunOutcome outcome;
+        outcome.next = RunOutcome::Next::EndNow;
+        return outcome;
+    }
+    case InstallResult::NotInstalled:
+        return RunOutcome();
+    case InstallResult::Installed:
+        break;
+    }
+    app.mode = RunMode::Configure;
+    return runConfigurationMode(app);
+}
+
+RunOutcome runPreviewMode(AppState& app) {
     RECT area = {};
     GetClientRect(app.parentWindow, &area);
     PictureFrameWindow& window = createPictureFrameWindow(app, app.parentWindow, area.right - area.left,
@@ -124,7 +143,7 @@ int runPreviewMode(AppState& app) {
     scheduler.start(Clock::getTickCount());
     FrameLoop loop(window.getStage(), window, app.library, &scheduler, false);
     while (!app.quit) loop.runFrame();
-    return 0;
+    return RunOutcome();
 }
 
 } // namespace kw::wv

@@ -1,5 +1,8 @@
-// The run modes as the program sequence calls them, and the one place the picture frame window is made.
+// The run modes as the program sequence calls them, each returning what follows it, and the one place the
+// picture frame window is made.
 #pragma once
+
+#include "library/RunMode.h"
 
 namespace kw::wv {
 
@@ -7,11 +10,13 @@ struct AppState;
 struct Camera;
 class PictureFrameWindow;
 
-int runScreensaverMode(AppState& app);
-int runPreviewMode(AppState& app);
-int runConfigurationMode(AppState& app);
+RunOutcome runScreensaverMode(AppState& app);
+RunOutcome runPreviewMode(AppState& app);
+RunOutcome runConfigurationMode(AppState& app);
+// The installation of a received archive, then the configuration tool on the new picture frame.
+RunOutcome runInstallationMode(AppState& app);
 // Ends the process (the password change of the Windows 95/98 screensaver).
-int runChangePasswordMode(AppState& app);
+[[noreturn]] void runChangePasswordMode(AppState& app);
 
 // The run's picture frame window, width × height at the top left of parent (none: a pop-up).
 PictureFrameWindow& createPictureFrameWindow(AppState& app, void* parent, int width, int height,

@@ -2,6 +2,8 @@
 
 #include "win32/Registry.h"
 
+#include "BuildSettings.h"
+
 #include <cstdio>
 
 #include <shellapi.h>
@@ -81,9 +83,10 @@ void Win32Services::showInformation(const String& text, const String& caption) {
     MessageBoxA(nullptr, text.getText(), caption.getText(), MB_OK | MB_ICONINFORMATION);
 }
 
-int Win32Services::openAddress(const String& address) {
+bool Win32Services::openAddress(const String& address) {
     HINSTANCE result = ShellExecuteA(nullptr, "open", address.getText(), nullptr, nullptr, SW_SHOWNORMAL);
-    return static_cast<int>(reinterpret_cast<INT_PTR>(result));
+    // The shell's own convention: a value above 32 is success.
+    return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
 String Win32Services::getGuideAddress() {
@@ -92,27 +95,27 @@ String Win32Services::getGuideAddress() {
         return String();
     }
     String guide;
-    guide.format("%s\\Orbenta\\Zintaro.html", windows);
+    guide.format("%s\\" ZT_VENDOR_FOLDER "\\Zintaro.html", windows);
     return guide;
 }
 
-bool Win32Services::readRegistryBool(const String& key, const String& name, bool& out) {
+bool Win32Services::readFlag(const String& key, const String& name, bool& out) {
     return kw::wv::readRegistryBool(HKEY_CURRENT_USER, key, name, out);
 }
 
-bool Win32Services::readRegistryDword(const String& key, const String& name, uint32_t& out) {
+bool Win32Services::readNumber(const String& key, const String& name, uint32_t& out) {
     return kw::wv::readRegistryDword(HKEY_CURRENT_USER, key, name, out);
 }
 
-bool Win32Services::writeRegistryDword(const String& key, const String& name, uint32_t value) {
+bool Win32Services::writeNumber(const String& key, const String& name, uint32_t value) {
     return kw::wv::writeRegistryDword(HKEY_CURRENT_USER, key, name, value);
 }
 
-bool Win32Services::readRegistryString(const String& key, const String& name, String& out) {
+bool Win32Services::readText(const String& key, const String& name, String& out) {
     return kw::wv::readRegistryString(HKEY_CURRENT_USER, key, name, out);
 }
 
-bool Win32Services::writeRegistryString(const String& key, const String& name, const String& value) {
+bool Win32Services::writeText(const String& key, const String& name, const String& value) {
     return kw::wv::writeRegistryString(HKEY_CURRENT_USER, key, name, value);
 }
 

@@ -11,13 +11,13 @@ class Win32Services : public SystemServices {
 public:
     bool askYesNo(const String& text, const String& caption) override;
     void showInformation(const String& text, const String& caption) override;
-    int openAddress(const String& address) override;
+    bool openAddress(const String& address) override;
     String getGuideAddress() override;
-    bool readRegistryBool(const String& key, const String& name, bool& out) override;
-    bool readRegistryDword(const String& key, const String& name, uint32_t& out) override;
-    bool writeRegistryDword(const String& key, const String& name, uint32_t value) override;
-    bool readRegistryString(const String& key, const String& name, String& out) override;
-    bool writeRegistryString(const String& key, const String& name, const String& value) override;
+    bool readFlag(const String& key, const String& name, bool& out) override;
+    bool readNumber(const String& key, const String& name, uint32_t& out) override;
+    bool writeNumber(const String& key, const String& name, uint32_t value) override;
+    bool readText(const String& key, const String& name, String& out) override;
+    bool writeText(const String& key, const String& name, const String& value) override;
     void showWarning(const String& text, const String& caption) override;
     // A named mutex of the folder's name, which Windows lets go when the process ends however it ends.
     bool holdLibrary(const String& folder) override;

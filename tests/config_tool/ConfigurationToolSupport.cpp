@@ -1,6 +1,7 @@
 #include "tests/config_tool/ConfigurationToolSupport.h"
 
 #include "image/Image.h"
+#include "library/LibraryEdits.h"
 
 
 namespace configtest {
@@ -36,8 +37,7 @@ PictureFrameDescription* addInstance(Library& library, const char* className, co
     library.classes.get(className, model);
     PictureFrameDescription* instance = new PictureFrameDescription(*model);
     instance->setName(String(name));
-    library.instances.put(keyOf(instance->getName()), instance);
-    library.instanceList.append(instance);
+    kw::wv::addPictureFrame(library, instance);
     return instance;
 }
 
@@ -46,8 +46,7 @@ TextureDescription* addTexture(Library& library, const char* name, const char* s
     texture->setName(String(name));
     texture->setSource(String(source));
     texture->setCrop(1, 2, 3, 4);
-    library.textures.put(keyOf(texture->getName()), texture);
-    library.textureList.append(texture);
+    kw::wv::addPicture(library, texture);
     return texture;
 }
 

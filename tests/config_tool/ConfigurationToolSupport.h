@@ -160,11 +160,18 @@ public:
     int resets = 0;
     bool cleared = false;
     Color clearColor{0, 0, 0, 0};
+    // Every picture file it is given fails to load.
+    bool unreadable = false;
 
-    void load(const String& path) override { loads.push_back(path.getText()); }
-    void show(const String& path, kw::wv::CropPicture& picture) override {
+    bool load(const String& path, String& failure) override {
+        loads.push_back(path.getText());
+        if (unreadable) failure.format("Can't load image \"%s\"", path.getText());
+        return !unreadable;
+    }
+    bool show(const String& path, kw::wv::CropPicture& picture, String& failure) override {
         shows.push_back(path.getText());
         shown = std::move(picture);
+        return true;
     }
     void clear(const Color& color) override {
         cleared = true;
@@ -199,10 +206,6 @@ public:
 
     void resetScene() override { calls.push_back("reset"); }
     void addPictureFrame(PictureFrameDescription* d) override { calls.push_back("add " + name(d)); }
-    void setMaterialTexture(PictureFrameDescription* d, const String& material, const String& texture) override {
-        d->setMaterialTexture(material, texture);
-        calls.push_back("texture " + name(d) + " " + material.getText() + " " + texture.getText());
-    }
     void setMaterialImage(PictureFrameDescription* d, const String& material, const String& texture,
                           kw::wv::Image* image) override;
 

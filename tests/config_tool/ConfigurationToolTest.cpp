@@ -1,4 +1,5 @@
 #include "config_tool/ConfigurationTool.h"
+#include "library/FileServices.h"
 #include "library/LibraryCommit.h"
 
 #include "config_tool/CropPicture.h"
@@ -62,7 +63,7 @@ protected:
         std::filesystem::create_directory(dir);
         view.fields = {{IDC_FRAME_DESCRIPTION, ""}, {IDC_PICTURE_DESCRIPTION, ""}};
         library.workingDirectory = String(dir.c_str());
-        tool = std::make_unique<ConfigurationTool>(library, view, [this](int index) { select(index); });
+        tool = std::make_unique<ConfigurationTool>(library, files, view, [this](int index) { select(index); });
         addClass(library, makeClass("Jiglet", {"body", "arms"}));
         addClass(library, makeClass("Gold Frame", {"frame", "rim", "back"}));
         Util::seedRandom(7);
@@ -93,6 +94,7 @@ protected:
 
     std::string dir;
     Library library;
+    kw::wv::FileServices files;
     RecordingView view;
     RecordingCropper cropper;
     RecordingPreview preview;
@@ -297,6 +299,21 @@ TEST_F(ConfigurationToolTest, ClassChangeKeepsTheUsersPartAndTakesTheNewClassCol
     EXPECT_TRUE(preview.calls.empty());
     EXPECT_EQ(changed, library.currentInstance);
     EXPECT_TRUE(logged("Couldn't find class \"Silver Frame\"\n"));
+}
+
+// The cropper only says that a picture could not be read; the tool tells the user, once, whichever file it was.
+TEST_F(ConfigurationToolTest, APictureThatCannotBeReadIsToldOnceByTheTool) {
+    kw::test::writeFile(file("photo.jpg"), "not a photograph");
+    addTexture(library, "tex0000", file("photo.jpg").c_str());
+    addTexture(library, "tex0001", "");
+    cropper.unreadable = true;
+    open();
+    ASSERT_EQ(1u, view.boxes.size());
+    EXPECT_EQ("information: Can't load image \"" + file("photo.jpg") + "\" / Can't load image!", view.boxes[0]);
+
+    tool->movePicture(1);
+    ASSERT_EQ(2u, view.boxes.size());
+    EXPECT_EQ("information: Can't load image \"" + file("tex0001") + "\" / Can't load image!", view.boxes[1]);
 }
 
 TEST_F(ConfigurationToolTest, NewPictureCopiesThePhotographAndWritesALetterboxedTexture) {
@@ -603,7 +620,9 @@ TEST_F(ConfigurationToolTest, ArrowsCycleAndPutTheNewPictureOnTheFrame) {
 
     tool->movePicture(-1);
     EXPECT_EQ("3 of 3", view.texts[IDC_PICTURE_COUNTER]);
-    EXPECT_EQ("texture inst0000 face tex0002", preview.calls.back());
+    String face;
+    ASSERT_TRUE(library.instanceList[0]->getMaterialTexture(String("face"), face));
+    EXPECT_STREQ("tex0002", face.getText());
     EXPECT_TRUE(logged("********************  tex0002\n"));
 
     // What was typed for the frame shown stays with it when the arrow moves on.

@@ -38,7 +38,6 @@ logged_run() {
   KELPWIRE_LOG=$(zt_winpath "$work/$name.log") as_user wine 'C:\windows\Zintaro.scr' "$@" </dev/null >/dev/null 2>&1 &
   pid=$!
 }
-log_of() { tr -d '\r' <"$work/$1.log"; }
 # user_program_exit <seconds>: the exit code of the last program started, or 124 when it does not end (the user's
 # Wine is ended then, so that nothing of it stays for what follows).
 user_program_exit() {
@@ -133,14 +132,10 @@ check_equal "screensaver: the figure shows" "$above" 1
 key_until_closed "$saver" space || fail "screensaver: a key does not end it"
 user_program_exit 30
 check_equal "screensaver: exit code" $? 0
-check_equal "screensaver: the user's working directory" "$(log_of screensaver | grep '^__workingDirectory')" \
-  "__workingDirectory = \"$user_library_windows\""
-check_equal "carried over from the Windows directory" \
-  "$(log_of screensaver | grep -c "^Carried over [0-9]* files of the library from \"C:\\\\windows\\\\Orbenta\\\\pictureFrames\" to \"${user_library_windows//\\/\\\\}\"$")" 1
-check_equal "carried over from the redirected copy" \
-  "$(log_of screensaver | grep -c "^Carried over 3 files of the library from \"${local_appdata//\\/\\\\}\\\\VirtualStore\\\\windows\\\\Orbenta\\\\pictureFrames\"")" 1
-check_equal "screensaver: the user's library loads" \
-  "$(log_of screensaver | grep -cE '^Successfully parsed configuration file "(GoldFrame|Jiglet|textures|instances).cfg"$')" 4
+# The library the screensaver played is the user's own: its descriptions were written there by this start.
+check "screensaver: the user's library, written at the first start" [ "$user_library/textures.cfg" -nt "$work/windows.start" ]
+check "carried over from the Windows directory: its classes" cmp -s "$windows/Orbenta/pictureFrames/Jiglet.cfg" \
+  "$user_library/Jiglet.cfg"
 # The descriptions are written again at once, with the pictures' new places (the listing below).
 for f in tex0001 tex0002 images/image000.jpg images/image001.jpg images/image002.jpg; do
   check "carried over intact: $f" cmp -s "$content/$f" "$user_library/$f"
@@ -173,8 +168,7 @@ fi
 user_program_exit 60
 check_equal "-f: exit code" $? 0
 check_equal "-f: four picture frames" "$(frames "$user_library_windows" | wc -l)" 4
-check_equal "-f: not carried over again" "$(log_of install | grep -cE '^(Carried over|Copied the starter)')" 0
-check "-f: the old place's late file stays there" [ ! -e "$user_library/tex0009" ]
+check "-f: not carried over again: the old place's late file stays there" [ ! -e "$user_library/tex0009" ]
 
 # ---- the configuration tool: a new picture frame with a photograph, Done, and a new start shows it ----
 photos="$work/photos"

@@ -6,6 +6,7 @@
 //   archivetool retype <library folder> <class> <other class>
 //                                      makes the first picture frame of the class one of the other (a class of the
 //                                      library with the same materials) and prints its name
+#include "library/FileServices.h"
 #include "library/Library.h"
 #include "library/PictureFrameLibrary.h"
 #include "archive/ArchiveBuilder.h"
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     Library library;
-    if (!loadPictureFrames(library)) {
+    FileServices files;
+    if (!loadPictureFrames(library, files)) {
         return 1;
     }
     if (std::strcmp(argv[1], "make") == 0 && (argc == 5 || argc == 6)) {

@@ -2,6 +2,7 @@
 // access, a read-only file — met while loading, editing and saving the library: the library on the disk stays whole
 // (as it was, or with the edit), never smaller, and the caller learns which file failed and why.
 #include "library/FileServices.h"
+#include "library/LibraryEdits.h"
 #include "library/LibraryWriter.h"
 #include "library/PictureFrameLibrary.h"
 #include "tests/library/FaultySystem.h"
@@ -243,9 +244,7 @@ TEST_F(FaultTest, ASaveNeverWritesLessThanThereIsUnlessTheUserDeletedIt) {
     bool whole = false;
     const std::vector<std::string> before = stateOnDisk(whole);
     ASSERT_TRUE(loadPictureFrames(*library, system));
-    PictureFrameDescription* frame = library->instanceList[0];
-    library->instances.remove(&frame->getName());
-    library->instanceList.removeValue(frame);
+    removePictureFrame(*library, library->instanceList[0], Removal::TakenBack);
     const SaveResult lost = saveDescriptions(*library, system);
     EXPECT_FALSE(lost);
     EXPECT_GT(saveFailureText(lost).getLength(), 0);
@@ -254,7 +253,6 @@ TEST_F(FaultTest, ASaveNeverWritesLessThanThereIsUnlessTheUserDeletedIt) {
     library->noteDeletedFrame();
     EXPECT_TRUE(saveDescriptions(*library, system));
     EXPECT_EQ(stateOnDisk(whole).size(), before.size() - 1);
-    delete frame;
 }
 
 } // namespace

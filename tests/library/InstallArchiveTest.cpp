@@ -28,7 +28,7 @@ protected:
         writeFile("Gold Frame.cfg", kw::test::classText("Gold Frame"));
         writeFile("textures.cfg", kw::test::textureText("tex0000", "Beach") + kw::test::textureText("tex0002", "Dog"));
         writeFile("instances.cfg", kw::test::instanceText("Gold Frame", "inst0000"));
-        ASSERT_TRUE(loadPictureFrames(*library));
+        ASSERT_TRUE(loadPictureFrames(*library, system));
         writeReceived("received.pfa", "Gold Frame");
     }
 
@@ -175,7 +175,7 @@ TEST_F(InstallArchiveTest, ABuildsDownloadPageGetsTheEncodedClassName) {
         SCOPED_TRACE(c.className);
         system = kw::test::RecordingSystem();
         system.answerYes = c.yes;
-        system.shellResult = 2;
+        system.opens = false;
         clearLog();
         askAboutMissingClass(String(c.className), page, system);
         ASSERT_EQ(system.questions.size(), 1u);
@@ -183,7 +183,8 @@ TEST_F(InstallArchiveTest, ABuildsDownloadPageGetsTheEncodedClassName) {
                                                 "\" needed\nWould you like to go get it?");
         if (c.encoded != nullptr) {
             EXPECT_EQ(system.addresses, std::vector<std::string>{std::string(page.getText()) + c.encoded});
-            EXPECT_TRUE(logged("ShellExecute reported an error (2); this might not be the case though\n"));
+            EXPECT_TRUE(logged("The shell reported that \"" + system.addresses[0] +
+                               "\" could not be opened; this might not be the case though\n"));
         } else {
             EXPECT_TRUE(system.addresses.empty());
         }
@@ -279,7 +280,7 @@ TEST_F(InstallArchiveTest, FullNameTablesFailTheInstallation) {
     for (const char* table : {"textures", "instances"}) {
         SCOPED_TRACE(table);
         library = std::make_unique<Library>();
-        ASSERT_TRUE(loadPictureFrames(*library));
+        ASSERT_TRUE(loadPictureFrames(*library, system));
         for (int i = 0; i < 10000; ++i) {
             String name;
             if (std::string(table) == "textures") {
@@ -316,7 +317,7 @@ TEST_F(InstallArchiveTest, InstallationModeTellsTheUserSavesAndMakesTheNewFrameC
               "inst0001");
     EXPECT_EQ(readFile("instances.cfg").substr(0, 4), "kwcr");
     Library reread;
-    ASSERT_TRUE(loadPictureFrames(reread));
+    ASSERT_TRUE(loadPictureFrames(reread, system));
     EXPECT_EQ(reread.instances.getCount(), 2);
     EXPECT_EQ(reread.textures.getCount(), 3);
 

@@ -5,7 +5,7 @@
 #include "library/Library.h"
 #include "library/LibraryFolder.h"
 #include "library/PictureFrameLibrary.h"
-#include "library/SystemServices.h"
+#include "library/FileServices.h"
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
 #include "figure/DeformableMesh.h"
@@ -55,17 +55,8 @@ TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
     places.oldFolders.push_back(places.installFolder);
     places.userFolder.format("%szt-installed-%lu\\pictureFrames", temporary, GetCurrentProcessId());
 
-    // The default answers of the seam are the file system's, as the program's are.
-    class FileSystem : public SystemServices {
-        bool askYesNo(const String&, const String&) override { return false; }
-        void showInformation(const String&, const String&) override {}
-        int openAddress(const String&) override { return 0; }
-        bool readRegistryBool(const String&, const String&, bool&) override { return false; }
-        bool readRegistryDword(const String&, const String&, uint32_t&) override { return false; }
-        bool writeRegistryDword(const String&, const String&, uint32_t) override { return false; }
-        bool readRegistryString(const String&, const String&, String&) override { return false; }
-        bool writeRegistryString(const String&, const String&, const String&) override { return false; }
-    } files;
+    // The seam's file work is the file system's, as the program's is.
+    FileServices files;
     kw::test::LogCapture log;
     ASSERT_TRUE(prepareLibraryFolder(places, files));
     // The classes, their files and the help banner come in step; a second start copies nothing.
@@ -75,7 +66,7 @@ TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
     EXPECT_EQ(log.count("Copied the starter library (8 files) from"), 1) << log.text();
 
     Library library;
-    EXPECT_TRUE(loadPictureFrames(library));
+    EXPECT_TRUE(loadPictureFrames(library, files));
     EXPECT_EQ(relocateSources(library, places, files), 3);
     EXPECT_EQ(library.classes.getCount(), 2);
     EXPECT_EQ(library.instanceList.getCount(), 3);

@@ -22,7 +22,7 @@ protected:
     void layOut() {
         startAfresh();
         writeReceivingLibrary();
-        ASSERT_TRUE(loadPictureFrames(*library));
+        ASSERT_TRUE(loadPictureFrames(*library, system));
     }
 
     // Installs and saves through the stand-in, as the installation run mode does; the power cut comes at the
@@ -68,7 +68,7 @@ TEST_F(PowerCutTest, EveryStepOfASaveLeavesTheOldOrTheNewLibrary) {
 
         Library next;
         next.workingDirectory = library->workingDirectory;
-        ASSERT_TRUE(loadPictureFrames(next));
+        ASSERT_TRUE(loadPictureFrames(next, system));
         kw::test::RecordingSystem system;
         saveDescriptions(next, system);
         for (const char* left : {CommitRecordName, "instances.cfg.tmp", "textures.cfg.tmp"}) {

@@ -6,6 +6,7 @@
 //   librarysaver cut <library folder> <archive> <step>       installs and saves, and the power goes after the
 //                                                            named step of the file seam ("flush library.commit")
 #include "library/Library.h"
+#include "library/LibraryEdits.h"
 #include "library/PictureFrameLibrary.h"
 #include "description/PictureFrameDescription.h"
 #include "description/TextureDescription.h"
@@ -40,19 +41,13 @@ bool takeOut(Library& library, PictureFrameDescription* frame, SystemServices& s
     String face;
     TextureDescription* picture = nullptr;
     frame->getMaterialTexture(String(FaceMaterial), face);
-    library.instances.remove(&frame->getName());
-    library.instanceList.removeValue(frame);
-    library.noteDeletedFrame();
-    delete frame;
+    removePictureFrame(library, frame, Removal::ByUser);
     std::vector<Path> files;
     if (library.textures.get(&face, picture)) {
         Path file(library.workingDirectory);
         file.append(Path(face));
         files = {file, Path(picture->getSource())};
-        library.textures.remove(&picture->getName());
-        library.textureList.removeValue(picture);
-        library.noteDeletedPicture();
-        delete picture;
+        removePicture(library, picture, Removal::ByUser);
     }
     if (!saveDescriptions(library, system)) {
         return false;
@@ -100,12 +95,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "librarysaver: no library folder %s\n", argv[2]);
         return 2;
     }
-    loadPictureFrames(library);
+    kw::test::RecordingSystem system;
+    loadPictureFrames(library, system);
     const String archive(argv[3]);
     if (std::strcmp(argv[1], "cut") == 0) {
         return cut(library, archive, argv[4]);
     }
-    kw::test::RecordingSystem system;
     if (std::strcmp(argv[1], "once") == 0) {
         return pass(library, archive, argv[4], system) ? 0 : 1;
     }

@@ -53,7 +53,7 @@ TEST_F(LoadTest, ParsesClassFilesAndTexturesInListingOrderThenInstancesOnce) {
     }
     expected.push_back("instances.cfg");
 
-    EXPECT_TRUE(loadPictureFrames(*library));
+    EXPECT_TRUE(loadPictureFrames(*library, system));
     EXPECT_EQ(parsedFiles(log()), expected);
     ASSERT_EQ(library->instanceList.getCount(), 1);
     EXPECT_EQ(library->instanceList[0], instance("inst0000"));
@@ -69,7 +69,7 @@ TEST_F(LoadTest, ListsFollowTheTablesNotTheFile) {
         instances += kw::test::instanceText("A", name);
     }
     writeFile("instances.cfg", instances);
-    ASSERT_TRUE(loadPictureFrames(*library));
+    ASSERT_TRUE(loadPictureFrames(*library, system));
 
     std::vector<PictureFrameDescription*> tableOrder;
     PictureFrameDescription* d = nullptr;
@@ -84,7 +84,7 @@ TEST_F(LoadTest, ListsFollowTheTablesNotTheFile) {
 
 TEST_F(LoadTest, MissingInstancesFileIsNoFailure) {
     writeFile("a.cfg", kw::test::classText("A"));
-    EXPECT_TRUE(loadPictureFrames(*library));
+    EXPECT_TRUE(loadPictureFrames(*library, system));
     EXPECT_TRUE(logged("ConfigurationParser couldn't read file \"instances.cfg\"\n"));
     EXPECT_EQ(library->classes.getCount(), 1);
     EXPECT_FALSE(library->keepAsideBeforeSave);
@@ -113,7 +113,7 @@ TEST_F(LoadTest, ABrokenFileIsNamedAndTheRestIsRead) {
         writeFile("textures.cfg", kw::test::textureText("tex0000"));
         writeFile(c.broken, c.content);
 
-        EXPECT_FALSE(loadPictureFrames(*library));
+        EXPECT_FALSE(loadPictureFrames(*library, system));
         EXPECT_EQ(library->damagedFiles, std::vector<String>{String(c.broken)});
         EXPECT_EQ(library->instanceList.getCount(), c.frames);
         EXPECT_EQ(library->textureList.getCount(), 1);
@@ -134,7 +134,7 @@ protected:
                                       kw::test::textureText("tex0001", "C:\\\\photos"));
         writeFile("instances.cfg", kw::test::instanceText("A", "inst0000", "first") +
                                        kw::test::instanceText("A", "inst0001", "second"));
-        ASSERT_TRUE(loadPictureFrames(*library));
+        ASSERT_TRUE(loadPictureFrames(*library, system));
     }
 };
 
@@ -150,7 +150,7 @@ TEST_F(SaveTest, WritesBothFilesEncipheredAndReadsThemBack) {
     }
 
     Library reread;
-    ASSERT_TRUE(loadPictureFrames(reread));
+    ASSERT_TRUE(loadPictureFrames(reread, system));
     ASSERT_EQ(reread.instances.getCount(), 2);
     ASSERT_EQ(reread.textures.getCount(), 2);
     for (int i = 0; i < library->instanceList.getCount(); ++i) {
@@ -255,7 +255,7 @@ TEST_F(SaveTest, BlankLibraryFileBesidePicturesIsKeptAsideNotTakenForNoPictureFr
         }
         writeFile(c.blank, c.bytes);
 
-        const bool loaded = loadPictureFrames(*library);
+        const bool loaded = loadPictureFrames(*library, system);
         if (!c.pictures) {
             EXPECT_TRUE(loaded);
             continue;
@@ -281,7 +281,7 @@ TEST_F(SaveTest, UnreadableLibraryIsKeptAsideBeforeTheFirstSave) {
     writeFile("instances.cfg", brokenInstances);
     writeFile("textures.cfg", textures);
     writeFile("instances.cfg.unreadable", "kept by an earlier run");
-    EXPECT_FALSE(loadPictureFrames(*library));
+    EXPECT_FALSE(loadPictureFrames(*library, system));
 
     saveDescriptions(*library, system);
     EXPECT_EQ(readFile("instances.cfg.unreadable"), "kept by an earlier run");
@@ -296,7 +296,7 @@ TEST_F(SaveTest, UnreadableLibraryIsKeptAsideBeforeTheFirstSave) {
     EXPECT_FALSE(std::filesystem::exists("instances.cfg.unreadable3"));
     EXPECT_FALSE(std::filesystem::exists("textures.cfg.unreadable2"));
     Library next;
-    EXPECT_TRUE(loadPictureFrames(next));
+    EXPECT_TRUE(loadPictureFrames(next, system));
 }
 
 } // namespace
@@ -330,14 +330,14 @@ TEST_F(SaveTest, EveryNumberReadsBackAsTheNumberWritten) {
     }
     writeFile("instances.cfg", instances);
     writeFile("textures.cfg", textures);
-    ASSERT_TRUE(loadPictureFrames(*library));
+    ASSERT_TRUE(loadPictureFrames(*library, system));
     ASSERT_TRUE(saveDescriptions(*library, system));
     const std::string firstInstances = readFile("instances.cfg");
     const std::string firstTextures = readFile("textures.cfg");
 
     Library reread;
     reread.workingDirectory = library->workingDirectory;
-    ASSERT_TRUE(loadPictureFrames(reread));
+    ASSERT_TRUE(loadPictureFrames(reread, system));
     for (int i = 0; i < 86; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "inst%04d", i);

@@ -138,7 +138,8 @@ protected:
     std::vector<std::string> stateOnDisk(bool& whole) const {
         wv::Library loaded;
         loaded.workingDirectory = library->workingDirectory;
-        whole = wv::loadPictureFrames(loaded) && !loaded.keepAsideBeforeSave;
+        wv::FileServices disk;
+        whole = wv::loadPictureFrames(loaded, disk) && !loaded.keepAsideBeforeSave;
         return libraryState(loaded);
     }
 

@@ -29,19 +29,19 @@ public:
         messages.push_back({text.getText(), caption.getText()});
     }
     String getGuideAddress() override { return String(guide.c_str()); }
-    int openAddress(const String& address) override {
+    bool openAddress(const String& address) override {
         addresses.push_back(address.getText());
-        return shellResult;
+        return opens;
     }
-    bool readRegistryBool(const String& key, const String& name, bool& out) override {
+    bool readFlag(const String& key, const String& name, bool& out) override {
         uint32_t number;
-        if (!readRegistryDword(key, name, number)) {
+        if (!readNumber(key, name, number)) {
             return false;
         }
         out = number != 0;
         return true;
     }
-    bool readRegistryDword(const String& key, const String& name, uint32_t& out) override {
+    bool readNumber(const String& key, const String& name, uint32_t& out) override {
         auto found = registry.find(valueName(key, name));
         if (found == registry.end()) {
             return false;
@@ -49,11 +49,11 @@ public:
         out = found->second;
         return true;
     }
-    bool writeRegistryDword(const String& key, const String& name, uint32_t value) override {
+    bool writeNumber(const String& key, const String& name, uint32_t value) override {
         registry[valueName(key, name)] = value;
         return true;
     }
-    bool readRegistryString(const String& key, const String& name, String& out) override {
+    bool readText(const String& key, const String& name, String& out) override {
         auto found = texts.find(valueName(key, name));
         if (found == texts.end()) {
             return false;
@@ -61,7 +61,7 @@ public:
         out = String(found->second.c_str());
         return true;
     }
-    bool writeRegistryString(const String& key, const String& name, const String& value) override {
+    bool writeText(const String& key, const String& name, const String& value) override {
         texts[valueName(key, name)] = value.getText();
         return true;
     }
@@ -107,7 +107,7 @@ public:
     }
 
     bool answerYes = false;
-    int shellResult = 42;
+    bool opens = true;
     std::string guide;
     bool diskFull = false;
     bool refuseReplace = false;

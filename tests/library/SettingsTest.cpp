@@ -17,7 +17,7 @@ protected:
         LibraryTest::SetUp();
         writeFile("a.cfg", kw::test::classText("A"));
         writeFile("instances.cfg", kw::test::instanceText("A", "inst0000") + kw::test::instanceText("A", "inst0003"));
-        ASSERT_TRUE(loadPictureFrames(*library));
+        ASSERT_TRUE(loadPictureFrames(*library, system));
     }
 
     std::string value(const char* key, const char* name) const {
@@ -88,7 +88,7 @@ TEST_F(SettingsTest, SaveWritesIndexEveryInstanceAndTheColours) {
 
     auto reloaded = std::make_unique<Library>();
     writeFile("instances.cfg", kw::test::instanceText("A", "inst0003"));
-    ASSERT_TRUE(loadPictureFrames(*reloaded));
+    ASSERT_TRUE(loadPictureFrames(*reloaded, system));
     loadSettings(*reloaded, system);
     PictureFrameDescription* third = nullptr;
     ASSERT_TRUE(reloaded->instances.get("inst0003", third));
@@ -108,7 +108,7 @@ TEST_F(SettingsTest, TheCurrentPictureFrameIsFoundByItsName) {
     auto reloaded = std::make_unique<Library>();
     writeFile("instances.cfg", kw::test::instanceText("A", "inst0001") + kw::test::instanceText("A", "inst0000") +
                                    kw::test::instanceText("A", "inst0003") + kw::test::instanceText("A", "inst0002"));
-    ASSERT_TRUE(loadPictureFrames(*reloaded));
+    ASSERT_TRUE(loadPictureFrames(*reloaded, system));
     loadSettings(*reloaded, system);
     EXPECT_EQ(reloaded->instanceList[reloaded->currentIndex]->getName(), name);
 

@@ -41,7 +41,7 @@ protected:
         }
         writeFile("textures.cfg", kw::test::textureText("tex0000", "Beach"));
         writeFile("instances.cfg", kw::test::instanceText("Gold Frame", "inst0000"));
-        ASSERT_TRUE(loadPictureFrames(*library));
+        ASSERT_TRUE(loadPictureFrames(*library, system));
         entries = sent();
     }
 
@@ -128,7 +128,7 @@ TEST_F(TravellingClassTest, AMissingClassIsInstalledWithThePictureFrame) {
     ASSERT_TRUE(saveDescriptions(*library, system));
     const auto withClass = folder();
     Library reread;
-    ASSERT_TRUE(loadPictureFrames(reread));
+    ASSERT_TRUE(loadPictureFrames(reread, system));
     EXPECT_EQ(reread.instances.getCount(), 2);
     EXPECT_TRUE(reread.classes.containsKey(&jiglet));
     ASSERT_EQ(install(entries).result, InstallResult::Installed);
@@ -147,7 +147,7 @@ TEST_F(TravellingClassTest, AnInstalledClassOfThatNameIsKept) {
     library = std::make_unique<Library>();
     library->workingDirectory = String(path("").c_str());
     library->workingDirectory.trimTrailing('/', 1);
-    ASSERT_TRUE(loadPictureFrames(*library));
+    ASSERT_TRUE(loadPictureFrames(*library, system));
     const auto before = folder();
 
     ASSERT_EQ(install(entries).result, InstallResult::Installed);
@@ -254,7 +254,7 @@ TEST_F(TravellingClassTest, TheClassAndThePictureFrameGoIntoTheLibraryFolderWhat
     EXPECT_FALSE(fs::exists(path("receiving")));
     Library reread;
     reread.workingDirectory = library->workingDirectory;
-    ASSERT_TRUE(loadPictureFrames(reread));
+    ASSERT_TRUE(loadPictureFrames(reread, system));
     EXPECT_EQ(reread.instances.getCount(), 2);
     EXPECT_TRUE(reread.classes.containsKey(&jiglet));
 }
@@ -306,7 +306,7 @@ TEST_F(TravellingClassTest, AFailedSaveTakesTheReceivedPictureFrameBackAndSaysWh
                   0u);
         Library reread;
         reread.workingDirectory = library->workingDirectory;
-        ASSERT_TRUE(loadPictureFrames(reread));
+        ASSERT_TRUE(loadPictureFrames(reread, system));
         EXPECT_EQ(reread.instances.getCount(), 1);
         EXPECT_TRUE(reread.classes.containsKey(&jiglet));
     }

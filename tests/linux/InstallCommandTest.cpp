@@ -49,7 +49,7 @@ protected:
         }
         fs::current_path(path("sender"));
         Library sender;
-        ASSERT_TRUE(loadPictureFrames(sender));
+        ASSERT_TRUE(loadPictureFrames(sender, system));
         ASSERT_GT(sender.instanceList.getCount(), 0);
         PictureFrameDescription* frame = sender.instanceList[0];
         String face;
@@ -84,7 +84,7 @@ protected:
     int countFrames() {
         Library recipient;
         fs::current_path(library());
-        loadPictureFrames(recipient);
+        loadPictureFrames(recipient, system);
         fs::current_path(path(""));
         return recipient.instanceList.getCount();
     }

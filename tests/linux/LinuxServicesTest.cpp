@@ -20,7 +20,7 @@ protected:
         LibraryTest::SetUp();
         writeFile("a.cfg", kw::test::classText("A"));
         writeFile("instances.cfg", kw::test::instanceText("A", "inst0000") + kw::test::instanceText("A", "inst0003"));
-        ASSERT_TRUE(loadPictureFrames(*library));
+        ASSERT_TRUE(loadPictureFrames(*library, system));
     }
     String file() const { return String(path("config/zintaro/settings").c_str()); }
 };
@@ -39,7 +39,7 @@ TEST_F(LinuxServicesTest, TheLibrarysSettingsComeBackInTheNextRun) {
     }
     Library other;
     std::filesystem::current_path(path(""));
-    ASSERT_TRUE(loadPictureFrames(other));
+    ASSERT_TRUE(loadPictureFrames(other, system));
     LinuxServices services(file(), false);
     loadSettings(other, services);
     EXPECT_EQ(other.currentIndex, 1);
@@ -76,14 +76,14 @@ TEST_F(LinuxServicesTest, AFileEditedByHandIsReadAsFarAsItMakesSense) {
 
 TEST_F(LinuxServicesTest, AWriteThatCannotBeMadeLeavesTheFileAsItWas) {
     LinuxServices services(file(), false);
-    ASSERT_TRUE(services.writeRegistryDword(String(SettingsKey), String("index"), 4));
+    ASSERT_TRUE(services.writeNumber(String(SettingsKey), String("index"), 4));
     const std::string before = readFile(file().getText());
-    EXPECT_FALSE(services.writeRegistryDword(String(SettingsKey), String("a=b"), 1));
-    EXPECT_FALSE(services.writeRegistryString(String(SettingsKey), String("two\nlines"), String("x")));
+    EXPECT_FALSE(services.writeNumber(String(SettingsKey), String("a=b"), 1));
+    EXPECT_FALSE(services.writeText(String(SettingsKey), String("two\nlines"), String("x")));
     EXPECT_EQ(readFile(file().getText()), before);
     if (geteuid() != 0) { // root writes into a read-only folder all the same
         chmod(path("config/zintaro").c_str(), 0500);
-        EXPECT_FALSE(services.writeRegistryDword(String(SettingsKey), String("index"), 5));
+        EXPECT_FALSE(services.writeNumber(String(SettingsKey), String("index"), 5));
         chmod(path("config/zintaro").c_str(), 0700);
         EXPECT_EQ(readFile(file().getText()), before);
     }

@@ -145,7 +145,7 @@ check "No: library and its files unchanged" unchanged
 missing missing-yes Return
 check "Yes: the installed user guide" opened '^file://.*/c:/windows/Orbenta/Zintaro.html$'
 check "Yes: library and its files unchanged" unchanged
-check "Yes: the shell reported no error" not grep -q 'ShellExecute reported' "$work/missing-yes.log"
+check "Yes: the shell reported no error" not grep -q 'could not be opened' "$work/missing-yes.log"
 
 # The web address button of the configuration tool closes it and opens the same guide.
 rm -f "$work/browser.log"

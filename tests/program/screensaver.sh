@@ -95,9 +95,10 @@ xdotool key c
 # The screensaver waits for the configuration tool it started; "Done" closes the tool, and then both end.
 tool=$(find_window "Zintaro (www.orbenta.example)")
 check "C opens the configuration tool" [ -n "$tool" ]
+# -c, not -e: the tool alone, without the email dialog that E opens over it.
+check "C starts the configuration tool, not the email dialog" not find_window "Email Picture Frame" 2
 [ -n "$tool" ] && click "$tool" 1048
 check "C ends it" ended "$pid" 20
-check "C starts the configuration tool" grep -q 'commandLine = "-c"' "$work/configure.log"
 
 # The pointer goes back to the middle, where a fresh display has it: without a window manager keys go to the
 # window under the pointer, and later tests answer message boxes in the middle of the screen with keys.

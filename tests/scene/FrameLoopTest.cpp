@@ -2,6 +2,7 @@
 // with the schedule's fade read after the input, the banner where it is allowed and wanted, and the frame shown;
 // a frame that comes too soon waits for its time instead. On the starter library the loop allocates nothing.
 #include "scene/FrameLoop.h"
+#include "library/FileServices.h"
 
 #include "description/PictureFrameDescription.h"
 #include "figure/PictureFrame.h"
@@ -334,7 +335,8 @@ TEST(FrameLoopAllocation, FramesBetweenChangesAllocateNothing) {
     ASSERT_TRUE(gl.isReady());
     InStarterLibrary folder;
     Library library;
-    ASSERT_TRUE(loadPictureFrames(library));
+    kw::wv::FileServices files;
+    ASSERT_TRUE(loadPictureFrames(library, files));
     ASSERT_GT(library.instanceList.getCount(), 1);
     library.showHelp = true;
     const Counted counted = runScreensaverPasses(library, 6000);

@@ -85,7 +85,6 @@ TEST_F(ExitRequest, OnNtAnyRequestEndsAndTheGuardCountsAcrossTheSignedMaximumAnd
         EXPECT_EQ(c.ends, winMainExit(window)) << std::hex << c.tick;
         EXPECT_EQ(c.ends, quit);
         EXPECT_EQ(c.ends, log.contains("verifyPassword:: skipping on NT\n")) << log.text();
-        EXPECT_EQ(!c.ends, log.contains("disabled\n")) << log.text();
     }
 }
 
@@ -106,14 +105,16 @@ TEST_F(ExitRequest, Windows9xCancelledDialogIgnoresInputFor750MsThenTheRightPass
     EXPECT_FALSE(winMainExit(window));
     EXPECT_EQ(first + 1, calls());
     EXPECT_FALSE(quit);
-    EXPECT_TRUE(log.contains("new disableTimeLimit = 500750\n")) << log.text();
 
-    Clock::advanceTestTime(700); // the click that dismissed the dialog
-    EXPECT_FALSE(winMainExit(window));
-    EXPECT_EQ(first + 1, calls());
-    EXPECT_TRUE(log.contains("disabled\n"));
+    // Input within 750 ms of the dialog's end (the click that dismissed it) is ignored: no second dialog.
+    for (unsigned step : {700u, 49u}) {
+        Clock::advanceTestTime(step);
+        EXPECT_FALSE(winMainExit(window));
+        EXPECT_EQ(first + 1, calls());
+        EXPECT_FALSE(quit);
+    }
 
-    Clock::advanceTestTime(100);
+    Clock::advanceTestTime(1);
     answer("1");
     EXPECT_TRUE(winMainExit(window));
     EXPECT_EQ(first + 2, calls());

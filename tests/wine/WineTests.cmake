@@ -22,13 +22,4 @@ set_target_properties(holdfile PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINAR
 # pointer, so two of them side by side would steer each other's input.
 set(ZT_INPUT_LOCK input)
 
-# zt_wine_test(<name> COMMAND ...): a test that needs the harness; ZT_WINE_DIR reaches its scripts.
-function(zt_wine_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND" ${ARGN})
-  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
-  endif()
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine LABELS wine TIMEOUT ${ARG_TIMEOUT}
-                       ENVIRONMENT "ZT_WINE_DIR=${ZT_WINE_DIR};DISABLE_PRINTF=1")
-endfunction()
+# Tests that need the harness are registered with zt_test(<name> WINE ...) (cmake/Zintaro.cmake).

@@ -2,6 +2,7 @@
 
 #include "animation/Matrix4f.h"
 #include "scene/Camera.h"
+#include "library/FileServices.h"
 #include "library/PictureFrameLibrary.h"
 #include "foundation/GL.h"
 
@@ -26,7 +27,10 @@ LibraryLoader::LibraryLoader() {}
 
 LibraryLoader::~LibraryLoader() {}
 
-bool LibraryLoader::load() { return loadPictureFrames(_library); }
+bool LibraryLoader::load() {
+    FileServices files;
+    return loadPictureFrames(_library, files);
+}
 
 std::vector<PictureFrameDescription*> LibraryLoader::getClasses() const {
     auto v = values(_library.classes);

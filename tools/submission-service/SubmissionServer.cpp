@@ -770,8 +770,7 @@ void SubmissionServer::finished(Loop& loop) {
     }
     for (Job* job : done) {
         Connection& connection = *job->connection;
-        bool success = job->reply.line.compare(0, 7, "SUCCESS") == 0;
-        respond(loop, connection, job->reply, success && connection.keepOpen);
+        respond(loop, connection, job->reply, job->reply.delivered && connection.keepOpen);
         delete job;
     }
 }

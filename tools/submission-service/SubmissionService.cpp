@@ -295,7 +295,7 @@ Reply SubmissionService::deliver(const SubmissionForm& form, const std::string& 
     // A mail that went is a SUCCESS even when its copy did not reach the disk: a retry would send it twice.
     logLine = (kept ? "stored " : "could not flush the copy ") + path + ", mailed to " +
               std::to_string(form.recipientEmails.size()) + " recipient(s)" + (note.empty() ? "" : " (" + note + ")");
-    return {200, std::string(SubmissionProtocol::Success) + "\n"};
+    return {200, std::string(SubmissionProtocol::Success) + "\n", true};
 }
 
 Reply SubmissionService::answer(const RequestHead& head, const std::string& body, std::string& logLine) {

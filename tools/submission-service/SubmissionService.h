@@ -48,6 +48,8 @@ struct RequestHead {
 struct Reply {
     unsigned status;
     std::string line;
+    // The picture frame went out by mail; the connection may then stay open for the next request.
+    bool delivered = false;
 };
 
 class SubmissionService {

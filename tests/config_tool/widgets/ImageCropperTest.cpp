@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace kw::wv;
@@ -51,7 +53,16 @@ TEST(ImageCropper, ResetChoosesTheDefaultSquareAndRebuildsAtOnce) {
     Collector collector;
     EXPECT_TRUE(cropper.addListener(&collector));
     EXPECT_FALSE(cropper.addListener(&collector));
-    cropper.load(writePhoto(folder).c_str());
+    kw::String failure;
+    // A file that is no picture is refused with the reason, for the caller to tell; the cropper shows no box.
+    const std::string words = folder.path("words.jpg");
+    std::FILE* file = std::fopen(words.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    std::fputs("just some words", file);
+    ASSERT_EQ(0, std::fclose(file));
+    EXPECT_FALSE(cropper.load(words.c_str(), failure));
+    EXPECT_NE(nullptr, std::strstr(failure.getText(), "Can't load image")) << failure.getText();
+    ASSERT_TRUE(cropper.load(writePhoto(folder).c_str(), failure)) << failure.getText();
     EXPECT_FALSE(cropper.isChanged());
 
     cropper.resetCrop();
@@ -83,7 +94,8 @@ TEST(ImageCropper, ACropComesBackInThePhotographsPixels) {
     ImageCropper cropper(parent.get(), 0, 0, 256, 256);
     Collector collector;
     cropper.addListener(&collector);
-    cropper.load(writePhoto(folder).c_str());
+    kw::String failure;
+    ASSERT_TRUE(cropper.load(writePhoto(folder).c_str(), failure)) << failure.getText();
     cropper.setCrop(100, 20, 300, 220);
     EXPECT_EQ(cropper.getSquare().halfSize, 50);
     int x1, y1, x2, y2;
@@ -123,7 +135,8 @@ TEST(ImageCropper, ShowsAPhotographDecodedBeforeAsItsOwn) {
         cropper.addListener(&collector);
         CropPicture picture;
         ASSERT_TRUE(picture.decode(path.c_str(), decodedFor, decodedFor));
-        cropper.show(path.c_str(), picture);
+        kw::String failure;
+        EXPECT_TRUE(cropper.show(path.c_str(), picture, failure));
         if (decodedFor == 256) {
             EXPECT_TRUE(picture.isEmpty()) << "taken over";
         }

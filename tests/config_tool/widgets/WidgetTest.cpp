@@ -154,6 +154,14 @@ const char* cursorName(HCURSOR cursor) {
     return "other";
 }
 
+// A picture that cannot be read is told as the configuration tool tells it.
+void loadInto(ImageCropper& target, const char* file) {
+    kw::String failure;
+    if (!target.load(kw::String(file), failure)) {
+        MessageBoxA(mainWindow, failure.getText(), "Can't load image!", MB_ICONINFORMATION);
+    }
+}
+
 void answer(const std::string& line) {
     char id[32] = {}, what[32] = {}, name[1024] = {}, path[1024] = {};
     std::sscanf(line.c_str(), "%31s %31s %1023s %1023[^\n]", id, what, name, path);
@@ -183,7 +191,7 @@ void answer(const std::string& line) {
     } else if (request == "cursor") {
         report("%s %s", id, cursorName(GetCursor()));
     } else if (request == "load") {
-        cropper->load(name);
+        loadInto(*cropper, name);
         report("%s loaded", id);
     } else if (request == "reset") {
         cropper->resetCrop();
@@ -259,7 +267,7 @@ void build(const char* photo) {
 
     cropper = new ImageCropper(mainWindow, 380, 20, CROPPER_SIZE, CROPPER_SIZE);
     cropper->addListener(&reporter);
-    cropper->load(photo);
+    loadInto(*cropper, photo);
     // The crop a new picture gets in the dialog: a tenth in from each side, read by its width.
     std::unique_ptr<Image> source(JPEG::load(photo));
     if (source) {

@@ -38,6 +38,7 @@ extern "C" __declspec(dllexport) ULONG WINAPI MAPISendMail(LHANDLE, ULONG_PTR, l
     for (ULONG i = 0; i < message->nFileCount; ++i) {
         const MapiFileDesc& file = message->lpFiles[i];
         std::fprintf(out, "attachment: %s\n", text(file.lpszFileName));
+        std::fprintf(out, "path: %s\n", text(file.lpszPathName));
         if (folder != nullptr && file.lpszPathName != nullptr && file.lpszFileName != nullptr) {
             std::string copy = std::string(folder) + "\\" + file.lpszFileName;
             std::fprintf(out, "copied: %d\n", CopyFileA(file.lpszPathName, copy.c_str(), FALSE) != 0);

@@ -85,9 +85,12 @@ done_with() {
   click "$dialog" 1048
   for i in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   check "$1: Done ends the tool" bash -c "! kill -0 $pid 2>/dev/null"
-  folder=$(tr -d '\r' <"$work/$1.log" | sed -n 's/^__workingDirectory = "\(.*\)"$/\1/p' | head -1)
-  check "$1: the archive was made in the library's folder" test -n "$folder"
-  [ -n "$folder" ] && check "$1: and deleted from it" test ! -e "$(winepath -u "$folder" 2>/dev/null)/email.pfa"
+  local record="$work/$1.record"
+  if [ -e "$record" ]; then
+    same "$1: the archive was made in the library's folder" "path: ${library_windows,,}\\email.pfa" \
+      "$(grep '^path: ' "$record" | tr '[:upper:]' '[:lower:]')"
+  fi
+  check "$1: and deleted from it" test ! -e "$library/email.pfa"
 }
 no_box() { # <name>: after the mail program's answer no message box shows
   local i
@@ -102,6 +105,10 @@ wanted_text() { # <frame name>: the message's text, as the program writes it
 }
 subject="A Zintaro picture frame from Müller, Anna"
 cp "$here/tests/mail/win32/xdg-email" "$work/bin/xdg-email"
+
+# The user's library folder, where the program makes the archive it mails.
+library_windows="$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\\Orbenta\\pictureFrames"
+library=$(winepath -u "$library_windows" 2>/dev/null)
 
 # ---- the sender's library: a class of the sender's own, and the current picture frame is of it ----
 sender_library="$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Orbenta\pictureFrames"
