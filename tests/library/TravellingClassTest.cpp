@@ -324,7 +324,7 @@ TEST_F(TravellingClassTest, ASaveHeldPastItsCommitPointKeepsTheReceivedPictureFr
     EXPECT_EQ(runInstallation(*library, String(path("received.pfa").c_str()), faulty), InstallResult::Installed);
     Library reread;
     reread.workingDirectory = library->workingDirectory;
-    ASSERT_TRUE(loadPictureFrames(reread));
+    ASSERT_TRUE(loadPictureFrames(reread, system));
     ASSERT_EQ(reread.instances.getCount(), 2);
     ASSERT_EQ(reread.textureList.getCount(), 2);
     const String before = library->textureList[0]->getName();
