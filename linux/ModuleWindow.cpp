@@ -126,6 +126,30 @@ XVisualInfo* chooseVisual(Display* display, int screen, const char* name) {
     return nullptr;
 }
 
+// Drawing over the finished frame in window pixels, origin lower left: nothing of the scene's state applies.
+void beginPixelOverlay(int width, int height) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void endPixelOverlay() {
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
 } // namespace
 
 struct ModuleWindow::X {
@@ -295,41 +319,15 @@ void ModuleWindow::turnGrey() {
     for (size_t i = 0; i < count; ++i) {
         rgb[i] = static_cast<unsigned char>((rgb[i * 3] * 77u + rgb[i * 3 + 1] * 150u + rgb[i * 3 + 2] * 29u) >> 8);
     }
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, _width, 0, _height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    beginPixelOverlay(_width, _height);
     glRasterPos2i(0, 0);
     glDrawPixels(_width, _height, GL_LUMINANCE, GL_UNSIGNED_BYTE, rgb);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
+    endPixelOverlay();
 }
 
 // The frames of the last second as a number in the lower left corner, over everything.
 void ModuleWindow::drawFrameRate() {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, _width, 0, _height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    beginPixelOverlay(_width, _height);
     char digits[16];
     std::snprintf(digits, sizeof digits, "%d", static_cast<int>(_rate + 0.5f));
     const float w = 14.0f, h = 24.0f, gap = 6.0f;
@@ -337,11 +335,7 @@ void ModuleWindow::drawFrameRate() {
     glBegin(GL_QUADS);
     for (int i = 0; digits[i] != '\0'; ++i) drawDigit(digits[i] - '0', 10.0f + i * (w + gap), 10.0f, w, h);
     glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
+    endPixelOverlay();
 }
 
 } // namespace kw::wv

@@ -6,6 +6,7 @@
 #include "figure/PictureFrame.h"
 #include "foundation/Clock.h"
 #include "foundation/Util.h"
+#include "tests/fuzz/FuzzInput.h"
 #include "tests/fuzz/FuzzScratch.h"
 
 #include <cstdio>
@@ -21,25 +22,9 @@ using kw::wv::FuzzScratch;
 using kw::wv::PictureFrame;
 using kw::wv::PictureFrameDescription;
 using kw::wv::SkinningPasses;
+using kw::wv::takePart;
 
 namespace {
-
-// Two little-endian bytes of length, then that many bytes (fewer when the input ends first).
-std::string takePart(const uint8_t*& data, size_t& size) {
-    if (size < 2) {
-        data += size;
-        size = 0;
-        return std::string();
-    }
-    size_t length = static_cast<size_t>(data[0]) | static_cast<size_t>(data[1]) << 8;
-    data += 2;
-    size -= 2;
-    length = length < size ? length : size;
-    std::string part(reinterpret_cast<const char*>(data), length);
-    data += length;
-    size -= length;
-    return part;
-}
 
 std::string writePart(const char* name, const std::string& bytes) {
     return FuzzScratch::write(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

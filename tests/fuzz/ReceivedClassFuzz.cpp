@@ -9,6 +9,7 @@
 #include "library/PictureFrameLibrary.h"
 #include "library/SystemServices.h"
 #include "library/TravellingClass.h"
+#include "tests/fuzz/FuzzInput.h"
 #include "tests/fuzz/FuzzScratch.h"
 
 #include <cstdio>
@@ -28,34 +29,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Two little-endian bytes of length, then that many bytes (fewer when the input ends first).
-std::string takePart(const uint8_t*& data, size_t& size) {
-    if (size < 2) {
-        data += size;
-        size = 0;
-        return std::string();
-    }
-    size_t length = static_cast<size_t>(data[0]) | static_cast<size_t>(data[1]) << 8;
-    data += 2;
-    size -= 2;
-    length = length < size ? length : size;
-    std::string part(reinterpret_cast<const char*>(data), length);
-    data += length;
-    size -= length;
-    return part;
-}
-
 // Nobody to ask and no registry: the installation's questions answer No.
 class QuietSystem : public SystemServices {
 public:
     bool askYesNo(const String&, const String&) override { return false; }
     void showInformation(const String&, const String&) override {}
-    int openAddress(const String&) override { return 42; }
-    bool readRegistryBool(const String&, const String&, bool&) override { return false; }
-    bool readRegistryDword(const String&, const String&, uint32_t&) override { return false; }
-    bool writeRegistryDword(const String&, const String&, uint32_t) override { return true; }
-    bool readRegistryString(const String&, const String&, String&) override { return false; }
-    bool writeRegistryString(const String&, const String&, const String&) override { return true; }
+    bool openAddress(const String&) override { return true; }
+    bool readFlag(const String&, const String&, bool&) override { return false; }
+    bool readNumber(const String&, const String&, uint32_t&) override { return false; }
+    bool writeNumber(const String&, const String&, uint32_t) override { return true; }
+    bool readText(const String&, const String&, String&) override { return false; }
+    bool writeText(const String&, const String&, const String&) override { return true; }
 };
 
 void fail(const char* what) {
@@ -128,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Library next;
         next.workingDirectory = String(library.c_str());
         const String fuzz("Fuzz");
-        if (!loadPictureFrames(next) || !next.classes.containsKey(&fuzz) || next.instances.getCount() != 0) {
+        if (!loadPictureFrames(next, system) || !next.classes.containsKey(&fuzz) || next.instances.getCount() != 0) {
             fail("an installed class does not load at the next start");
         }
     } else if (!files.empty()) {
