@@ -1,5 +1,5 @@
 # The helpers every Wine test script shares. Source it once, after setting wintool (the path of wintool.exe) when
-# the script asks about windows; it sources scripts/wine-env.sh (ZT_WINE_DIR must be set: CTest's zt_wine_test
+# the script asks about windows; it sources scripts/wine-env.sh (ZT_WINE_DIR must be set: CTest's zt_test WINE
 # does) and tests/support/display-checks.sh (the tally, the waiting and the screen measures below, which the Linux
 # module's tests share), and defines, for bash scripts under `set -uo pipefail`:
 #
@@ -62,8 +62,8 @@
 #   check "its dialog opens" find_window "Caption" >/dev/null
 #   ...
 #   finish "screenshots in $work"
-# and is registered with zt_wine_test (tests/wine/WineTests.cmake), passing $<TARGET_FILE:wintool>. Tests that move
-# the pointer or press keys hold the CTest resource "input" (ZT_INPUT_LOCK).
+# and is registered with zt_test(<name> WINE COMMAND ...) (cmake/Zintaro.cmake), passing $<TARGET_FILE:wintool>.
+# Tests that move the pointer or press keys hold the CTest resource "input" (ZT_INPUT_LOCK).
 # shellcheck shell=bash
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 run="$here/scripts/wine-run"
