@@ -150,16 +150,17 @@ TEST_F(ServiceProgramTest, SigtermAnswersTheSubmissionInFlightKeepsItsArchiveAnd
     std::string log = readFile(path("service.log"));
     EXPECT_NE(std::string::npos, log.find("was killed as the service stopped")) << log;
     EXPECT_NE(std::string::npos, log.find("stopped\n")) << log;
-    // Nothing of the service holds the port any more: it can be taken again at once.
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    // Nothing of the service listens on the port any more (no child kept the listening socket): a connection is
+    // refused at once. The port itself is an ephemeral one, so another program's outgoing connection may take it in
+    // the meantime; whether it could be bound again says nothing of the service.
+    int caller = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(static_cast<uint16_t>(port));
     inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
-    int on = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    EXPECT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at)) << std::strerror(errno);
-    close(listener);
+    EXPECT_NE(0, connect(caller, reinterpret_cast<sockaddr*>(&at), sizeof at));
+    EXPECT_EQ(ECONNREFUSED, errno) << std::strerror(errno);
+    close(caller);
 }
 
 TEST_F(ServiceProgramTest, TellsItsOptionsAndRefusesWrongOnes) {
