@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -424,6 +425,19 @@ QWidget* ConfigWindow::buildBottomRow() {
     done->setDefault(true);
     layout->addWidget(done);
     return row;
+}
+
+void ConfigWindow::describeLayout(QTextStream& out) const {
+    const qreal ratio = devicePixelRatioF();
+    const auto line = [&](const QString& name, const QWidget* widget) {
+        const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+        out << name << ' ' << qRound(at.x() * ratio) << ' ' << qRound(at.y() * ratio) << ' '
+            << qRound(widget->width() * ratio) << ' ' << qRound(widget->height() * ratio) << '\n';
+    };
+    for (const auto& item : _items) line(QString::number(item.first), item.second);
+    for (const QToolButton* arrow : _arrows) line(arrow->objectName(), arrow);
+    line("cropper", _cropper);
+    for (size_t i = 0; i < _colorButtons.size(); ++i) line(QString("color%1").arg(i), _colorButtons[i]);
 }
 
 void ConfigWindow::addHelp(QWidget* widget, const char* text) {

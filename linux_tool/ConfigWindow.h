@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QTextStream;
 class QToolButton;
 
 namespace kw::wv {
@@ -44,6 +45,9 @@ public:
     bool isDiscarded() const { return _discarded; }
     const String& getExitAddress() const { return _exitAddress; }
     ConfigurationTool& getTool() { return *_tool; }
+    // For tests that drive the window with real input: one line "name x y width height" per control, in screen
+    // pixels (the item number or the arrows' and colour buttons' names).
+    void describeLayout(QTextStream& out) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

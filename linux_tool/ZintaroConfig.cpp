@@ -13,7 +13,10 @@
 #include "linux_tool/PreviewWidget.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
+#include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +89,22 @@ int main(int argc, char** argv) {
         ConfigWindow window(library, services);
         if (email) window.startEmail();
         window.show();
+#ifdef ZT_FRAME_CAPTURE
+        // The test build tells its tests where its controls are, once they are laid out.
+        if (const char* layoutFile = std::getenv("ZINTARO_CONFIG_LAYOUT")) {
+            QTimer::singleShot(0, &window, [&window, layoutFile] {
+                const QString name = QString::fromLocal8Bit(layoutFile);
+                QFile file(name + ".part");
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+                QTextStream out(&file);
+                window.describeLayout(out);
+                out.flush();
+                file.close();
+                QFile::remove(name);
+                file.rename(name);
+            });
+        }
+#endif
         tellAboutLibrary(library);
         status = application.exec();
         if (!window.isDiscarded()) saveSettings(library, services);
