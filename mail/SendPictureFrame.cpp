@@ -68,22 +68,5 @@ MailOutcome mailPictureFrame(HWND owner, SettingsStore& settings, const String& 
     }
 }
 
-bool savePictureFrame(const String& workingDirectory, const PictureFrameDescription& instance,
-                      const PictureFrameDescription* frameClass, const String& path, String& errorMessage) {
-    MailRequest nobody;
-    PictureFrameSubmission archive(workingDirectory, instance, nobody, frameClass);
-    if (!archive.packArchive(errorMessage)) {
-        return false;
-    }
-    bool copied = CopyFileA(archive.getArchivePath().getText(), path.getText(), FALSE) != 0;
-    if (!copied) {
-        Util::printf("Couldn't copy %s to %s (%lu)\n", archive.getArchivePath().getText(), path.getText(),
-                     GetLastError());
-        errorMessage.format("Couldn't write %s", path.getText());
-    }
-    Util::deleteFile(Path(archive.getArchivePath().getText()));
-    return copied;
-}
-
 } // namespace wv
 } // namespace kw

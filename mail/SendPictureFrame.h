@@ -1,8 +1,10 @@
 // Mails a picture frame to the recipients the email dialog collected: through the submission service the user's
-// setting or the build names, otherwise through the user's own mail program. And the file a user attaches by hand.
+// setting or the build names, otherwise through the user's own mail program. The file a user attaches by hand
+// comes from savePictureFrame (PictureFrameFile.h).
 #pragma once
 
 #include "mail/MailWay.h"
+#include "mail/PictureFrameFile.h"
 
 #include <windows.h>
 
@@ -28,10 +30,6 @@ bool sendPictureFrame(const String& workingDirectory, const PictureFrameDescript
 MailOutcome mailPictureFrame(HWND owner, SettingsStore& settings, const String& workingDirectory,
                              const PictureFrameDescription& instance, const PictureFrameDescription* frameClass,
                              const MailRequest& request, String& errorMessage);
-
-// Packs the archive in the working directory and copies it to path; false with errorMessage set otherwise.
-bool savePictureFrame(const String& workingDirectory, const PictureFrameDescription& instance,
-                      const PictureFrameDescription* frameClass, const String& path, String& errorMessage);
 
 } // namespace wv
 } // namespace kw
