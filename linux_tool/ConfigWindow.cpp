@@ -10,11 +10,15 @@
 #include "library/PictureFrameLibrary.h"
 #include "library/Settings.h"
 #include "library/SystemServices.h"
+#include "linux/MailHandOff.h"
 #include "linux_tool/CropperWidget.h"
+#include "linux_tool/EmailFormDialog.h"
+#include "mail/PictureFrameFile.h"
 #include "linux_tool/PreviewWidget.h"
 #include "scene/PictureFrameSelection.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
@@ -189,6 +193,28 @@ public:
         return true;
     }
 
+    bool runEmailDialog() override {
+        EmailFormDialog dialog(_w._system, &_w);
+        return dialog.run(_w._mailRequest);
+    }
+    MailOutcome mailPictureFrame(String& errorMessage) override {
+        return handToMailProgram(_w._library.workingDirectory, *_w._library.currentInstance, currentClass(),
+                                 _w._mailRequest, errorMessage);
+    }
+    bool choosePictureFrameFile(const String& fileName, String& path) override {
+        QFileDialog dialog(&_w, "Save Picture Frame", QDir::homePath(), "Zintaro picture frame (*.pfa)");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("pfa");
+        dialog.selectFile(qt(fileName));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        path = String(dialog.selectedFiles().first().toLocal8Bit().constData());
+        return true;
+    }
+    bool savePictureFrame(const String& path, String& errorMessage) override {
+        return kw::wv::savePictureFrame(_w._library.workingDirectory, *_w._library.currentInstance, currentClass(),
+                                        path, errorMessage);
+    }
+
     bool readPictureDirectory(String& directory) override {
         return readSettingText(_w._system, String("pictureDirectory"), directory);
     }
@@ -197,6 +223,11 @@ public:
     }
 
 private:
+    const PictureFrameDescription* currentClass() const {
+        PictureFrameDescription* frameClass = nullptr;
+        _w._library.classes.get(&_w._library.currentInstance->getClassName(), frameClass);
+        return frameClass;
+    }
     static QString qt(const String& text) { return QString::fromUtf8(text.getText()); }
     QWidget* find(int item) const {
         auto it = _w._items.find(item);

@@ -6,6 +6,7 @@
 #include "config_tool/ConfigurationTool.h"
 #include "config_tool/HelpTable.h"
 #include "linux_tool/QtPictureDecoder.h"
+#include "mail/MailRequest.h"
 
 #include <QWidget>
 
@@ -104,6 +105,8 @@ private:
     bool _leaving = false;
     bool _discarded = false;
     String _exitAddress;
+    // What the email form collected last, for the mailing that follows it.
+    MailRequest _mailRequest;
 };
 
 } // namespace kw::wv

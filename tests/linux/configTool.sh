@@ -71,7 +71,8 @@ check "… and blue below" above "$bottom" 0.3
 click_on 1091
 check "the file chooser takes the PNG" choose_file "$work/picture.png"
 check "the PNG is added" wait_for 20 images_at_least 2
-texture=$(ls -t "$library"/tex[0-9]* | head -n 1)
+# The second picture of an empty library.
+texture="$library/tex0001"
 wait_for 10 test -s "$texture"
 before=$(md5sum <"$texture")
 # The centre sphere dragged up and to the left.
@@ -120,6 +121,59 @@ for frame in preview module-104000; do
   check "the $frame shows the chosen colour" above "$green" 0.002
   check "the $frame shows the cropped PNG" above "$magenta" 0.01
 done
+
+# "Email": the form, then the user's mail program through xdg-email (a stand-in on the PATH that keeps what it was
+# given); the attached archive installs in a second home.
+mkdir -p "$work/bin" "$work/nobin"
+cat >"$work/bin/xdg-email" <<STANDIN
+#!/bin/sh
+printf '%s\n' "\$@" >"$work/xdg-email.args"
+while [ \$# -gt 0 ]; do [ "\$1" = --attach ] && /bin/cp "\$2" "$work/mailed.pfa"; shift; done
+STANDIN
+chmod +x "$work/bin/xdg-email"
+# mail_with <PATH>: starts the tool, presses Email and fills the form.
+mail_with() {
+  rm -f "$layout"
+  PATH=$1 ZINTARO_CONFIG_LAYOUT="$layout" "$tool" >>"$work/tool-mail.log" 2>&1 &
+  tool_pid=$!
+  children+=("$tool_pid")
+  wait_for 30 test -s "$layout" || return 1
+  click_on 1080 # Email…
+  wait_for 20 window_named "Email Picture Frame" || return 1
+  xdotool type --delay 5 "Ann Sender"
+  xdotool key Tab
+  xdotool type --delay 5 "ann@example.org"
+  xdotool key Tab
+  xdotool type --delay 5 "Bo Friend"
+  xdotool key Tab
+  xdotool type --delay 5 "bo@example.net"
+  xdotool key Return
+}
+check "the email form opens and takes the addresses" mail_with "$work/bin"
+check "the picture frame goes to the mail program" wait_for 20 test -s "$work/mailed.pfa"
+check "to the recipient" grep -qx '"Bo Friend" <bo@example.net>' "$work/xdg-email.args"
+check "with a subject" grep -qx -- '--subject' "$work/xdg-email.args"
+check "and a text" grep -qx -- '--body' "$work/xdg-email.args"
+check "the attachment is named after the picture frame" grep -q '/None (0)\.pfa$' "$work/xdg-email.args"
+check "the form keeps the sender for the next time" grep -q 'ann@example.org' "$HOME/.config/zintaro/settings"
+kill "$tool_pid" 2>/dev/null
+wait "$tool_pid" 2>/dev/null
+(export HOME="$work/home2" && cd / && env -u DISPLAY "$module" --install "$work/mailed.pfa") >"$work/install.log" 2>&1
+check "the mailed picture frame installs in another home" grep -q 'successfully installed' "$work/install.log"
+check "… into its library" grep -q '^kwcr' "$work/home2/.local/share/zintaro/pictureFrames/instances.cfg"
+# Without a mail program the tool offers to save the picture frame as a file.
+check "without xdg-email the form still opens" mail_with "$work/nobin"
+check "the tool offers to save the picture frame instead" wait_for 20 window_named "Couldn't send picture frame!"
+xdotool key alt+y
+check "the save dialog opens" wait_for 20 window_named "Save Picture Frame"
+xdotool key ctrl+a
+xdotool type --delay 5 "$work/saved.pfa"
+xdotool key Return
+check "the picture frame is saved where the user chose" wait_for 20 test -s "$work/saved.pfa"
+check "and says so" wait_for 20 window_named "Picture frame saved"
+xdotool key Return
+kill "$tool_pid" 2>/dev/null
+wait "$tool_pid" 2>/dev/null
 
 # The same window at 200 %.
 cd "$library" || exit 1
