@@ -6,9 +6,12 @@
 #include "library/LibraryCommit.h"
 #include "library/PictureFrameLibrary.h"
 #include "description/PictureFrameDescription.h"
+#include "description/TextureDescription.h"
 #include "foundation/Path.h"
 #include "foundation/Util.h"
 #include "config_tool/ConfigurationControls.h"
+
+#include <sstream>
 
 namespace kw::wv {
 
@@ -140,6 +143,39 @@ String ConfigurationTool::failedSaveText(const SaveResult& result) {
     return text;
 }
 
+std::string ConfigurationTool::libraryState() const {
+    std::ostringstream out;
+    for (int i = 0; i < _library.instanceList.getCount(); ++i) {
+        const PictureFrameDescription& instance = *_library.instanceList[i];
+        instance.write(out);
+        // How often and how long it plays are settings of their own beside the library's files.
+        out << instance.getFrequency() << ' ' << instance.getTime() << '\n';
+    }
+    for (int i = 0; i < _library.textureList.getCount(); ++i) {
+        _library.textureList[i]->write(out);
+    }
+    return out.str();
+}
+
+bool ConfigurationTool::close(const std::function<SaveResult()>& save) {
+    done();
+    storeDescriptions();
+    if (!hasUnsavedChanges()) {
+        return true;
+    }
+    switch (_view.askBeforeClosing(String("Save the changes to your picture frames before closing?"),
+                                   String("Zintaro"))) {
+    case CloseAnswer::Save:
+        return finish(save);
+    case CloseAnswer::Discard:
+        Util::printf("The user closed without saving\n");
+        return true;
+    case CloseAnswer::Stay:
+        return false;
+    }
+    return false;
+}
+
 bool ConfigurationTool::finish(const std::function<SaveResult()>& save) {
     for (;;) {
         if (_library.isReadOnly()) {
@@ -149,6 +185,7 @@ bool ConfigurationTool::finish(const std::function<SaveResult()>& save) {
         }
         const SaveResult saved = save();
         if (saved) {
+            noteSaved();
             return true;
         }
         switch (_view.askAfterFailedSave(failedSaveText(saved), String("Zintaro couldn't save"))) {

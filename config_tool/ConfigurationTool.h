@@ -9,6 +9,7 @@
 #include "scene/PictureFrameSelection.h"
 
 #include <functional>
+#include <string>
 
 namespace kw::wv {
 
@@ -80,6 +81,13 @@ public:
     // every change still there. A library that could not be read is not saved and closes: the user was told at
     // the start.
     bool finish(const std::function<SaveResult()>& save);
+    // Closing the window (where closing is not "Done"): the crop and the typed descriptions are kept as "Done"
+    // keeps them; without changes since the last save it closes at once, with changes the user chooses to save
+    // them (finish), to leave them or to stay. True when the tool may close.
+    bool close(const std::function<SaveResult()>& save);
+    // What the library holds now is what is on the disk: the start, and every save.
+    void noteSaved() { _savedState = libraryState(); }
+    bool hasUnsavedChanges() const { return libraryState() != _savedState; }
     // The box's text for a save that failed.
     static String failedSaveText(const SaveResult& result);
 
@@ -113,6 +121,9 @@ private:
     void tellPictureUnreadable(const String& why);
     String libraryFile(const String& name) const;
     PictureFrameDescription* templateForNewFrame();
+    // The picture frames and pictures in their written form with each one's play settings, to tell a change from
+    // none.
+    std::string libraryState() const;
 
     Library& _library;
     FileServices& _files;
@@ -122,6 +133,7 @@ private:
     const PictureDecoder* _decoder = nullptr;
     PicturePreview* _preview = nullptr;
     int _currentTextureIndex = 0;
+    std::string _savedState;
 };
 
 } // namespace kw::wv

@@ -19,6 +19,8 @@ class PictureFrameDescription;
 
 // The user's answer when their changes could not be saved.
 enum class SaveAnswer { TryAgain, BackToTool, LeaveUnsaved };
+// The user's answer when they close the window with changes not yet saved.
+enum class CloseAnswer { Save, Discard, Stay };
 
 class ConfigurationView {
 public:
@@ -53,6 +55,8 @@ public:
     virtual void showError(const String& text, const String& caption) {}
     // What could not be saved and why, with "Try again", "back to the tool" and "leave without saving".
     virtual SaveAnswer askAfterFailedSave(const String& text, const String& caption) { return SaveAnswer::LeaveUnsaved; }
+    // Whether to save the changes of a window being closed, leave them, or stay in the tool.
+    virtual CloseAnswer askBeforeClosing(const String& text, const String& caption) { return CloseAnswer::Save; }
     // The open-file dialog for picture files; false when the user cancels. The working directory is current again
     // when it returns.
     virtual bool choosePictureFile(const String& initialDirectory, String& path) { return false; }

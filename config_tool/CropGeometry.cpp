@@ -127,6 +127,28 @@ void keepInside(CropSquare& s, int width, int height) {
     }
 }
 
+bool pressCropKey(CropSquare& s, CropKey key, int step, int width, int height) {
+    const CropSquare before = s;
+    const auto moveTo = [](int centre, int half, int size) {
+        return centre < half ? half : (centre > size - 1 - half ? size - 1 - half : centre);
+    };
+    switch (key) {
+    case CropKey::Left: s.centerX = moveTo(s.centerX - step, s.halfSize, width); break;
+    case CropKey::Right: s.centerX = moveTo(s.centerX + step, s.halfSize, width); break;
+    case CropKey::Up: s.centerY = moveTo(s.centerY - step, s.halfSize, height); break;
+    case CropKey::Down: s.centerY = moveTo(s.centerY + step, s.halfSize, height); break;
+    case CropKey::Grow:
+        s.halfSize += step;
+        keepInside(s, width, height);
+        break;
+    case CropKey::Shrink:
+        s.halfSize -= step;
+        keepInside(s, width, height);
+        break;
+    }
+    return s.centerX != before.centerX || s.centerY != before.centerY || s.halfSize != before.halfSize;
+}
+
 PointerMove movePointer(CropSquare& square, int& activeHandle, int x, int y, bool buttonDown, int reach,
                         int width, int height) {
     PointerMove result{CropCursor::Arrow, false};

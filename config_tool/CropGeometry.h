@@ -64,6 +64,14 @@ struct PointerMove {
 PointerMove movePointer(CropSquare& square, int& activeHandle, int x, int y, bool buttonDown, int reach,
                         int width, int height);
 
+// The keys of the cropper: the arrows move the square, Grow and Shrink change its size about its centre.
+enum class CropKey { Left, Right, Up, Down, Grow, Shrink };
+
+// One key press moving or resizing the square by step control pixels. A move stops at the control's edge with the
+// square whole (it never shrinks it); a resize keeps it inside and no smaller than a drag can make it. True when
+// the square changed.
+bool pressCropKey(CropSquare& square, CropKey key, int step, int width, int height);
+
 // Source pixel corners to the square (read by the rectangle's width, no limits applied) and back.
 CropSquare squareFromSource(const PicturePlacement& placement, int x1, int y1, int x2, int y2);
 void sourceFromSquare(const PicturePlacement& placement, const CropSquare& square, int& x1, int& y1, int& x2,

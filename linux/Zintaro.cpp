@@ -4,9 +4,9 @@
 // own, a key, a click or the window's closing.
 #include "foundation/Clock.h"
 #include "foundation/Util.h"
-#include "library/LibraryFolder.h"
 #include "library/PictureFrameLibrary.h"
 #include "library/Settings.h"
+#include "linux/LinuxLibrary.h"
 #include "linux/LinuxPlaces.h"
 #include "linux/LinuxServices.h"
 #include "linux/ModuleOptions.h"
@@ -49,38 +49,15 @@ String programFile(const char* argv0) {
     return String(error ? argv0 : self.string().c_str());
 }
 
-// The first start goes through the library's portable decision, the same as on Windows (no earlier version kept a
-// library elsewhere here); the classes are read through links from the package's folder, so the program reads one
-// folder, the user's.
+// The figures' files are named relative to the library's folder, which the run enters once it is read.
 bool openLibrary(Library& library, const LinuxPlaces& places, SystemServices& system) {
-    const LibraryPlaces libraryPlaces{places.libraryFolder, places.classFolder, places.starterFolder, {}};
-    String problem;
-    if (!prepareLibraryFolder(libraryPlaces, system, problem)) {
-        std::fprintf(stderr, "zintaro: couldn't make the library folder %s: %s\n", places.libraryFolder.getText(),
-                     problem.getText());
-        // Nothing is written into a library that is not set up; the next run tries again.
-        library.readOnlyReason.format("the library folder %s could not be set up: %s",
-                                      places.libraryFolder.getText(), problem.getText());
-    }
-    linkClasses(places.classFolder, places.libraryFolder);
-    library.workingDirectory = places.libraryFolder;
+    openUserLibrary(library, places, system, "zintaro");
     std::error_code error;
     fs::current_path(places.libraryFolder.getText(), error);
     if (error) {
         std::fprintf(stderr, "zintaro: couldn't enter %s: %s\n", places.libraryFolder.getText(),
                      error.message().c_str());
         return false;
-    }
-    // The same rules as on Windows: a file that exists but cannot be read is no empty library, and nothing is
-    // saved over it; a file that was read but is damaged is named, and the rest of the library is used.
-    if (!loadPictureFrames(library, system)) {
-        if (library.isReadOnly()) {
-            std::fprintf(stderr, "zintaro: %s\n", library.readOnlyReason.getText());
-        }
-        for (const String& file : library.damagedFiles) {
-            std::fprintf(stderr, "zintaro: the library file %s/%s is damaged; the rest of the library is used\n",
-                         places.libraryFolder.getText(), file.getText());
-        }
     }
     return true;
 }

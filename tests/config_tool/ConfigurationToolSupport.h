@@ -99,6 +99,11 @@ public:
         return answer;
     }
     std::deque<kw::wv::SaveAnswer> saveAnswers;
+    kw::wv::CloseAnswer askBeforeClosing(const String& text, const String& caption) override {
+        boxes.push_back(std::string("closing: ") + text.getText() + " / " + caption.getText());
+        return closeAnswer;
+    }
+    kw::wv::CloseAnswer closeAnswer = kw::wv::CloseAnswer::Stay;
     void showError(const String& text, const String& caption) override {
         boxes.push_back(std::string("error: ") + text.getText() + " / " + caption.getText());
     }

@@ -911,3 +911,55 @@ TEST_F(ConfigurationToolTest, NewPictureRefusesWhatItCannotRead) {
         EXPECT_FALSE(std::filesystem::exists(file("images/image000.jpg"))) << c.name;
     }
 }
+
+TEST_F(ConfigurationToolTest, ClosingAsksOnlyWhenSomethingChangedSinceTheLastSave) {
+    using kw::wv::CloseAnswer;
+    using kw::wv::SaveResult;
+    addInstance(library, "Jiglet", "inst0000");
+    addTexture(library, "tex0000", "");
+    open();
+    tool->noteSaved();
+    int saves = 0;
+    const auto save = [&] {
+        ++saves;
+        return SaveResult();
+    };
+    // Opened and closed again: nothing to ask.
+    EXPECT_TRUE(tool->close(save));
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(view.boxes.empty());
+
+    const struct {
+        const char* name;
+        CloseAnswer answer;
+        bool closes;
+        int saves;
+    } cases[] = {
+        {"stays", CloseAnswer::Stay, false, 0},
+        {"leaves the changes", CloseAnswer::Discard, true, 0},
+        {"saves them", CloseAnswer::Save, true, 1},
+    };
+    int frequency = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.boxes.clear();
+        saves = 0;
+        tool->noteSaved();
+        // A slider moved and the loop took it in.
+        view.trackbars[IDC_FREQUENCY] = frequency++;
+        tool->pollTrackbars();
+        view.closeAnswer = c.answer;
+        EXPECT_EQ(tool->close(save), c.closes);
+        EXPECT_EQ(saves, c.saves);
+        ASSERT_EQ(view.boxes.size(), 1u);
+        EXPECT_NE(view.boxes[0].find("closing: Save the changes"), std::string::npos) << view.boxes[0];
+    }
+    // Saved, nothing is left to ask about; text typed into a field but not yet taken in is a change.
+    view.boxes.clear();
+    EXPECT_TRUE(tool->close(save));
+    EXPECT_TRUE(view.boxes.empty());
+    view.fields[IDC_FRAME_DESCRIPTION] = "My dancer";
+    view.closeAnswer = CloseAnswer::Stay;
+    EXPECT_FALSE(tool->close(save));
+    EXPECT_EQ(view.boxes.size(), 1u);
+}

@@ -229,3 +229,35 @@ TEST(CropGeometry, TheCropIsTheSourceUnderTheSquare) {
         }
     }
 }
+
+TEST(CropGeometry, KeysMoveTheSquareToTheEdgeWholeAndResizeItWithinTheLimits) {
+    const struct {
+        CropSquare start;
+        CropKey key;
+        int step;
+        CropSquare want;
+        bool changed;
+    } cases[] = {
+        {{128, 128, 64}, CropKey::Left, 8, {120, 128, 64}, true},
+        {{128, 128, 64}, CropKey::Right, 8, {136, 128, 64}, true},
+        {{128, 128, 64}, CropKey::Up, 1, {128, 127, 64}, true},
+        {{128, 128, 64}, CropKey::Down, 1, {128, 129, 64}, true},
+        // At the edge a move stops with the square whole, and a move into the edge changes nothing.
+        {{70, 128, 64}, CropKey::Left, 8, {64, 128, 64}, true},
+        {{64, 128, 64}, CropKey::Left, 8, {64, 128, 64}, false},
+        {{188, 128, 64}, CropKey::Right, 8, {191, 128, 64}, true},
+        {{128, 191, 64}, CropKey::Down, 8, {128, 191, 64}, false},
+        {{128, 128, 64}, CropKey::Grow, 8, {128, 128, 72}, true},
+        {{128, 128, 64}, CropKey::Shrink, 8, {128, 128, 56}, true},
+        // Growing is capped by the control, shrinking by the smallest square a drag leaves.
+        {{128, 128, 125}, CropKey::Grow, 8, {128, 128, 127}, true},
+        {{128, 128, 127}, CropKey::Grow, 8, {128, 128, 127}, false},
+        {{128, 128, 22}, CropKey::Shrink, 8, {128, 128, 20}, true},
+        {{128, 128, 20}, CropKey::Shrink, 8, {128, 128, 20}, false},
+    };
+    for (const auto& c : cases) {
+        CropSquare square = c.start;
+        EXPECT_EQ(pressCropKey(square, c.key, c.step, SIZE, SIZE), c.changed) << static_cast<int>(c.key);
+        EXPECT_TRUE(sameSquare(square, c.want)) << static_cast<int>(c.key);
+    }
+}

@@ -15,11 +15,11 @@ export HOME="$work/home"
 mkdir -p "$HOME"
 unset XDG_DATA_HOME XDG_CONFIG_HOME ZINTARO_DATA XSCREENSAVER_WINDOW
 
-# start_display: an Xvfb of 1024 x 768 on a free display number, ended when the test ends.
+# start_display [WxHxD]: an Xvfb (1024 x 768 unless given) on a free display number, ended when the test ends.
 xvfb_pid=
 start_display() {
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp </dev/null >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp </dev/null >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   wait_for 10 test -s "$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }

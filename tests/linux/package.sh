@@ -26,9 +26,12 @@ check "dpkg knows it installed" bash -c "dpkg --root='$root' -s zintaro | grep -
 for f in usr/libexec/xscreensaver/zintaro usr/share/xscreensaver/config/zintaro.xml \
   usr/share/zintaro/pictureFrames/Jiglet.cfg usr/share/zintaro/pictureFrames/helpBanner.jpg \
   usr/share/zintaro/starter/instances.cfg usr/share/applications/zintaro-install.desktop \
-  usr/share/mime/packages/zintaro.xml usr/share/man/man6/zintaro.6.gz usr/share/doc/zintaro/Zintaro.html; do
+  usr/share/mime/packages/zintaro.xml usr/share/man/man6/zintaro.6.gz usr/share/doc/zintaro/Zintaro.html \
+  usr/libexec/zintaro/zintaro-config; do
   check "$f is installed" test -s "$root/$f"
 done
+check "the configuration tool is on the PATH" \
+  test "$(readlink "$root/usr/bin/zintaro-config")" = ../libexec/zintaro/zintaro-config
 check "the module is on the PATH too" test "$(readlink "$root/usr/bin/zintaro")" = ../libexec/xscreensaver/zintaro
 check "the daemon's settings file names the module" grep -q '<screensaver name="zintaro"' \
   "$root/usr/share/xscreensaver/config/zintaro.xml"
@@ -90,6 +93,16 @@ wait "$pid"
 check "and ends on SIGTERM" [ $? = 0 ]
 check "its first start gave the user the starter library" \
   cmp -s "$root/usr/share/zintaro/starter/instances.cfg" "$HOME/.local/share/zintaro/pictureFrames/instances.cfg"
+
+# The installed configuration tool opens on the library the module just played.
+"$root/usr/bin/zintaro-config" >"$work/config.log" 2>&1 &
+pid=$!
+children+=("$pid")
+tool_window() { xdotool search --name '^Zintaro \(' >/dev/null 2>&1; }
+check "the installed configuration tool opens its window" wait_for 30 tool_window
+shot "$work/installed-config.png"
+kill "$pid"
+wait "$pid" 2>/dev/null
 
 check "dpkg -r removes it" in_root -r zintaro
 check "dpkg knows it removed" \
