@@ -27,7 +27,8 @@ for f in usr/libexec/xscreensaver/zintaro usr/share/xscreensaver/config/zintaro.
   usr/share/zintaro/pictureFrames/Jiglet.cfg usr/share/zintaro/pictureFrames/helpBanner.jpg \
   usr/share/zintaro/starter/instances.cfg usr/share/applications/zintaro-install.desktop \
   usr/share/mime/packages/zintaro.xml usr/share/man/man6/zintaro.6.gz usr/share/doc/zintaro/Zintaro.html \
-  usr/libexec/zintaro/zintaro-config; do
+  usr/libexec/zintaro/zintaro-config usr/share/applications/zintaro-config.desktop \
+  usr/share/man/man1/zintaro-config.1.gz; do
   check "$f is installed" test -s "$root/$f"
 done
 check "the configuration tool is on the PATH" \
@@ -38,6 +39,9 @@ check "the daemon's settings file names the module" grep -q '<screensaver name="
 check "the user guide is the product's" cmp -s "$root/usr/share/doc/zintaro/Zintaro.html" \
   "$(dirname "$0")/../../resources/Zintaro.html"
 check "the manual page reads" bash -c "zcat '$root/usr/share/man/man6/zintaro.6.gz' | grep -q '^zintaro \\\\- dancing'"
+check "the tool's manual page reads" bash -c "zcat '$root/usr/share/man/man1/zintaro-config.1.gz' | grep -q '^zintaro-config \\\\-'"
+check "the applications menu opens the tool" grep -qx 'Exec=zintaro-config' \
+  "$root/usr/share/applications/zintaro-config.desktop"
 check "the desktop entry installs what it opens" grep -qx \
   'Exec=/usr/libexec/xscreensaver/zintaro --install %f' "$root/usr/share/applications/zintaro-install.desktop"
 
