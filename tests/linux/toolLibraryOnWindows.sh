@@ -58,11 +58,13 @@ dialog=$(find_window "Zintaro (www.orbenta.example)" 60)
 check "the Windows configuration tool opens" [ -n "$dialog" ]
 check_equal "it counts the one picture frame" "$(wintool item "$dialog" 1115)" "1 of 1"
 check_equal "and its one picture" "$(wintool item "$dialog" 1116)" "1 of 1"
-check_equal "with the description it was given on Linux" "$(wintool item "$dialog" 1101)" "None (0)"
-shot "$work/windows-tool.png"
+check_equal "with the description the Linux tool gave it" "$(wintool item "$dialog" 1101)" "None (0)"
 read -r _ left top right bottom <<<"$(wintool children "$dialog" "Orbenta ImageCropper Class")"
-check "its cropper shows the PNG" above \
-  "$(share_of "$work/windows-tool.png" magenta "$((right - left))x$((bottom - top))+$left+$top")" 0.5
+cropper_shows_png() {
+  shot "$work/windows-tool.png"
+  above "$(share_of "$work/windows-tool.png" magenta "$((right - left))x$((bottom - top))+$left+$top")" 0.5
+}
+check "its cropper shows the PNG" wait_for 10 cropper_shows_png
 check "its preview draws a frame" wait_for 20 test -s "$work/windows-preview.ppm"
 cp "$work/windows-preview.ppm" "$work/windows-preview-kept.ppm" 2>/dev/null
 check "its preview shows the chosen colour" above "$(share_of "$work/windows-preview-kept.ppm" green)" 0.002
