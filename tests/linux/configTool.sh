@@ -27,39 +27,13 @@ convert -size 200x150 xc:'#10c010' -size 200x150 xc:'#1010c0' -append -rotate -9
 convert -size 320x240 xc:'#e010e0' "$work/picture.png"
 
 layout="$work/layout"
-at() { # the centre of a control, by its item number or name
-  awk -v n="$1" '$1 == n { printf "%d %d", $2 + $4 / 2, $3 + $5 / 2 }' "$layout"
-}
-click_on() {
-  local xy
-  xy=$(at "$1")
-  # shellcheck disable=SC2086
-  xdotool mousemove $xy click 1
-}
-window_named() { xdotool search --name "$1" >/dev/null 2>&1; }
-count_images() { find "$library/images" -name 'image*' 2>/dev/null | wc -l; }
-images_at_least() { [ "$(count_images)" -ge "$1" ]; }
-changed_since() { [ "$(md5sum <"$1")" != "$2" ]; }
-# choose_file <path>: the file chooser takes a typed path.
-choose_file() {
-  wait_for 20 window_named "New Picture" || return 1
-  xdotool type --delay 5 "$1"
-  xdotool key Return
-}
-
-# The figures' files are named relative to the library's folder.
-cd "$library" || exit 1
-ZINTARO_CONFIG_LAYOUT="$layout" ZINTARO_TEST_CLOCK=100000,40 ZINTARO_FRAME_CAPTURE="$work/preview-%u.ppm" \
-  "$tool" >"$work/tool.log" 2>&1 &
-tool_pid=$!
-children+=("$tool_pid")
-check "the window opens" wait_for 30 test -s "$layout"
+# shellcheck source=tool-drive.sh
+source "$(dirname "$0")/tool-drive.sh"
+check "the window opens" start_tool ZINTARO_TEST_CLOCK=100000,40 ZINTARO_FRAME_CAPTURE="$work/preview-%u.ppm"
 shot "$work/empty.png"
 
 click_on 1089 # New Picture Frame
-click_on 1091 # New Picture…
-check "the file chooser takes the photograph" choose_file "$work/phone.jpg"
-check "the photograph is added" wait_for 20 images_at_least 1
+check "the photograph is added through the file chooser" add_picture "$work/phone.jpg"
 sleep 0.5
 shot "$work/photograph.png"
 read -r cx cy cw ch < <(awk '$1 == "cropper" { print $2, $3, $4, $5 }' "$layout")
@@ -68,9 +42,7 @@ bottom=$(convert "$work/photograph.png" -crop "20x20+$((cx + cw / 2 - 10))+$((cy
 check "the cropper shows the photograph upright (green above blue): $top $bottom" above "$top" 0.3
 check "… and blue below" above "$bottom" 0.3
 
-click_on 1091
-check "the file chooser takes the PNG" choose_file "$work/picture.png"
-check "the PNG is added" wait_for 20 images_at_least 2
+check "the PNG is added through the file chooser" add_picture "$work/picture.png"
 # The second picture of an empty library.
 texture="$library/tex0001"
 wait_for 10 test -s "$texture"
@@ -81,18 +53,12 @@ for step in 1 2 3 4 5 6; do xdotool mousemove $((cx + cw / 2 - 6 * step)) $((cy 
 xdotool mouseup 1
 check "the drag writes the new crop's texture" wait_for 10 changed_since "$texture" "$before"
 
-click_on color0
-check "the colour chooser opens" wait_for 20 window_named "Select Color"
-xdotool key alt+h ctrl+a
-xdotool type --delay 5 '#00ff00'
-xdotool key Return
-check "the colour chooser closes" wait_for 20 not window_named "Select Color"
+check "the colour chooser takes the colour" choose_colour color0 '#00ff00'
 sleep 1.5
 shot "$work/window-100.png"
 preview=$(ls -t "$work"/preview-*.ppm | head -n 1)
 cp "$preview" "$work/preview.ppm"
-click_on 1048 # Done
-check "Done closes the tool" wait_for_exit "$tool_pid" 20
+check "Done closes the tool" press_done
 check "Done saved the library" grep -q '^kwcr' "$library/instances.cfg"
 
 # The module plays the saved picture frame.
@@ -102,21 +68,12 @@ children+=("$module_pid")
 check "the module draws a frame" wait_for 60 test -s "$work/module-104000.ppm"
 kill -TERM "$module_pid" 2>/dev/null
 wait "$module_pid" 2>/dev/null
-# The share of a frame's pixels of a hue, whatever the light on them: green, or the PNG's magenta.
-share() {
-  local rule
-  case $2 in
-    green) rule='(g>2*r+0.1 && g>2*b+0.1)?1:0' ;;
-    magenta) rule='(r>2*g+0.1 && b>2*g+0.1)?1:0' ;;
-  esac
-  convert "$1" -fx "$rule" -format '%[fx:mean]' info: 2>/dev/null
-}
 # The tool's preview and the module frame the figure differently (the preview close on its picture), so what is
 # compared is what both must show: the chosen colour and the cropped PNG on the figure.
 for frame in preview module-104000; do
   convert "$work/$frame.ppm" "$work/$frame.png"
-  green=$(share "$work/$frame.png" green)
-  magenta=$(share "$work/$frame.png" magenta)
+  green=$(share_of "$work/$frame.png" green)
+  magenta=$(share_of "$work/$frame.png" magenta)
   echo "$frame: green $green, magenta $magenta"
   check "the $frame shows the chosen colour" above "$green" 0.002
   check "the $frame shows the cropped PNG" above "$magenta" 0.01
@@ -133,11 +90,7 @@ STANDIN
 chmod +x "$work/bin/xdg-email"
 # mail_with <PATH>: starts the tool, presses Email and fills the form.
 mail_with() {
-  rm -f "$layout"
-  PATH=$1 ZINTARO_CONFIG_LAYOUT="$layout" "$tool" >>"$work/tool-mail.log" 2>&1 &
-  tool_pid=$!
-  children+=("$tool_pid")
-  wait_for 30 test -s "$layout" || return 1
+  start_tool PATH="$1" || return 1
   click_on 1080 # Email…
   wait_for 20 window_named "Email Picture Frame" || return 1
   xdotool type --delay 5 "Ann Sender"
@@ -176,12 +129,7 @@ kill "$tool_pid" 2>/dev/null
 wait "$tool_pid" 2>/dev/null
 
 # The same window at 200 %.
-cd "$library" || exit 1
-rm -f "$layout"
-QT_SCALE_FACTOR=2 ZINTARO_CONFIG_LAYOUT="$layout" "$tool" >"$work/tool-200.log" 2>&1 &
-tool_pid=$!
-children+=("$tool_pid")
-check "the window opens at 200 %" wait_for 30 test -s "$layout"
+check "the window opens at 200 %" start_tool QT_SCALE_FACTOR=2
 sleep 1.5
 shot "$work/window-200.png"
 read -r px py pw ph < <(awk '$1 == 1099 { print $2, $3, $4, $5 }' "$layout")
