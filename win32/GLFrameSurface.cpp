@@ -5,8 +5,10 @@
 
 namespace kw::wv {
 
-GLFrameSurface::GLFrameSurface(HWND parent, int x, int y, int width, int height, const Camera& camera)
-    : GLWindow(parent, x, y, width, height), _stage(static_cast<float>(width) / static_cast<float>(height), camera) {
+GLFrameSurface::GLFrameSurface(HWND parent, int x, int y, int width, int height, const Camera& camera,
+                               SkinningPasses passes)
+    : GLWindow(parent, x, y, width, height),
+      _stage(static_cast<float>(width) / static_cast<float>(height), camera, passes) {
     _stage.loadHelpBanner("helpBanner.jpg");
 }
 

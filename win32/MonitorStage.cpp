@@ -5,9 +5,9 @@
 
 namespace kw::wv {
 
-MonitorStage::MonitorStage(const RECT& monitor, const Camera& camera)
+MonitorStage::MonitorStage(const RECT& monitor, const Camera& camera, SkinningPasses passes)
     : GLFrameSurface(nullptr, monitor.left, monitor.top, monitor.right - monitor.left, monitor.bottom - monitor.top,
-                     camera) {
+                     camera, passes) {
     setName(String("monitorStage"));
     leaveSwapsUnpaced();
 }

@@ -9,7 +9,7 @@ namespace kw::wv {
 
 class MonitorStage : public GLFrameSurface {
 public:
-    MonitorStage(const RECT& monitor, const Camera& camera);
+    MonitorStage(const RECT& monitor, const Camera& camera, SkinningPasses passes);
     ~MonitorStage() override;
 };
 

@@ -23,8 +23,8 @@ LRESULT CALLBACK closingWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 } // namespace
 
 PictureFrameWindow::PictureFrameWindow(HWND parent, int width, int height, const Camera& camera,
-                                       PictureFrameWindowOwner& owner)
-    : GLFrameSurface(parent, 0, 0, width, height, camera), _owner(owner) {
+                                       SkinningPasses passes, PictureFrameWindowOwner& owner)
+    : GLFrameSurface(parent, 0, 0, width, height, camera, passes), _owner(owner) {
     setName(String("pictureFrameWindow"));
     SetWindowLongPtrA(_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
     SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

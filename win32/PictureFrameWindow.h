@@ -23,7 +23,8 @@ public:
 
 class PictureFrameWindow : public GLFrameSurface {
 public:
-    PictureFrameWindow(HWND parent, int width, int height, const Camera& camera, PictureFrameWindowOwner& owner);
+    PictureFrameWindow(HWND parent, int width, int height, const Camera& camera, SkinningPasses passes,
+                       PictureFrameWindowOwner& owner);
     ~PictureFrameWindow() override;
 
     // The frame presented and, in the test build, copied out.
