@@ -359,9 +359,9 @@ const char* advice(const Left& left) {
     return "Run the uninstaller again as an administrator to remove them.";
 }
 
-void report(UninstallerSystem& system, const Left& left) {
+void report(UserDialogs& user, const Left& left) {
     if (left.getCount() == 0) {
-        system.inform("Zintaro has been uninstalled", "Removal complete");
+        user.showInformation(String("Zintaro has been uninstalled"), String("Removal complete"));
         return;
     }
     const int Shown = 12;
@@ -378,7 +378,7 @@ void report(UninstallerSystem& system, const Left& left) {
     }
     text.append(String("\n\n"));
     text.append(String(advice(left)));
-    system.warn(text.getText(), "Removal incomplete");
+    user.showWarning(text, String("Removal incomplete"));
 }
 
 } // namespace
@@ -397,13 +397,13 @@ bool namesProgram(const String& setting, const Dar<String>& programNames) {
     return false;
 }
 
-int uninstall(UninstallerSystem& system) {
+int uninstall(UninstallerSystem& system, UserDialogs& user) {
     String appData = system.getApplicationDataDirectory();
     String userLibrary;
     if (appData.getLength() > 0) {
         userLibrary.format("%s\\" ZT_VENDOR_FOLDER "\\pictureFrames", appData.getText());
     }
-    if (!system.askYesNo(question(userLibrary).getText(), "Are you sure?")) {
+    if (!user.askYesNo(question(userLibrary), String("Are you sure?"))) {
         return 0;
     }
 
@@ -450,7 +450,7 @@ int uninstall(UninstallerSystem& system) {
     trace(__LINE__);
     removeKeys(system, left);
 
-    report(system, left);
+    report(user, left);
     return 0;
 }
 

@@ -1,11 +1,13 @@
 // The removal of the product: one question, the screensaver setting when it names the program, the program file,
 // the installed library's files and directories, the user's own library, the product's registry keys and file-type
 // registrations, and one final message that names whatever could not be removed. Everything it asks of the system
-// goes through UninstallerSystem, so that the order of the stages and every choice run the same in the native tests.
+// goes through UninstallerSystem and what it asks of the user through UserDialogs, so that the order of the stages and
+// every choice run the same in the native tests.
 #pragma once
 
 #include "foundation/Dar.h"
 #include "foundation/String.h"
+#include "foundation/UserDialogs.h"
 
 namespace kw::wv {
 
@@ -18,12 +20,6 @@ public:
 
     virtual ~UninstallerSystem() = default;
 
-    // A question box without owner with Yes and No: true only for Yes.
-    virtual bool askYesNo(const char* text, const char* caption) = 0;
-    // A message box without owner with the information icon.
-    virtual void inform(const char* text, const char* caption) = 0;
-    // The same with the warning icon: something the user asked for did not happen.
-    virtual void warn(const char* text, const char* caption) = 0;
     virtual String getWindowsDirectory() = 0;
     // The user's application data folder, below which the user's own library lives; empty when there is none.
     virtual String getApplicationDataDirectory() = 0;
@@ -74,8 +70,8 @@ bool deleteKeyIfEmpty(UninstallerSystem& system, RegistryRoot root, const String
 
 // The whole removal: the question, the screensaver setting, the files, the keys, the last box; 0 in every case. A
 // file that cannot be deleted at once (a scanner holding it) is tried again for a moment; whatever cannot be removed
-// (a file still there, a product key or setting still there) is named in the last box, with the reason where it is
-// known, instead of the report of success.
-int uninstall(UninstallerSystem& system);
+// (a file still there, a product key or setting still there) is named in the last box, a warning, with the reason
+// where it is known, instead of the report of success.
+int uninstall(UninstallerSystem& system, UserDialogs& user);
 
 } // namespace kw::wv

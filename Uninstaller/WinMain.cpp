@@ -1,5 +1,6 @@
-// Entry of Uninstaller.exe: the removal run over the real registry, file system and message boxes.
+// Entry of Uninstaller.exe: the removal run over the real registry, file system and the program's message boxes.
 #include "Uninstaller/Uninstaller.h"
+#include "win32/MessageBoxDialogs.h"
 #include "win32/ShellFolders.h"
 
 #include <windows.h>
@@ -11,18 +12,6 @@ using kw::wv::RegistryRoot;
 
 class Win32UninstallerSystem : public kw::wv::UninstallerSystem {
 public:
-    bool askYesNo(const char* text, const char* caption) override {
-        return MessageBoxA(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
-    }
-
-    void inform(const char* text, const char* caption) override {
-        MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONINFORMATION);
-    }
-
-    void warn(const char* text, const char* caption) override {
-        MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONWARNING);
-    }
-
     String getWindowsDirectory() override {
         char directory[4096];
         UINT length = GetWindowsDirectoryA(directory, sizeof directory);
@@ -189,5 +178,6 @@ private:
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Win32UninstallerSystem system;
-    return kw::wv::uninstall(system);
+    kw::wv::MessageBoxDialogs user;
+    return kw::wv::uninstall(system, user);
 }

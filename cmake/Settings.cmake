@@ -1,6 +1,8 @@
 # Build settings: addresses and the file key. Tests override the addresses to reach a loopback peer.
 # The vendor's folder below the Windows directory and the user's application data folder, and its key below the
-# registry's Software. Libraries and settings on users' machines live there: not a choice, one definition.
+# registry's Software. Libraries and settings on users' machines live there: not a choice, one definition, which the
+# code reads from generated/BuildSettings.h, the installer script as VENDOR and the scripts from
+# generated/BuildSettings.sh.
 set(ZT_VENDOR_FOLDER "Orbenta")
 # The addresses the program opens. Empty (the default): the user guide installed with the product, and no
 # download page (a picture frame whose class is missing says the sender can send it again with its class).
@@ -30,4 +32,6 @@ if(ZT_FILE_KEY_BYTES MATCHES "0x00,")
 endif()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)
+# The same for the scripts (scripts/install-prefix reads the vendor's folder from the native tree's copy).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.sh.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.sh @ONLY)
 target_include_directories(zt_flags INTERFACE ${CMAKE_BINARY_DIR}/generated)

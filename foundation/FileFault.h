@@ -6,4 +6,7 @@ namespace kw {
 
 enum class FileFault { None, Missing, InUse, Denied, ReadOnly, DiskFull, Other };
 
+// The fault a C library error number (errno, on either platform) names; Other for any other number and for 0.
+FileFault fileFaultOf(int error);
+
 } // namespace kw

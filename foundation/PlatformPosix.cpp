@@ -153,26 +153,7 @@ bool writeWholeFile(const char* path, const std::string& bytes) {
     return close(descriptor) == 0;
 }
 
-FileFault lastFileFault() {
-    switch (errno) {
-    case ENOENT:
-    case ENOTDIR:
-        return FileFault::Missing;
-    case EBUSY:
-    case ETXTBSY:
-        return FileFault::InUse;
-    case EACCES:
-    case EPERM:
-        return FileFault::Denied;
-    case EROFS:
-        return FileFault::ReadOnly;
-    case ENOSPC:
-    case EDQUOT:
-        return FileFault::DiskFull;
-    default:
-        return FileFault::Other;
-    }
-}
+FileFault lastFileFault() { return fileFaultOf(errno); }
 
 } // namespace kw::platform
 

@@ -2,18 +2,7 @@
 
 #include "library/LibraryCommit.h"
 
-#include <cerrno>
-
 namespace kw::wv {
-
-InstallReason writeFailure(int error) {
-#ifdef EDQUOT
-    if (error == EDQUOT) {
-        return InstallReason::DiskFull;
-    }
-#endif
-    return error == ENOSPC ? InstallReason::DiskFull : InstallReason::LibraryNotWritable;
-}
 
 InstallReason writeFailure(FileFault fault) {
     return fault == FileFault::DiskFull ? InstallReason::DiskFull : InstallReason::LibraryNotWritable;

@@ -50,10 +50,8 @@ struct InstallOutcome {
     }
 };
 
-// DiskFull for a full disk or quota, LibraryNotWritable for every other error of writing a file of the library
-// (errno values of the C runtime, the same numbers on both systems).
-InstallReason writeFailure(int error);
-// The same for a step of the file services that failed.
+// DiskFull for a full disk or quota, LibraryNotWritable for every other fault of writing a file of the library (a
+// C runtime's errno read through fileFaultOf, or a step of the file services that failed).
 InstallReason writeFailure(FileFault fault);
 
 // A save of the library with the new picture frame that failed, as the installation's outcome: a full disk and a

@@ -171,7 +171,7 @@ PictureFrameDescription* takeFirstInstance(HashTable<PictureFrameDescription*>& 
 // A received picture is on the disk before the library's files name it.
 bool extractPicture(ArchiveReader& archive, const Path& file, SystemServices& system, InstallReason& failure) {
     if (!archive.extractFile("texture", file.getText())) {
-        failure = writeFailure(archive.getWriteError());
+        failure = writeFailure(fileFaultOf(archive.getWriteError()));
         return false;
     }
     const FileResult flushed = system.flushFile(file.getString());
@@ -449,7 +449,7 @@ InstallOutcome installArchive(Library& library, const String& file, SystemServic
         return archiveFailure(archive, file);
     }
     if (!archive.extractFile("instance", Path(instancePath).getText())) {
-        return InstallOutcome::failed(writeFailure(archive.getWriteError()), file);
+        return InstallOutcome::failed(writeFailure(fileFaultOf(archive.getWriteError())), file);
     }
     String textureName;
     if (!freeTextureName(library, textureName)) {

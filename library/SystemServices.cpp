@@ -8,7 +8,6 @@ namespace kw::wv {
 
 SystemServices::~SystemServices() = default;
 AddressOpener::~AddressOpener() = default;
-UserDialogs::~UserDialogs() = default;
 SettingsStore::~SettingsStore() = default;
 
 String homeAddress(SystemServices& system) {

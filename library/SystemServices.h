@@ -6,7 +6,7 @@
 
 #include "library/FileServices.h"
 #include "library/SettingsStore.h"
-#include "library/UserDialogs.h"
+#include "foundation/UserDialogs.h"
 #include "foundation/String.h"
 
 namespace kw::wv {

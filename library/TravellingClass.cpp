@@ -184,7 +184,7 @@ InstallOutcome ReceivedClass::refuse(const String& why) {
 
 InstallOutcome ReceivedClass::writeFailed(int error, const char* file) {
     Util::printf("Couldn't write \"%s\" of the class \"%s\" (%s)\n", file, _className.getText(), std::strerror(error));
-    return InstallOutcome::failed(writeFailure(error), _className);
+    return InstallOutcome::failed(writeFailure(fileFaultOf(error)), _className);
 }
 
 InstallOutcome ReceivedClass::writeFailed(FileFault fault, const char* file) {

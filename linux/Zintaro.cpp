@@ -96,7 +96,9 @@ int runModule(Library& library, const ModuleOptions& options, SystemServices& se
         std::fprintf(stderr, "zintaro: no window with OpenGL to draw into (ZINTARO_VERBOSE=1 tells why)\n");
         return 1;
     }
-    Stage stage(static_cast<float>(window.getWidth()) / static_cast<float>(window.getHeight()), screensaverCamera);
+    // The processor is asked once which copy of the figures' frame passes it runs best.
+    Stage stage(static_cast<float>(window.getWidth()) / static_cast<float>(window.getHeight()), screensaverCamera,
+                SkinningPasses::fastest());
     // The banner offers only what works where it is shown: in the daemon's window the keys are the daemon's.
     const char* banner = window.isDaemonWindow() ? "helpBannerDaemon.jpg" : "helpBannerWindow.jpg";
     std::error_code missing;

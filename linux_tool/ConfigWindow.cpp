@@ -236,8 +236,8 @@ private:
     ConfigWindow& _w;
 };
 
-ConfigWindow::ConfigWindow(Library& library, SystemServices& system)
-    : _library(library), _system(system), _view(new WindowView(*this)) {
+ConfigWindow::ConfigWindow(Library& library, SystemServices& system, SkinningPasses passes)
+    : _library(library), _system(system), _passes(passes), _view(new WindowView(*this)) {
     _tool.reset(new ConfigurationTool(_library, _system, *_view, [this](int index) { selectPictureFrame(index); }));
     _tool->setPictureDecoder(&_decoder);
     setWindowTitle(QString("Zintaro (%1)").arg(ZT_WEB_ADDRESS));
@@ -294,7 +294,7 @@ QWidget* ConfigWindow::buildFramesBox() {
         connect(_arrows[i], &QToolButton::clicked, this,
                 [this, step] { runThen([this, step] { _tool->movePictureFrame(step); }); });
     }
-    _preview = new PreviewWidget(_library, PreviewSide, [this] { _tool->pollTrackbars(); },
+    _preview = new PreviewWidget(_library, PreviewSide, _passes, [this] { _tool->pollTrackbars(); },
                                  [this] { onPreviewReady(); });
     _items[IDC_PREVIEW_HOST] = _preview;
     stage->addWidget(_arrows[0], 0, Qt::AlignBottom);

@@ -5,6 +5,8 @@
 
 #include "config_tool/ConfigurationTool.h"
 #include "config_tool/HelpTable.h"
+#include "description/TextureDescription.h"
+#include "figure/SkinningPasses.h"
 #include "linux_tool/QtPictureDecoder.h"
 #include "mail/MailRequest.h"
 
@@ -32,11 +34,13 @@ struct Library;
 
 class ConfigWindow : public QWidget {
 public:
-    // The preview's and the cropper's side at 100 %.
+    // The preview's and the cropper's side at 100 %; the cropper shows the texture at 1:1, one texture pixel to a
+    // pixel of the box.
     static const int PreviewSide = 257;
-    static const int CropperSide = 256;
+    static const int CropperSide = TextureSide;
 
-    ConfigWindow(Library& library, SystemServices& system);
+    // passes: the copy of the figures' frame passes the preview uses.
+    ConfigWindow(Library& library, SystemServices& system, SkinningPasses passes);
     ~ConfigWindow() override;
 
     // Presses "Email" once the preview is ready, as "--email" asks.
@@ -84,6 +88,7 @@ private:
 
     Library& _library;
     SystemServices& _system;
+    const SkinningPasses _passes;
     QtPictureDecoder _decoder;
     std::unique_ptr<WindowView> _view;
     std::unique_ptr<ConfigurationTool> _tool;

@@ -32,9 +32,9 @@ void PreviewWidget::requestCompatibilityContext() {
     QSurfaceFormat::setDefaultFormat(format);
 }
 
-PreviewWidget::PreviewWidget(const Library& library, int side, std::function<void()> beforeFrame,
-                             std::function<void()> ready, QWidget* parent)
-    : QOpenGLWidget(parent), _library(library), _beforeFrame(std::move(beforeFrame)), _ready(std::move(ready)),
+PreviewWidget::PreviewWidget(const Library& library, int side, SkinningPasses passes,
+                             std::function<void()> beforeFrame, std::function<void()> ready, QWidget* parent)
+    : QOpenGLWidget(parent), _library(library), _passes(passes), _beforeFrame(std::move(beforeFrame)), _ready(std::move(ready)),
       _capture(new Capture()) {
     setFixedSize(side, side);
     _frameTimer.setTimerType(Qt::PreciseTimer);
@@ -54,7 +54,7 @@ void PreviewWidget::initializeGL() {
     Util::printf("PreviewWidget::initializeGL()  OpenGL %d.%d, %s profile\n", format.majorVersion(),
                  format.minorVersion(),
                  format.profile() == QSurfaceFormat::CoreProfile ? "core" : "compatibility");
-    _stage.reset(new Stage(1.0f, configurationCamera));
+    _stage.reset(new Stage(1.0f, configurationCamera, _passes));
     _loop.reset(new FrameLoop(*_stage, *this, _library, nullptr, false));
     if (_ready) _ready();
     _frameTimer.start(FRAME_PERIOD_MS);

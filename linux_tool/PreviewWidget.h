@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config_tool/PicturePreview.h"
+#include "figure/SkinningPasses.h"
 #include "scene/FrameLoop.h"
 
 #include <QOpenGLWidget>
@@ -20,10 +21,11 @@ class PreviewWidget : public QOpenGLWidget, public PicturePreview, private Frame
 public:
     static const int FRAME_PERIOD_MS = 33;
 
-    // side: the square's side in the widget's units. beforeFrame runs before each frame is posed (the sliders);
-    // ready once the context and the stage exist, before the first frame.
-    PreviewWidget(const Library& library, int side, std::function<void()> beforeFrame, std::function<void()> ready,
-                  QWidget* parent = nullptr);
+    // side: the square's side in the widget's units. passes: the copy of the figures' frame passes the program
+    // chose. beforeFrame runs before each frame is posed (the sliders); ready once the context and the stage exist,
+    // before the first frame.
+    PreviewWidget(const Library& library, int side, SkinningPasses passes, std::function<void()> beforeFrame,
+                  std::function<void()> ready, QWidget* parent = nullptr);
     ~PreviewWidget() override;
 
     // The stage, with the widget's context made current for the change (and left current: the figures' colours and
@@ -48,6 +50,7 @@ private:
     void presentFrame() override;
 
     const Library& _library;
+    const SkinningPasses _passes;
     std::function<void()> _beforeFrame;
     std::function<void()> _ready;
     QTimer _frameTimer;

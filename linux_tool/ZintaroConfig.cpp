@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     int status = 0;
     String address;
     {
-        ConfigWindow window(library, services);
+        ConfigWindow window(library, services, SkinningPasses::fastest());
         if (email) window.startEmail();
         window.show();
 #ifdef ZT_FRAME_CAPTURE

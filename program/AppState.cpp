@@ -5,7 +5,7 @@
 
 namespace kw::wv {
 
-AppState::AppState(HINSTANCE instance) : instanceHandle(instance) {}
+AppState::AppState(HINSTANCE instance, SkinningPasses passes) : instanceHandle(instance), skinning(passes) {}
 
 // The windows go before the library whose figures they show.
 AppState::~AppState() {

@@ -2,6 +2,7 @@
 // windows and how the run is to end. WinMain owns the one record and hands it down by reference.
 #pragma once
 
+#include "figure/SkinningPasses.h"
 #include "foundation/String.h"
 #include "library/Library.h"
 #include "library/RunMode.h"
@@ -19,7 +20,8 @@ class ConfigurationDialog;
 class SelectionView;
 
 struct AppState : PictureFrameWindowOwner {
-    explicit AppState(HINSTANCE instance);
+    // The figures' frame passes of every stage of the run run in the given copy.
+    AppState(HINSTANCE instance, SkinningPasses passes);
     ~AppState() override;
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
@@ -28,6 +30,7 @@ struct AppState : PictureFrameWindowOwner {
     Win32Services services;
 
     HINSTANCE instanceHandle;
+    const SkinningPasses skinning;
     RunMode mode = RunMode::Configure;
     HWND parentWindow = nullptr;
     String archiveFile;

@@ -12,7 +12,8 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR commandLine, int /*showCommand*/) {
     using kw::Util;
     using namespace kw::wv;
-    AppState app(instance);
+    // The processor is asked once which copy of the figures' frame passes it runs best; every stage gets that answer.
+    AppState app(instance, SkinningPasses::fastest());
     Util::seedRandom(kw::Clock::getTickCount());
     InitCommonControls();
 

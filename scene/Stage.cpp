@@ -12,9 +12,8 @@ namespace {
 const float LongestBannerStep = 0.1f;
 } // namespace
 
-// The processor is asked once which copy of the figures' frame passes it runs best; every scene gets that answer.
-Stage::Stage(float aspect, const Camera& camera)
-    : _aspect(aspect), _camera(camera), _passes(SkinningPasses::fastest()) {
+Stage::Stage(float aspect, const Camera& camera, SkinningPasses passes)
+    : _aspect(aspect), _camera(camera), _passes(passes) {
     resetScene();
 }
 

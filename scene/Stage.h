@@ -16,8 +16,9 @@ class PictureFrameSet;
 
 class Stage : public PictureFrameStage {
 public:
-    // aspect: width / height of the surface until the first reshape.
-    Stage(float aspect, const Camera& camera);
+    // aspect: width / height of the surface until the first reshape. The figures' frame passes run in the copy the
+    // run's owner chose for this machine (SkinningPasses::fastest()).
+    Stage(float aspect, const Camera& camera, SkinningPasses passes);
     ~Stage() override;
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;

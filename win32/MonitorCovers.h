@@ -4,6 +4,7 @@
 // the top-most band.
 #pragma once
 
+#include "figure/SkinningPasses.h"
 #include "scene/Camera.h"
 
 #include <windows.h>
@@ -18,8 +19,8 @@ class MonitorStage;
 class MonitorCovers {
 public:
     // Covers every monitor whose rectangle does not hold the primary screen's origin; with camera, each with a
-    // stage seen through it, otherwise in black.
-    explicit MonitorCovers(HWND pictureFrameWindow, const Camera* camera = nullptr);
+    // stage seen through it whose figures' frame passes run in the given copy, otherwise in black.
+    MonitorCovers(HWND pictureFrameWindow, const Camera* camera, SkinningPasses passes);
     ~MonitorCovers();
     MonitorCovers(const MonitorCovers&) = delete;
     MonitorCovers& operator=(const MonitorCovers&) = delete;

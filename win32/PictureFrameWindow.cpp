@@ -1,14 +1,7 @@
 #include "win32/PictureFrameWindow.h"
 
 #include "foundation/Clock.h"
-#include "foundation/GL.h"
 #include "foundation/Util.h"
-#include "win32/MessagePump.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
 
 namespace kw::wv {
 
@@ -30,13 +23,11 @@ LRESULT CALLBACK closingWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 } // namespace
 
 PictureFrameWindow::PictureFrameWindow(HWND parent, int width, int height, const Camera& camera,
-                                       PictureFrameWindowOwner& owner)
-    : GLWindow(parent, 0, 0, width, height), _owner(owner),
-      _stage(static_cast<float>(width) / static_cast<float>(height), camera) {
+                                       SkinningPasses passes, PictureFrameWindowOwner& owner)
+    : GLFrameSurface(parent, 0, 0, width, height, camera, passes), _owner(owner) {
     setName(String("pictureFrameWindow"));
     SetWindowLongPtrA(_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
     SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    _stage.loadHelpBanner("helpBanner.jpg");
 #ifdef ZT_FRAME_CAPTURE
     _capture.reset(new FrameCapture());
 #endif
@@ -55,21 +46,12 @@ PictureFrameWindow::~PictureFrameWindow() {
     SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&_owner));
 }
 
-void PictureFrameWindow::handleInput() { dispatchQueuedMessages(); }
-
-void PictureFrameWindow::presentFrame() {
-    captureFrame();
-    swapBuffers();
-    if (_capture) _capture->frameShown();
-}
-
 // Tests read the child window of the preview, which this Wine draws but does not show, through a copy of the
 // frame (scene/FrameCapture). Only the test build of the program has it.
-void PictureFrameWindow::captureFrame() {
-#ifdef ZT_FRAME_CAPTURE
-    if (_frames++ == 0) _firstFrame = Clock::getTickCount();
-    _capture->captureBackBuffer(_width, _height);
-#endif
+void PictureFrameWindow::presentFrame() {
+    if (_capture) _capture->captureBackBuffer(_width, _height);
+    GLFrameSurface::presentFrame();
+    if (_capture) _capture->frameShown();
 }
 
 // A pop-up covers its monitor, also after the monitor's resolution changed; the size it gets reaches the stage

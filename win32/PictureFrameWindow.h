@@ -3,13 +3,8 @@
 #pragma once
 
 #include "scene/FrameCapture.h"
-#include "scene/FrameLoop.h"
 #include "scene/ScreensaverInput.h"
-#include "scene/Stage.h"
-#include "win32/GLWindow.h"
-#include "win32/InputWait.h"
-
-#include <vector>
+#include "win32/GLFrameSurface.h"
 
 #include <memory>
 
@@ -26,39 +21,25 @@ public:
     virtual void onWindowClosed(HWND window) = 0;
 };
 
-class PictureFrameWindow : public GLWindow, public FrameSurface {
+class PictureFrameWindow : public GLFrameSurface {
 public:
-    // The help banner is the library's "helpBanner.jpg" in the current directory.
-    PictureFrameWindow(HWND parent, int width, int height, const Camera& camera, PictureFrameWindowOwner& owner);
+    PictureFrameWindow(HWND parent, int width, int height, const Camera& camera, SkinningPasses passes,
+                       PictureFrameWindowOwner& owner);
     ~PictureFrameWindow() override;
 
-    Stage& getStage() { return _stage; }
-
-    // A frame of the loop: the window's own messages, then drawing with the context current, then the frame
-    // presented (and, in the test build, copied out).
-    void handleInput() override;
-    void beginFrame() override { makeCurrent(); }
-    SurfaceSize getSize() const override { return {_width, _height}; }
+    // The frame presented and, in the test build, copied out.
     void presentFrame() override;
-    // No more frames than the display shows, a preview's at most 30 a second.
-    uint32_t getFramePeriod() const override { return framePeriod(getRefreshRate(), _width); }
-    void waitForInput(uint32_t microseconds) override { _inputWait.wait(microseconds); }
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void apply(InputAction action);
     void coverMonitor();
-    void captureFrame();
 
     PictureFrameWindowOwner& _owner;
-    Stage _stage;
     InputState _input;
-    InputWait _inputWait;
     bool _timerStarted = false;
     std::unique_ptr<FrameCapture> _capture;
-    int _frames = 0;
-    unsigned _firstFrame = 0;
 };
 
 } // namespace kw::wv

@@ -4,8 +4,6 @@
 
 #include "BuildSettings.h"
 
-#include <cstdio>
-
 #include <shellapi.h>
 #include <windows.h>
 
@@ -15,11 +13,6 @@
 namespace kw::wv {
 
 namespace {
-
-void tellTerminal(const String& text, const String& caption) {
-    std::fprintf(stderr, "%s: %s\n", caption.getText(), text.getText());
-    std::fflush(stderr);
-}
 
 // The configuration dialog of another run of the program: its caption begins with the product's name.
 BOOL CALLBACK findLibraryWindow(HWND window, LPARAM found) {
@@ -39,11 +32,6 @@ BOOL CALLBACK findLibraryWindow(HWND window, LPARAM found) {
 }
 
 } // namespace
-
-void Win32Services::showWarning(const String& text, const String& caption) {
-    tellTerminal(text, caption);
-    MessageBoxA(nullptr, text.getText(), caption.getText(), MB_OK | MB_ICONWARNING);
-}
 
 bool Win32Services::holdLibrary(const String& folder) {
     // Names of kernel objects take no backslash, and Windows paths are the same in any case.
@@ -71,16 +59,6 @@ void Win32Services::showLibraryWindow() {
         ShowWindow(found, SW_RESTORE);
         SetForegroundWindow(found);
     }
-}
-
-bool Win32Services::askYesNo(const String& text, const String& caption) {
-    tellTerminal(text, caption);
-    return MessageBoxA(nullptr, text.getText(), caption.getText(), MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-void Win32Services::showInformation(const String& text, const String& caption) {
-    tellTerminal(text, caption);
-    MessageBoxA(nullptr, text.getText(), caption.getText(), MB_OK | MB_ICONINFORMATION);
 }
 
 bool Win32Services::openAddress(const String& address) {

@@ -46,8 +46,9 @@ enum class Hold { ShareNone, AllowsDeletion, Refused };
 
 // A registry of key names ("HKCU\Software\...") kept sorted, as the system enumerates subkeys, with the calls
 // made on it in order. Deleting a key that still has subkeys fails, as on the NT family. Files are real; some are
-// held by another program until the clock, which only sleeping moves, reaches a time.
-class FakeSystem : public UninstallerSystem {
+// held by another program until the clock, which only sleeping moves, reaches a time. It answers the questions to
+// the user too, recording them with the system's calls.
+class FakeSystem : public UninstallerSystem, public kw::UserDialogs {
 public:
     explicit FakeSystem(std::string windows = "", std::string appData = "")
         : windowsDirectory(std::move(windows)), applicationData(std::move(appData)) {}
@@ -85,15 +86,15 @@ public:
         keys.insert(key);
     }
 
-    bool askYesNo(const char* text, const char* caption) override {
-        messages.push_back(std::string("ask ") + caption + ": " + text);
+    bool askYesNo(const String& text, const String& caption) override {
+        messages.push_back(std::string("ask ") + caption.getText() + ": " + text.getText());
         return answer;
     }
-    void inform(const char* text, const char* caption) override {
-        messages.push_back(std::string("inform ") + caption + ": " + text);
+    void showInformation(const String& text, const String& caption) override {
+        messages.push_back(std::string("inform ") + caption.getText() + ": " + text.getText());
     }
-    void warn(const char* text, const char* caption) override {
-        messages.push_back(std::string("warn ") + caption + ": " + text);
+    void showWarning(const String& text, const String& caption) override {
+        messages.push_back(std::string("warn ") + caption.getText() + ": " + text.getText());
     }
     String getWindowsDirectory() override { return String(windowsDirectory.c_str()); }
     String getApplicationDataDirectory() override { return String(applicationData.c_str()); }
@@ -387,7 +388,7 @@ TEST_F(UninstallerTest, AnsweringNoTouchesNothing) {
     std::set<std::string> userFilesBefore = tree(appData);
     std::set<std::string> keysBefore = system.keys;
 
-    EXPECT_EQ(kw::wv::uninstall(system), 0);
+    EXPECT_EQ(kw::wv::uninstall(system, system), 0);
     EXPECT_EQ(system.messages, (std::vector<std::string>{question()}));
     EXPECT_TRUE(system.calls.empty());
     EXPECT_EQ(system.keys, keysBefore);
@@ -407,7 +408,7 @@ TEST_F(UninstallerTest, RemovesTheProductInStagesAndKeepsWhatOthersLeft) {
     system.add("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintaro\\Patch");
     system.add("HKCR\\.jpg");
 
-    EXPECT_EQ(kw::wv::uninstall(system), 0);
+    EXPECT_EQ(kw::wv::uninstall(system, system), 0);
 
     // The program and every file of the library go; the folders holding someone else's files stay with them.
     EXPECT_EQ(tree(), (std::set<std::string>{"Other.scr", "Orbenta", "Orbenta/pictureFrames",
@@ -480,7 +481,7 @@ TEST_F(UninstallerTest, ACleanInstallationGoesWholeAndASecondRunStillReports) {
         system.add(key);
     }
     system.add("HKCU\\Software\\Other");
-    EXPECT_EQ(kw::wv::uninstall(system), 0);
+    EXPECT_EQ(kw::wv::uninstall(system, system), 0);
     EXPECT_EQ(tree(), (std::set<std::string>{"Other.scr"}));
     EXPECT_EQ(system.keys.count("HKCU\\Software\\Orbenta"), 0u);
 
@@ -489,7 +490,7 @@ TEST_F(UninstallerTest, ACleanInstallationGoesWholeAndASecondRunStillReports) {
     std::set<std::string> keysBefore = system.keys;
     system.messages.clear();
     clearLog();
-    EXPECT_EQ(kw::wv::uninstall(system), 0);
+    EXPECT_EQ(kw::wv::uninstall(system, system), 0);
     EXPECT_EQ(system.keys, keysBefore);
     EXPECT_EQ(tree(), (std::set<std::string>{"Other.scr"}));
     EXPECT_EQ(system.messages.back(), "inform Removal complete: Zintaro has been uninstalled");
@@ -502,7 +503,7 @@ TEST_F(UninstallerTest, TheLastBoxNamesTheKeysThatStayedInsteadOfReportingSucces
     }
     // What a user without the administrator's rights meets: the machine's keys cannot be deleted.
     system.failDelete = {"HKCR\\.pfa", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintaro"};
-    EXPECT_EQ(kw::wv::uninstall(system), 0);
+    EXPECT_EQ(kw::wv::uninstall(system, system), 0);
     ASSERT_EQ(system.messages.size(), 2u);
     EXPECT_EQ(system.messages[1],
               "warn Removal incomplete: Zintaro could not be removed completely. These are left:\n\n"
@@ -582,7 +583,7 @@ TEST_F(UninstallerTest, FilesAnotherProgramHoldsAreTriedAgainForAMomentAndNamedW
             heldFiles.insert(place(h.file));
         }
 
-        EXPECT_EQ(kw::wv::uninstall(system), 0);
+        EXPECT_EQ(kw::wv::uninstall(system, system), 0);
         EXPECT_EQ(system.clock, c.waited);
         std::string last;
         if (c.left.empty()) {
@@ -659,7 +660,7 @@ TEST_F(UninstallerTest, TheScreensaverSettingGoesOnlyWhenItNamesTheProgram) {
             system.failValueDelete.insert(desktop);
         }
 
-        EXPECT_EQ(kw::wv::uninstall(system), 0);
+        EXPECT_EQ(kw::wv::uninstall(system, system), 0);
         bool desktopStays = c.desktop != "-" && (!c.cleared || c.deleteRefused);
         EXPECT_EQ(system.values.count(desktop) == 1, desktopStays);
         EXPECT_EQ(system.profile.count(systemIni) == 1, c.systemIni != "-" && !c.cleared);
@@ -680,7 +681,7 @@ TEST(Uninstaller, AnsweringNoLeavesTheScreensaverSetting) {
     FakeSystem system("C:\\WINDOWS", "");
     system.answer = false;
     system.values["HKCU\\Control Panel\\Desktop|SCRNSAVE.EXE"] = "C:\\WINDOWS\\Zintaro.scr";
-    EXPECT_EQ(kw::wv::uninstall(system), 0);
+    EXPECT_EQ(kw::wv::uninstall(system, system), 0);
     EXPECT_EQ(system.values.size(), 1u);
     EXPECT_EQ(system.deactivations, 0);
 }
@@ -688,7 +689,7 @@ TEST(Uninstaller, AnsweringNoLeavesTheScreensaverSetting) {
 TEST(Uninstaller, WithoutAnApplicationDataFolderOnlyTheInstalledProductIsAskedAbout) {
     FakeSystem system;
     system.answer = false;
-    EXPECT_EQ(kw::wv::uninstall(system), 0);
+    EXPECT_EQ(kw::wv::uninstall(system, system), 0);
     EXPECT_EQ(system.messages,
               (std::vector<std::string>{"ask Are you sure?: Are you sure you want to uninstall Zintaro?"}));
 }

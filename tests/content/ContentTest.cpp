@@ -147,7 +147,7 @@ TEST_F(ContentTest, EveryClipLoadsAndStaysInView) {
         clips.push_back(cls->getPreviewAnimation().getText());
         for (const std::string& clip : clips) {
             SCOPED_TRACE(std::string(cls->getClassName().getText()) + " " + clip);
-            FigureScene scene(*cls, clip);
+            FigureScene scene(*cls, clip, SkinningPasses::fastest());
             ASSERT_TRUE(scene.isLoaded()) << scene.getError();
             EXPECT_GE(scene.getClipLength(), 3.0f);
             EXPECT_LE(scene.getClipLength(), 8.0f);
@@ -181,7 +181,7 @@ TEST_F(ContentTest, PhotoPanelIsUprightAndEveryVertexFollowsTheBones) {
             if (name.find("spin") != std::string::npos) spin = name;
         }
         ASSERT_FALSE(spin.empty());
-        FigureScene scene(*cls, spin);
+        FigureScene scene(*cls, spin, SkinningPasses::fastest());
         ASSERT_TRUE(scene.isLoaded()) << scene.getError();
         scene.pose(0.0f);
         const DeformableMesh* photo = meshNamed(*scene.getPictureFrame(), "photo");
@@ -223,7 +223,7 @@ TEST_F(ContentTest, StarterFramesDanceWithTheirPhotos) {
         String face;
         ASSERT_TRUE(inst->getMaterialTexture("face", face));
         EXPECT_TRUE(face.startsWith("tex"));
-        FigureScene scene(inst);
+        FigureScene scene(inst, SkinningPasses::fastest());
         ASSERT_TRUE(scene.isLoaded()) << scene.getError();
         for (float t = 100.0f; t < 130.0f; t += 0.5f) scene.advance(t);
         const DeformableMesh* photo = meshNamed(*scene.getPictureFrame(), "photo");
@@ -242,7 +242,7 @@ TEST_F(ContentTest, TracksWithOtherBoneNamesDriveTheirBones) {
         if (cls->getClassName() == "Jiglet") jiglet = cls;
     }
     ASSERT_NE(nullptr, jiglet);
-    FigureScene scene(*jiglet, "kick.mot");
+    FigureScene scene(*jiglet, "kick.mot", SkinningPasses::fastest());
     ASSERT_TRUE(scene.isLoaded()) << scene.getError();
     auto leftShoe = [&]() {
         const DeformableMesh* shoes = meshNamed(*scene.getPictureFrame(), "shoes");

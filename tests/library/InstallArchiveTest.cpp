@@ -256,9 +256,9 @@ TEST_F(InstallArchiveTest, EveryFailureNamesItsReason) {
 
 // Writing the library fails in two ways a user can act on: a full disk, and a folder that cannot be written.
 TEST_F(InstallArchiveTest, WriteFailuresNameTheDiskOrTheLibrary) {
-    EXPECT_EQ(writeFailure(ENOSPC), InstallReason::DiskFull);
+    EXPECT_EQ(writeFailure(fileFaultOf(ENOSPC)), InstallReason::DiskFull);
     for (int error : {EACCES, EROFS, EPERM, EIO, 0}) {
-        EXPECT_EQ(writeFailure(error), InstallReason::LibraryNotWritable) << error;
+        EXPECT_EQ(writeFailure(fileFaultOf(error)), InstallReason::LibraryNotWritable) << error;
     }
     const String folder("C:\\Users\\me\\AppData\\Roaming\\Orbenta\\pictureFrames");
     EXPECT_EQ(std::string(installMessage(InstallOutcome::failed(InstallReason::DiskFull, String("a.pfa")), folder)

@@ -7,6 +7,7 @@
 #include "description/PictureFrameDescription.h"
 #include "figure/PictureFrame.h"
 #include "foundation/Clock.h"
+#include "foundation/Util.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
 #include "library/PictureFrameLibrary.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -86,7 +88,7 @@ protected:
 
 TEST_F(FrameLoopTest, TheOrderOfAFrame) {
     testing::TestLibrary frames({50});
-    Stage stage(1.0f, screensaverCamera);
+    Stage stage(1.0f, screensaverCamera, SkinningPasses::fastest());
     Log log;
     RecordingSurface surface(log);
     RecordingSchedule schedule(log);
@@ -106,7 +108,7 @@ TEST_F(FrameLoopTest, TheOrderOfAFrame) {
 
 TEST_F(FrameLoopTest, AFrameTooSoonForTheDisplayWaitsForItsTimeAndRunsTheInputMeanwhile) {
     testing::TestLibrary frames({50});
-    Stage stage(1.0f, screensaverCamera);
+    Stage stage(1.0f, screensaverCamera, SkinningPasses::fastest());
     Log log;
     RecordingSurface surface(log, 20000);
     RecordingSchedule schedule(log);
@@ -141,7 +143,8 @@ TEST_F(FrameLoopTest, LoopsSideBySideEachKeepTheirOwnPace) {
         int frames = 0;
     };
     testing::TestLibrary frames({50});
-    Stage first(1.0f, screensaverCamera), second(1.0f, screensaverCamera);
+    Stage first(1.0f, screensaverCamera, SkinningPasses::fastest());
+    Stage second(1.0f, screensaverCamera, SkinningPasses::fastest());
     CostlySurface a, b;
     FrameLoop loopA(first, a, frames.library, nullptr, false), loopB(second, b, frames.library, nullptr, false);
     FrameLoop* loops[] = {&loopA, &loopB};
@@ -160,7 +163,7 @@ TEST_F(FrameLoopTest, TheBannerMovesOnlyWhereAllowedAndWanted) {
     for (const Case& c : cases) {
         testing::TestLibrary frames({50});
         frames.library.showHelp = c.showHelp;
-        Stage stage(1.0f, screensaverCamera);
+        Stage stage(1.0f, screensaverCamera, SkinningPasses::fastest());
         stage.loadHelpBanner("helpBanner.jpg");
         Log log;
         RecordingSurface surface(log);
@@ -176,7 +179,7 @@ TEST_F(FrameLoopTest, TheBannerMovesOnlyWhereAllowedAndWanted) {
 TEST_F(FrameLoopTest, ALongPauseMovesTheBannerByATenthOfASecondAtMost) {
     testing::TestLibrary frames({50});
     frames.library.showHelp = true;
-    Stage stage(1.0f, screensaverCamera);
+    Stage stage(1.0f, screensaverCamera, SkinningPasses::fastest());
     stage.loadHelpBanner("helpBanner.jpg");
     Log log;
     RecordingSurface surface(log);
@@ -242,7 +245,7 @@ TEST(FrameLoopReshape, ARoundThingStaysRoundAtEveryAspect) {
     kw::test::OffscreenGL gl(400, 400);
     ASSERT_TRUE(gl.isReady());
     testing::TestLibrary frames({50});
-    Stage stage(4.0f / 3.0f, screensaverCamera);
+    Stage stage(4.0f / 3.0f, screensaverCamera, SkinningPasses::fastest());
     ResizedSurface surface;
     FrameLoop loop(stage, surface, frames.library, nullptr, false);
     struct Case {
@@ -305,7 +308,7 @@ struct Counted {
 // allocations counted where no clip or picture frame change is near (those load).
 Counted runScreensaverPasses(Library& library, int passes) {
     Counted counted;
-    Stage stage(160.0f / 120.0f, screensaverCamera);
+    Stage stage(160.0f / 120.0f, screensaverCamera, SkinningPasses::fastest());
     stage.loadHelpBanner("helpBanner.jpg");
     PictureFrameSelector selector(library, stage, false);
     ScreensaverScheduler scheduler(selector);
@@ -329,21 +332,73 @@ Counted runScreensaverPasses(Library& library, int passes) {
     return counted;
 }
 
-// The whole loop on the starter library touches the heap only where a clip or a picture frame changes.
-TEST(FrameLoopAllocation, FramesBetweenChangesAllocateNothing) {
-    kw::test::OffscreenGL gl(160, 120);
-    ASSERT_TRUE(gl.isReady());
+// The starter library loaded, in a context of 160 × 120 pixels.
+class OnStarterLibrary : public ::testing::Test {
+protected:
+    OnStarterLibrary() : gl(160, 120) {}
+    void SetUp() override {
+        ASSERT_TRUE(gl.isReady());
+        kw::wv::FileServices files;
+        ASSERT_TRUE(loadPictureFrames(library, files));
+        ASSERT_GT(library.instanceList.getCount(), 1);
+    }
+    void TearDown() override { releasePictureFrames(library); }
+
+    kw::test::OffscreenGL gl;
     InStarterLibrary folder;
     Library library;
-    kw::wv::FileServices files;
-    ASSERT_TRUE(loadPictureFrames(library, files));
-    ASSERT_GT(library.instanceList.getCount(), 1);
+};
+
+class FrameLoopAllocation : public OnStarterLibrary {};
+class StageSkinning : public OnStarterLibrary {};
+
+// The whole loop on the starter library touches the heap only where a clip or a picture frame changes.
+TEST_F(FrameLoopAllocation, FramesBetweenChangesAllocateNothing) {
     library.showHelp = true;
     const Counted counted = runScreensaverPasses(library, 6000);
     EXPECT_EQ(0, counted.allocations);
     EXPECT_GT(counted.passes, 3000);
     EXPECT_GT(counted.frames, 1000);
-    releasePictureFrames(library);
+}
+
+// The frames of each starter picture frame at a few times of its dance, drawn through a stage whose figures' frame
+// passes run in the given copy; the random choices of clips start from the same seed.
+std::vector<std::vector<unsigned char>> starterFrames(kw::test::OffscreenGL& gl, Library& library,
+                                                      SkinningPasses passes) {
+    std::vector<std::vector<unsigned char>> frames;
+    Stage stage(160.0f / 120.0f, screensaverCamera, passes);
+    stage.reshape(160, 120);
+    for (int i = 0; i < library.instanceList.getCount(); ++i) {
+        Util::seedRandom(11);
+        stage.resetScene();
+        EXPECT_TRUE(stage.addFigure(library.instanceList[i]));
+        for (int k = 0; k < 12; ++k) {
+            stage.draw(100.0f + 0.25f * k, 255, false);
+            if (k % 4 == 3) frames.push_back(gl.readPixels());
+        }
+    }
+    return frames;
+}
+
+// Whichever copy of the frame passes the entry point chose for the machine, the screen shows the same dance.
+TEST_F(StageSkinning, BothCopiesOfTheFramePassesDrawTheSameFrames) {
+    const auto plain = starterFrames(gl, library, SkinningPasses::sse2());
+    const auto fastest = starterFrames(gl, library, SkinningPasses::fastest());
+    ASSERT_EQ(plain.size(), fastest.size());
+    for (size_t f = 0; f < plain.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        int lit = 0;
+        int largest = 0;
+        for (size_t i = 0; i < plain[f].size(); ++i) {
+            largest = std::max(largest, std::abs(plain[f][i] - fastest[f][i]));
+            lit += i % 4 == 0 && plain[f][i] + plain[f][i + 1] + plain[f][i + 2] > 30 ? 1 : 0;
+        }
+        EXPECT_GT(lit, 500) << "the figure is drawn";
+        EXPECT_LE(largest, 1) << "a channel differs by more than rounding";
+        if (f % 3 != 0) {
+            EXPECT_NE(plain[f], plain[f - 1]) << "the figure dances between the frames compared";
+        }
+    }
 }
 #endif
 

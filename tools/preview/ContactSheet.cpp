@@ -81,8 +81,9 @@ int main(int argc, char** argv) {
     kw::test::OffscreenGL canvas(columns * CellW, static_cast<int>(rows.size()) * CellH);
     if (!canvas.isReady() || rows.empty()) return 1;
     int failures = 0;
+    const SkinningPasses passes = SkinningPasses::fastest();
     for (size_t r = 0; r < rows.size(); ++r) {
-        FigureScene scene(*rows[r].cls, rows[r].clip);
+        FigureScene scene(*rows[r].cls, rows[r].clip, passes);
         if (!scene.isLoaded()) {
             std::fprintf(stderr, "%s: %s\n", rows[r].label.c_str(), scene.getError().c_str());
             ++failures;

@@ -36,7 +36,8 @@ bool writePpm(const std::string& path, int w, int h, const std::vector<uint8_t>&
 // The program's stage, telling what it shows and noticing a figure that fails to load.
 class DemoStage : public Stage {
 public:
-    DemoStage(float aspect, float start) : Stage(aspect, screensaverCamera), _start(start) {}
+    DemoStage(float aspect, float start, SkinningPasses passes)
+        : Stage(aspect, screensaverCamera, passes), _start(start) {}
     void addPictureFrame(PictureFrameDescription* d) override {
         if (!addFigure(d)) {
             std::fprintf(stderr, "zt_demo: %s failed to load\n", d->getName().getText());
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     Util::seedRandom(3); // a sequence that shows every starter frame within the demo
 
     const float start = 100.0f;
-    DemoStage stage(float(width) / height, start);
+    DemoStage stage(float(width) / height, start, SkinningPasses::fastest());
     stage.loadHelpBanner("helpBanner.jpg");
     PictureFrameSelector selector(library, stage, false);
     ScreensaverScheduler scheduler(selector);

@@ -11,9 +11,9 @@
 
 namespace kw { namespace wv { namespace tools {
 
-FigureScene::FigureScene(const PictureFrameDescription& cls, const std::string& clip)
+FigureScene::FigureScene(const PictureFrameDescription& cls, const std::string& clip, SkinningPasses passes)
     : _owned(new PictureFrameDescription(cls)), _description(_owned), _system(new AnimationSystem()), _clip(clip),
-      _clipLength(0) {
+      _clipLength(0), _passes(passes) {
     _owned->setName("contactSheet");
     _owned->setPreview(true);
     _owned->setPreviewAnimation(clip.c_str());
@@ -27,8 +27,8 @@ FigureScene::FigureScene(const PictureFrameDescription& cls, const std::string& 
     _clipLength = end;
 }
 
-FigureScene::FigureScene(PictureFrameDescription* instance)
-    : _owned(nullptr), _description(instance), _system(new AnimationSystem()), _clipLength(0) {
+FigureScene::FigureScene(PictureFrameDescription* instance, SkinningPasses passes)
+    : _owned(nullptr), _description(instance), _system(new AnimationSystem()), _clipLength(0), _passes(passes) {
     load(instance);
 }
 

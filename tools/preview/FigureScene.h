@@ -16,10 +16,11 @@ namespace kw { namespace wv { namespace tools {
 
 class FigureScene {
 public:
-    // A preview copy of the class that plays only the named clip (the program's preview mode).
-    FigureScene(const PictureFrameDescription& cls, const std::string& clip);
+    // A preview copy of the class that plays only the named clip (the program's preview mode). The meshes' frame
+    // passes run in the given copy.
+    FigureScene(const PictureFrameDescription& cls, const std::string& clip, SkinningPasses passes);
     // The instance itself, playing its own weighted choice of clips.
-    explicit FigureScene(PictureFrameDescription* instance);
+    FigureScene(PictureFrameDescription* instance, SkinningPasses passes);
     ~FigureScene();
     FigureScene(const FigureScene&) = delete;
     FigureScene& operator=(const FigureScene&) = delete;
@@ -47,7 +48,7 @@ private:
     std::string _error;
     std::string _clip;
     float _clipLength;
-    const SkinningPasses _passes = SkinningPasses::fastest();
+    const SkinningPasses _passes;
 };
 
 } } } // namespace kw::wv::tools

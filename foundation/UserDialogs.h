@@ -1,14 +1,15 @@
-// What the program asks of the user and tells them: a question answered yes or no, a message, a warning. Windows
-// answers with message boxes, the Linux module with a dialog or the terminal, tests with a recording stand-in.
+// What a program asks of the user and tells them: a question answered yes or no, a message, a warning. On Windows
+// message boxes answer (win32/MessageBoxDialogs, for the screensaver and the uninstaller alike), in the Linux module
+// a dialog or the terminal, in tests a recording stand-in.
 #pragma once
 
 #include "foundation/String.h"
 
-namespace kw::wv {
+namespace kw {
 
 class UserDialogs {
 public:
-    virtual ~UserDialogs();
+    virtual ~UserDialogs() = default;
 
     // A Yes/No question with the question icon and no owner window; true for Yes.
     virtual bool askYesNo(const String& text, const String& caption) = 0;
@@ -18,4 +19,4 @@ public:
     virtual void showWarning(const String& text, const String& caption) { showInformation(text, caption); }
 };
 
-} // namespace kw::wv
+} // namespace kw
