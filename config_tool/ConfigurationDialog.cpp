@@ -10,6 +10,7 @@
 #include "config_tool/ImageCropper.h"
 #include "config_tool/SimpleButton.h"
 #include "description/PictureFrameDescription.h"
+#include "description/TextureDescription.h"
 #include "foundation/Util.h"
 #include "config_tool/ConfigurationControls.h"
 #include "figure/PictureFrame.h"
@@ -43,7 +44,8 @@ const int DesignBaseX = 6;
 const int DesignBaseY = 13;
 const int ColorButtonWidth = 30;
 const int ColorButtonHeight = 12;
-const int CropperSize = 256;
+// The cropper shows the texture at 1:1 at 100 %, one texture pixel to a pixel of the box.
+const int CropperSize = TextureSide;
 const int ArrowImages[2][4] = {{147, 148, 149, 146}, {157, 158, 159, 156}};
 
 struct Position {
