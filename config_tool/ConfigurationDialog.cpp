@@ -269,8 +269,6 @@ public:
         dialog.lpstrInitialDir = initialDirectory.getLength() > 0 ? initialDirectory.getText() : nullptr;
         dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
         const bool chosen = GetOpenFileNameA(&dialog) != 0;
-        // The dialog may have moved the current directory; the figures read their pictures by relative name.
-        SetCurrentDirectoryA(_d._library.workingDirectory.getText());
         if (chosen) {
             path = String(file.data());
         }
@@ -318,7 +316,6 @@ public:
         dialog.nMaxFile = FileBufferSize - 1;
         dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
         const bool chosen = GetSaveFileNameA(&dialog) != 0;
-        SetCurrentDirectoryA(_d._library.workingDirectory.getText());
         if (chosen) {
             path = String(file.data());
         }

@@ -43,11 +43,6 @@ std::vector<T*> valuesOf(const HashTable<T*>& table) {
     return values;
 }
 
-// The library's folder for loading: the current directory when the record names none.
-String folderOf(const Library& library) {
-    return library.workingDirectory.getLength() > 0 ? library.workingDirectory : String(".");
-}
-
 // How one library file was read: parsed (or not there yet), read but damaged, or not read at all.
 enum class FileRead { Parsed, Damaged, Unread };
 
@@ -299,11 +294,7 @@ bool adopt(Library& library, PictureFrameDescription* instance, TextureDescripti
 
 } // namespace
 
-String inLibrary(const Library& library, const char* name) {
-    String path;
-    path.format("%s/%s", folderOf(library).getText(), name);
-    return path;
-}
+String inLibrary(const Library& library, const char* name) { return inFolder(library.workingDirectory, name); }
 
 Library::~Library() {
     deleteValues(instances);
@@ -337,7 +328,12 @@ String unreadableLibraryText(const String& file, FileFault fault) {
 }
 
 bool loadPictureFrames(Library& library, FileServices& files) {
-    const String folder = folderOf(library);
+    const String& folder = library.workingDirectory;
+    if (folder.getLength() == 0) {
+        // Never the process's current directory, wherever that happens to be.
+        Util::printf("The library has no folder; nothing is read\n");
+        return false;
+    }
     finishCommittedSave(folder, files);
     Dar<Path*> entries;
     Util::listDirectory(Path(folder), entries);

@@ -29,7 +29,7 @@ LibraryFileAction libraryFileAction(bool exists, FileFault readFault);
 // (readOnlyReason). A file that was read but fails to parse, or "instances.cfg" or "textures.cfg" blank beside
 // pictures, is named in library.damagedFiles and the log, and the rest of the library is read and listed (what
 // the damaged file held before its fault stays in too); the first save keeps it aside. The files are read in the
-// library's workingDirectory (the current directory when it is empty). A committed save that did not finish is
+// library's workingDirectory; a record of no folder reads nothing. A committed save that did not finish is
 // finished first.
 bool loadPictureFrames(Library& library, FileServices& files);
 
@@ -50,8 +50,8 @@ InstallOutcome installArchive(Library& library, const String& file, SystemServic
 // its own ("Missing Picture Frame"), after which the process ends without saving.
 InstallResult runInstallation(Library& library, const String& file, SystemServices& system);
 
-// A name for a new picture: the first "tex%04d" that no texture description has and no file of the working
-// directory either, since a picture whose description is gone (deleted, or added by a save that never happened)
+// A name for a new picture: the first "tex%04d" that no texture description has and no file of the library's
+// folder either, since a picture whose description is gone (deleted, or added by a save that never happened)
 // keeps its file. False when all are taken.
 bool freeTextureName(const Library& library, String& name);
 

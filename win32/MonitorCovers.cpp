@@ -51,7 +51,7 @@ BOOL CALLBACK collectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
 
 } // namespace
 
-MonitorCovers::MonitorCovers(HWND pictureFrameWindow, const Camera* camera)
+MonitorCovers::MonitorCovers(HWND pictureFrameWindow, const Camera* camera, const String& libraryFolder)
     : _pictureFrameWindow(pictureFrameWindow) {
     std::vector<RECT> others;
     EnumDisplayMonitors(nullptr, nullptr, collectMonitor, reinterpret_cast<LPARAM>(&others));
@@ -59,7 +59,7 @@ MonitorCovers::MonitorCovers(HWND pictureFrameWindow, const Camera* camera)
     for (const RECT& r : others) {
         HWND cover = nullptr;
         if (camera) {
-            _stages.emplace_back(new MonitorStage(r, *camera));
+            _stages.emplace_back(new MonitorStage(r, *camera, libraryFolder));
             cover = _stages.back()->getWindow();
         } else {
             cover = CreateWindowExA(WS_EX_TOPMOST, GLWindow::ClassName, "Wavorelle", WS_POPUP, r.left, r.top,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "scene/Camera.h"
+#include "foundation/String.h"
 
 #include <windows.h>
 
@@ -18,8 +19,8 @@ class MonitorStage;
 class MonitorCovers {
 public:
     // Covers every monitor whose rectangle does not hold the primary screen's origin; with camera, each with a
-    // stage seen through it, otherwise in black.
-    explicit MonitorCovers(HWND pictureFrameWindow, const Camera* camera = nullptr);
+    // stage seen through it (its figures read in the library's folder), otherwise in black.
+    MonitorCovers(HWND pictureFrameWindow, const Camera* camera, const String& libraryFolder);
     ~MonitorCovers();
     MonitorCovers(const MonitorCovers&) = delete;
     MonitorCovers& operator=(const MonitorCovers&) = delete;

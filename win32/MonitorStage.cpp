@@ -6,10 +6,10 @@
 
 namespace kw::wv {
 
-MonitorStage::MonitorStage(const RECT& monitor, const Camera& camera)
+MonitorStage::MonitorStage(const RECT& monitor, const Camera& camera, const String& libraryFolder)
     : GLWindow(nullptr, monitor.left, monitor.top, monitor.right - monitor.left, monitor.bottom - monitor.top),
       _stage(static_cast<float>(monitor.right - monitor.left) / static_cast<float>(monitor.bottom - monitor.top),
-             camera) {
+             camera, libraryFolder) {
     setName(String("monitorStage"));
     leaveSwapsUnpaced();
     _stage.loadHelpBanner("helpBanner.jpg");

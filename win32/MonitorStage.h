@@ -12,8 +12,9 @@ namespace kw::wv {
 
 class MonitorStage : public GLWindow, public FrameSurface {
 public:
-    // The help banner is the library's "helpBanner.jpg" in the current directory, as the picture frame window's.
-    MonitorStage(const RECT& monitor, const Camera& camera);
+    // The figures and the help banner ("helpBanner.jpg") are read in the library's folder, as the picture frame
+    // window's.
+    MonitorStage(const RECT& monitor, const Camera& camera, const String& libraryFolder);
     // The stage goes with this window's context current.
     ~MonitorStage() override;
 

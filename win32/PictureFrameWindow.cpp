@@ -30,9 +30,9 @@ LRESULT CALLBACK closingWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 } // namespace
 
 PictureFrameWindow::PictureFrameWindow(HWND parent, int width, int height, const Camera& camera,
-                                       PictureFrameWindowOwner& owner)
+                                       const String& libraryFolder, PictureFrameWindowOwner& owner)
     : GLWindow(parent, 0, 0, width, height), _owner(owner),
-      _stage(static_cast<float>(width) / static_cast<float>(height), camera) {
+      _stage(static_cast<float>(width) / static_cast<float>(height), camera, libraryFolder) {
     setName(String("pictureFrameWindow"));
     SetWindowLongPtrA(_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
     SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

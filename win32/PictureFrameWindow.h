@@ -28,8 +28,9 @@ public:
 
 class PictureFrameWindow : public GLWindow, public FrameSurface {
 public:
-    // The help banner is the library's "helpBanner.jpg" in the current directory.
-    PictureFrameWindow(HWND parent, int width, int height, const Camera& camera, PictureFrameWindowOwner& owner);
+    // The figures and the help banner ("helpBanner.jpg") are read in the library's folder.
+    PictureFrameWindow(HWND parent, int width, int height, const Camera& camera, const String& libraryFolder,
+                       PictureFrameWindowOwner& owner);
     ~PictureFrameWindow() override;
 
     Stage& getStage() { return _stage; }

@@ -68,25 +68,27 @@ private:
 
 class FrameLoopTest : public kw::test::ScratchTest {
 protected:
-    FrameLoopTest() : ScratchTest("frameloop", true), _gl(64, 64) {}
+    FrameLoopTest() : ScratchTest("frameloop"), _gl(64, 64) {}
     void SetUp() override {
         ScratchTest::SetUp();
         ASSERT_TRUE(_gl.isReady());
         Image banner(256, 256);
         std::memset(banner.getPixels(), 200, static_cast<size_t>(256) * 256 * 3);
-        ASSERT_TRUE(JPEG::save(banner, "helpBanner.jpg", 90));
+        ASSERT_TRUE(JPEG::save(banner, path("helpBanner.jpg").c_str(), 90));
         Clock::setTestTime(5000);
     }
     void TearDown() override {
         Clock::clearTestTime();
         ScratchTest::TearDown();
     }
+    // The library's folder the stages read in.
+    String folder() const { return String(getFolder().c_str()); }
     kw::test::OffscreenGL _gl;
 };
 
 TEST_F(FrameLoopTest, TheOrderOfAFrame) {
     testing::TestLibrary frames({50});
-    Stage stage(1.0f, screensaverCamera);
+    Stage stage(1.0f, screensaverCamera, folder());
     Log log;
     RecordingSurface surface(log);
     RecordingSchedule schedule(log);
@@ -106,7 +108,7 @@ TEST_F(FrameLoopTest, TheOrderOfAFrame) {
 
 TEST_F(FrameLoopTest, AFrameTooSoonForTheDisplayWaitsForItsTimeAndRunsTheInputMeanwhile) {
     testing::TestLibrary frames({50});
-    Stage stage(1.0f, screensaverCamera);
+    Stage stage(1.0f, screensaverCamera, folder());
     Log log;
     RecordingSurface surface(log, 20000);
     RecordingSchedule schedule(log);
@@ -141,7 +143,7 @@ TEST_F(FrameLoopTest, LoopsSideBySideEachKeepTheirOwnPace) {
         int frames = 0;
     };
     testing::TestLibrary frames({50});
-    Stage first(1.0f, screensaverCamera), second(1.0f, screensaverCamera);
+    Stage first(1.0f, screensaverCamera, folder()), second(1.0f, screensaverCamera, folder());
     CostlySurface a, b;
     FrameLoop loopA(first, a, frames.library, nullptr, false), loopB(second, b, frames.library, nullptr, false);
     FrameLoop* loops[] = {&loopA, &loopB};
@@ -160,8 +162,8 @@ TEST_F(FrameLoopTest, TheBannerMovesOnlyWhereAllowedAndWanted) {
     for (const Case& c : cases) {
         testing::TestLibrary frames({50});
         frames.library.showHelp = c.showHelp;
-        Stage stage(1.0f, screensaverCamera);
-        stage.loadHelpBanner("helpBanner.jpg");
+        Stage stage(1.0f, screensaverCamera, folder());
+        ASSERT_TRUE(stage.loadHelpBanner("helpBanner.jpg"));
         Log log;
         RecordingSurface surface(log);
         FrameLoop loop(stage, surface, frames.library, nullptr, c.allowed);
@@ -176,8 +178,8 @@ TEST_F(FrameLoopTest, TheBannerMovesOnlyWhereAllowedAndWanted) {
 TEST_F(FrameLoopTest, ALongPauseMovesTheBannerByATenthOfASecondAtMost) {
     testing::TestLibrary frames({50});
     frames.library.showHelp = true;
-    Stage stage(1.0f, screensaverCamera);
-    stage.loadHelpBanner("helpBanner.jpg");
+    Stage stage(1.0f, screensaverCamera, folder());
+    ASSERT_TRUE(stage.loadHelpBanner("helpBanner.jpg"));
     Log log;
     RecordingSurface surface(log);
     FrameLoop loop(stage, surface, frames.library, nullptr, true);
@@ -242,7 +244,8 @@ TEST(FrameLoopReshape, ARoundThingStaysRoundAtEveryAspect) {
     kw::test::OffscreenGL gl(400, 400);
     ASSERT_TRUE(gl.isReady());
     testing::TestLibrary frames({50});
-    Stage stage(4.0f / 3.0f, screensaverCamera);
+    // Nothing is loaded without a schedule: the stage reads no file.
+    Stage stage(4.0f / 3.0f, screensaverCamera, String());
     ResizedSurface surface;
     FrameLoop loop(stage, surface, frames.library, nullptr, false);
     struct Case {
@@ -282,17 +285,10 @@ public:
     int frames = 0;
 };
 
-// The starter library as the working directory and the test clock, both given back at the end.
-struct InStarterLibrary {
-    InStarterLibrary() : before(std::filesystem::current_path()) {
-        std::filesystem::current_path(ZT_STARTER_LIBRARY);
-        Clock::setTestTime(100000);
-    }
-    ~InStarterLibrary() {
-        Clock::clearTestTime();
-        std::filesystem::current_path(before);
-    }
-    const std::filesystem::path before;
+// The test clock, given back at the end.
+struct OnTestClock {
+    OnTestClock() { Clock::setTestTime(100000); }
+    ~OnTestClock() { Clock::clearTestTime(); }
 };
 
 struct Counted {
@@ -305,7 +301,7 @@ struct Counted {
 // allocations counted where no clip or picture frame change is near (those load).
 Counted runScreensaverPasses(Library& library, int passes) {
     Counted counted;
-    Stage stage(160.0f / 120.0f, screensaverCamera);
+    Stage stage(160.0f / 120.0f, screensaverCamera, library.workingDirectory);
     stage.loadHelpBanner("helpBanner.jpg");
     PictureFrameSelector selector(library, stage, false);
     ScreensaverScheduler scheduler(selector);
@@ -333,8 +329,9 @@ Counted runScreensaverPasses(Library& library, int passes) {
 TEST(FrameLoopAllocation, FramesBetweenChangesAllocateNothing) {
     kw::test::OffscreenGL gl(160, 120);
     ASSERT_TRUE(gl.isReady());
-    InStarterLibrary folder;
+    OnTestClock clock;
     Library library;
+    library.workingDirectory = String(ZT_STARTER_LIBRARY);
     kw::wv::FileServices files;
     ASSERT_TRUE(loadPictureFrames(library, files));
     ASSERT_GT(library.instanceList.getCount(), 1);

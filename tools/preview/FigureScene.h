@@ -16,10 +16,11 @@ namespace kw { namespace wv { namespace tools {
 
 class FigureScene {
 public:
-    // A preview copy of the class that plays only the named clip (the program's preview mode).
-    FigureScene(const PictureFrameDescription& cls, const std::string& clip);
+    // A preview copy of the class that plays only the named clip (the program's preview mode); the figure's files
+    // are read in the library's folder.
+    FigureScene(const PictureFrameDescription& cls, const std::string& clip, const String& folder);
     // The instance itself, playing its own weighted choice of clips.
-    explicit FigureScene(PictureFrameDescription* instance);
+    FigureScene(PictureFrameDescription* instance, const String& folder);
     ~FigureScene();
     FigureScene(const FigureScene&) = delete;
     FigureScene& operator=(const FigureScene&) = delete;
@@ -38,7 +39,7 @@ public:
     void draw();
 
 private:
-    void load(PictureFrameDescription* description);
+    void load(PictureFrameDescription* description, const String& folder);
     void updateMeshes();
 
     PictureFrameDescription* _owned;

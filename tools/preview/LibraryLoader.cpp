@@ -27,7 +27,8 @@ LibraryLoader::LibraryLoader() {}
 
 LibraryLoader::~LibraryLoader() {}
 
-bool LibraryLoader::load() {
+bool LibraryLoader::load(const String& folder) {
+    _library.workingDirectory = folder;
     FileServices files;
     return loadPictureFrames(_library, files);
 }
