@@ -77,7 +77,14 @@ struct Library {
     void noteDeletedPicture() { pictureFloor = pictureFloor > 0 ? pictureFloor - 1 : 0; }
 };
 
+// The user's part of the library's folder, the files a save writes.
+inline constexpr const char* InstancesFile = "instances.cfg";
+inline constexpr const char* TexturesFile = "textures.cfg";
+
 // A file of the library's folder (workingDirectory) by its bare name.
 String inLibrary(const Library& library, const char* name);
+
+// Deletes the instance and class descriptions and forgets the current picture frame; the textures stay.
+void releasePictureFrames(Library& library);
 
 } // namespace kw::wv

@@ -11,18 +11,6 @@
 
 namespace kw { namespace wv { namespace tools {
 
-namespace {
-
-template <typename T>
-std::vector<T*> values(const HashTable<T*>& table) {
-    std::vector<T*> out;
-    T* value = nullptr;
-    for (auto it = table.getIterator(); it.getValue(value); it.next()) out.push_back(value);
-    return out;
-}
-
-} // namespace
-
 LibraryLoader::LibraryLoader() {}
 
 LibraryLoader::~LibraryLoader() {}
@@ -34,7 +22,7 @@ bool LibraryLoader::load(const String& folder) {
 }
 
 std::vector<PictureFrameDescription*> LibraryLoader::getClasses() const {
-    auto v = values(_library.classes);
+    auto v = valuesOf(_library.classes);
     std::sort(v.begin(), v.end(), [](PictureFrameDescription* a, PictureFrameDescription* b) {
         return std::string(a->getClassName().getText()) < b->getClassName().getText();
     });
@@ -42,7 +30,7 @@ std::vector<PictureFrameDescription*> LibraryLoader::getClasses() const {
 }
 
 std::vector<PictureFrameDescription*> LibraryLoader::getInstances() const {
-    auto v = values(_library.instances);
+    auto v = valuesOf(_library.instances);
     std::sort(v.begin(), v.end(), [](PictureFrameDescription* a, PictureFrameDescription* b) {
         return std::string(a->getName().getText()) < b->getName().getText();
     });
