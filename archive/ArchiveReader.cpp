@@ -1,6 +1,7 @@
 #include "archive/ArchiveReader.h"
 
 #include "archive/BoundedFileInputStream.h"
+#include "foundation/Path.h"
 #include "foundation/Util.h"
 
 #include <cerrno>
@@ -128,17 +129,16 @@ bool ArchiveReader::extractFile(const char* name, const char* destination) {
     return written && flushed && closed && copied == file->size;
 }
 
-bool ArchiveReader::extractFile(const char* name) {
+bool ArchiveReader::extractInto(const char* name, const String& folder) {
     const File* file = findFile(name);
     if (file == nullptr) {
         return false;
     }
     if (!isPlainFileName(file->name)) {
-        Util::printf("ArchiveReader::extractFile()  refusing to extract \"%s\" outside the current directory\n",
-                     name);
+        Util::printf("ArchiveReader::extractInto()  refusing to extract \"%s\" outside its folder\n", name);
         return false;
     }
-    return extractFile(name, name);
+    return extractFile(name, inFolder(folder, name).getText());
 }
 
 } // namespace wv

@@ -44,8 +44,8 @@ public:
     // A new stream over the entry's bytes, owned by the caller; null if there is no such entry.
     BoundedFileInputStream* createStream(const char* name);
     bool extractFile(const char* name, const char* destination);
-    // Extracts into the current directory under the entry's own name, which must be a plain file name.
-    bool extractFile(const char* name);
+    // Extracts into the folder under the entry's own name, which must be a plain file name.
+    bool extractInto(const char* name, const String& folder);
 
 private:
     void open();

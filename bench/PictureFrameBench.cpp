@@ -95,28 +95,16 @@ public:
         _dir = std::filesystem::temp_directory_path() /
                ("zt-bench-picture-frame-" + std::to_string(getpid()) + "-" + std::to_string(rings));
         std::filesystem::create_directories(_dir);
-        Folder here(_dir);
-        writeSkeleton("bench.skel");
-        writeMesh("bench.mesh", rings);
-        writeMotion("sway");
+        writeSkeleton((_dir / "bench.skel").string().c_str());
+        writeMesh((_dir / "bench.mesh").string().c_str(), rings);
+        writeMotion((_dir / "sway").string().c_str());
     }
     ~FigureFiles() {
         std::error_code ignored;
         std::filesystem::remove_all(_dir, ignored);
     }
 
-    // The figure's files are named relative to the working directory, as the product names them.
-    class Folder {
-    public:
-        explicit Folder(const std::filesystem::path& dir) : _previous(std::filesystem::current_path()) {
-            std::filesystem::current_path(dir);
-        }
-        ~Folder() { std::filesystem::current_path(_previous); }
-
-    private:
-        std::filesystem::path _previous;
-    };
-
+    // The folder the figure's files are read in, as the product reads them in the library's.
     const std::filesystem::path& getDir() const { return _dir; }
 
 private:
@@ -135,14 +123,13 @@ const FigureFiles& figureFiles(int rings) {
 class Figure {
 public:
     explicit Figure(int rings) {
-        FigureFiles::Folder here(figureFiles(rings).getDir());
         _description.setName("bench");
         _description.setSkeletonFile("bench.skel");
         _description.setMeshFile("bench.mesh");
         _description.addMaterialColor("skin", Color{200, 150, 120, 255});
         _description.appendAnimation("sway", 1.0f);
         Clock::setTestTime(1000000);
-        _description.load(&_system, PictureFrame::build);
+        _description.load(&_system, String(figureFiles(rings).getDir().string().c_str()), PictureFrame::build);
         _frame = _description.getPictureFrame();
         _frame->update(1000.0f, _passes); // binds the clip, which then plays through the whole run
     }

@@ -10,6 +10,7 @@
 #include "config_tool/ImageCropper.h"
 #include "config_tool/SimpleButton.h"
 #include "description/PictureFrameDescription.h"
+#include "description/TextureDescription.h"
 #include "foundation/Util.h"
 #include "config_tool/ConfigurationControls.h"
 #include "figure/PictureFrame.h"
@@ -43,7 +44,8 @@ const int DesignBaseX = 6;
 const int DesignBaseY = 13;
 const int ColorButtonWidth = 30;
 const int ColorButtonHeight = 12;
-const int CropperSize = 256;
+// The cropper shows the texture at 1:1 at 100 %, one texture pixel to a pixel of the box.
+const int CropperSize = TextureSide;
 const int ArrowImages[2][4] = {{147, 148, 149, 146}, {157, 158, 159, 156}};
 
 struct Position {
@@ -267,8 +269,6 @@ public:
         dialog.lpstrInitialDir = initialDirectory.getLength() > 0 ? initialDirectory.getText() : nullptr;
         dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
         const bool chosen = GetOpenFileNameA(&dialog) != 0;
-        // The dialog may have moved the current directory; the figures read their pictures by relative name.
-        SetCurrentDirectoryA(_d._library.workingDirectory.getText());
         if (chosen) {
             path = String(file.data());
         }
@@ -316,7 +316,6 @@ public:
         dialog.nMaxFile = FileBufferSize - 1;
         dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
         const bool chosen = GetSaveFileNameA(&dialog) != 0;
-        SetCurrentDirectoryA(_d._library.workingDirectory.getText());
         if (chosen) {
             path = String(file.data());
         }

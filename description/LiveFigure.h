@@ -32,10 +32,11 @@ enum class FigureLoadError { None, Skeleton, Textures, Mesh, Animations };
 // "Could't load in animations"; empty for None.
 const char* getFigureLoadText(FigureLoadError error);
 
-// Builds the live figure of a description into an animation system; on a failure it frees what was loaded, says
-// why in error and returns null.
+// Builds the live figure of a description into an animation system, reading the files the description names
+// (skeleton, meshes, pictures, clips) in folder, the library's; on a failure it frees what was loaded, says why in
+// error and returns null.
 typedef LiveFigure* (*FigureBuilder)(AnimationSystem* system, PictureFrameDescription* description,
-                                     FigureLoadError& error);
+                                     const String& folder, FigureLoadError& error);
 
 } // namespace wv
 } // namespace kw

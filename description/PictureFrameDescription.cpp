@@ -50,10 +50,10 @@ PictureFrameDescription::~PictureFrameDescription() {
     unload();
 }
 
-FigureLoadError PictureFrameDescription::load(AnimationSystem* system, FigureBuilder build) {
+FigureLoadError PictureFrameDescription::load(AnimationSystem* system, const String& folder, FigureBuilder build) {
     unload();
     FigureLoadError error = FigureLoadError::None;
-    _figure = build(system, this, error);
+    _figure = build(system, this, folder, error);
     return _figure != nullptr ? FigureLoadError::None : error;
 }
 

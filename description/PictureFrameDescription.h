@@ -50,9 +50,10 @@ public:
     void appendAnimation(const String& name, float weight);
     bool clearTexture(const String& texture);
 
-    // The live figure: load() builds it with the figure code's builder and keeps it, unload() deletes it. A failed
-    // build returns why (the scene logs it) and keeps nothing of the figure.
-    FigureLoadError load(AnimationSystem* system, FigureBuilder build);
+    // The live figure: load() builds it from the files of folder (the library's) with the figure code's builder
+    // and keeps it, unload() deletes it. A failed build returns why (the scene logs it) and keeps nothing of the
+    // figure.
+    FigureLoadError load(AnimationSystem* system, const String& folder, FigureBuilder build);
     void unload();
     PictureFrame* getPictureFrame() const { return _figure != nullptr ? _figure->getPictureFrame() : nullptr; }
 

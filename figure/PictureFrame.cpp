@@ -10,6 +10,7 @@
 #include "figure/MotionFileReader.h"
 #include "figure/SkeletonParser.h"
 #include "foundation/Clock.h"
+#include "foundation/Path.h"
 #include "foundation/Util.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
@@ -34,12 +35,13 @@ Dar<Animation*>& keptClips() {
 }
 } // namespace
 
-PictureFrame::PictureFrame(AnimationSystem* system, PictureFrameDescription* description)
-    : _description(description), _skeleton(nullptr), _animationSystem(system), _nextChangeTime(BeforeFirstClip) {}
+PictureFrame::PictureFrame(AnimationSystem* system, PictureFrameDescription* description, const String& folder)
+    : _description(description), _folder(folder), _skeleton(nullptr), _animationSystem(system),
+      _nextChangeTime(BeforeFirstClip) {}
 
-LiveFigure* PictureFrame::build(AnimationSystem* system, PictureFrameDescription* description,
+LiveFigure* PictureFrame::build(AnimationSystem* system, PictureFrameDescription* description, const String& folder,
                                 FigureLoadError& error) {
-    std::unique_ptr<PictureFrame> frame(new PictureFrame(system, description));
+    std::unique_ptr<PictureFrame> frame(new PictureFrame(system, description, folder));
     try {
         error = frame->load();
     } catch (...) {
@@ -88,7 +90,7 @@ void PictureFrame::keepClips() {
 
 FigureLoadError PictureFrame::load() {
     SkeletonParser parser;
-    if (!parser.parse(_description->getSkeletonFile().getText(), _skeleton)) {
+    if (!parser.parse(inFolder(_folder, _description->getSkeletonFile().getText()).getText(), _skeleton)) {
         return FigureLoadError::Skeleton;
     }
     // The skin is bound to the rest pose the skeleton file describes.
@@ -157,7 +159,8 @@ bool PictureFrame::loadTexture(const char* fileName, const char* name) {
     // is decoded as it stands.
     int fullWidth;
     int fullHeight;
-    std::unique_ptr<Image> image(JPEG::loadForFit(fileName, TextureSide, TextureSide, fullWidth, fullHeight));
+    std::unique_ptr<Image> image(
+        JPEG::loadForFit(inFolder(_folder, fileName).getText(), TextureSide, TextureSide, fullWidth, fullHeight));
     if (image == nullptr) {
         Util::printf("Couldn't load texture \"%s\"\n", fileName);
         return false;
@@ -175,7 +178,7 @@ bool PictureFrame::loadTexture(const char* fileName, const char* name) {
 
 bool PictureFrame::loadMeshes(const char* fileName) {
     Util::printf("Loading meshes from \"%s\"\n", fileName);
-    std::ifstream file(fileName, std::ios::binary);
+    std::ifstream file(inFolder(_folder, fileName).getText(), std::ios::binary);
     if (!file) {
         Util::printf("Couldn't open \"%s\"\n", fileName);
         return false;
@@ -248,7 +251,7 @@ bool PictureFrame::loadAnimation(const char* name) {
     std::unique_ptr<std::istream> stream;
     const String& archive = _description->getArchive();
     if (archive.getLength() > 0) {
-        ArchiveReader reader(archive.getText());
+        ArchiveReader reader(inFolder(_folder, archive.getText()).getText());
         Util::printf("PictureFrame::loadAnimation()  using archive \"%s\"\n", archive.getText());
         stream.reset(reader.createStream(name));
         if (stream == nullptr) {
@@ -256,7 +259,7 @@ bool PictureFrame::loadAnimation(const char* name) {
         }
     }
     if (stream == nullptr) {
-        stream.reset(new std::ifstream(name, std::ios::binary));
+        stream.reset(new std::ifstream(inFolder(_folder, name).getText(), std::ios::binary));
     }
     if (!*stream) {
         Util::printf("Couldn't open \"%s\"\n", name);

@@ -23,9 +23,10 @@ class PictureFrameDescription;
 
 class PictureFrame : public AnimationListener, public LiveFigure {
 public:
-    // The builder a description loads its figure with: loads everything, or frees what was loaded and says which
-    // step failed.
-    static LiveFigure* build(AnimationSystem* system, PictureFrameDescription* description, FigureLoadError& error);
+    // The builder a description loads its figure with: loads everything from the files of folder, or frees what
+    // was loaded and says which step failed.
+    static LiveFigure* build(AnimationSystem* system, PictureFrameDescription* description, const String& folder,
+                             FigureLoadError& error);
     // The clip's end is known from bind() already.
     void animationEnded(const char* /*animationName*/, const char* /*entityName*/, float /*endTime*/) override {}
     ~PictureFrame() override;
@@ -46,6 +47,7 @@ public:
     bool deleteTexture(const char* name) override;
     void deleteUnusedTextures();
 
+    // Each file by its name in the figure's folder; the diagnostics name it as the description does.
     bool loadTexture(const char* fileName, const char* name);
     bool loadTextures();
     bool loadAnimations();
@@ -65,7 +67,7 @@ public:
     float getNextChangeTime() const { return _nextChangeTime; }
 
 private:
-    PictureFrame(AnimationSystem* system, PictureFrameDescription* description);
+    PictureFrame(AnimationSystem* system, PictureFrameDescription* description, const String& folder);
     FigureLoadError load();
     void abandon();
     void buildPlayList();
@@ -78,6 +80,8 @@ private:
     void keepClips();
 
     PictureFrameDescription* _description;
+    // The library's folder, where the description's files and the pictures are.
+    String _folder;
     Dar<DeformableMesh*> _meshes;
     Bone* _skeleton;
     AnimationSystem* _animationSystem;

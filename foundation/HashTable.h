@@ -6,6 +6,8 @@
 #include "foundation/Hashable.h"
 #include "foundation/String.h"
 
+#include <vector>
+
 namespace kw {
 
 template <typename T>
@@ -165,6 +167,17 @@ void deleteValues(HashTable<T*>& table) {
         delete value;
     }
     table.clear();
+}
+
+// The table's values in its iteration order.
+template <typename T>
+std::vector<T*> valuesOf(const HashTable<T*>& table) {
+    std::vector<T*> values;
+    T* value = nullptr;
+    for (auto it = table.getIterator(); it.getValue(value); it.next()) {
+        values.push_back(value);
+    }
+    return values;
 }
 
 } // namespace kw

@@ -42,6 +42,12 @@ void Path::append(const Path& other) {
     _text.append(other._text);
 }
 
+String inFolder(const String& folder, const char* name) {
+    String path;
+    path.format("%s/%s", folder.getText(), name);
+    return path;
+}
+
 bool Path::split(int n, Path& head, Path& tail) const {
     if (n == 0) {
         return false;

@@ -25,4 +25,8 @@ private:
     String _text;
 };
 
+// The file of that bare name in the folder, "folder/name": files are opened by their full names, never relative
+// to the process's current directory.
+String inFolder(const String& folder, const char* name);
+
 } // namespace kw

@@ -56,7 +56,8 @@ struct Library {
     // The screensaver dances on every monitor (the setting allMonitors); off, the others are black.
     bool allMonitors = true;
     uint32_t customColors[16] = {};
-    // Where the library's files live; saving enters it again, installing puts the source pictures below it.
+    // Where the library's files live; every one is opened by its full name in it, and installing puts the source
+    // pictures below it. Empty (a record of no folder) reads and saves nothing.
     String workingDirectory;
     // Loading stopped at a file it could not parse, so the library files on disk hold more than the tables: the
     // first save of the run keeps them aside before writing.
@@ -76,8 +77,14 @@ struct Library {
     void noteDeletedPicture() { pictureFloor = pictureFloor > 0 ? pictureFloor - 1 : 0; }
 };
 
-// A file of the library's folder (workingDirectory) by its bare name; the current directory only for a record
-// that names no folder, as a test's library may.
+// The user's part of the library's folder, the files a save writes.
+inline constexpr const char* InstancesFile = "instances.cfg";
+inline constexpr const char* TexturesFile = "textures.cfg";
+
+// A file of the library's folder (workingDirectory) by its bare name.
 String inLibrary(const Library& library, const char* name);
+
+// Deletes the instance and class descriptions and forgets the current picture frame; the textures stay.
+void releasePictureFrames(Library& library);
 
 } // namespace kw::wv

@@ -1,6 +1,7 @@
 // The user's picture frame library on disk: loading every class file, "instances.cfg" and "textures.cfg" into the
-// record's tables, writing the user's part back enciphered, and installing a received picture frame archive under
-// fresh names. Every file is one of the library's folder (workingDirectory), whatever the current directory is.
+// record's tables, writing the user's part back enciphered, installing a received picture frame archive, and the
+// fresh names of new files. Every file is one of the library's folder (workingDirectory), whatever the current
+// directory is.
 #pragma once
 
 #include "library/InstallOutcome.h"
@@ -29,15 +30,21 @@ LibraryFileAction libraryFileAction(bool exists, FileFault readFault);
 // (readOnlyReason). A file that was read but fails to parse, or "instances.cfg" or "textures.cfg" blank beside
 // pictures, is named in library.damagedFiles and the log, and the rest of the library is read and listed (what
 // the damaged file held before its fault stays in too); the first save keeps it aside. The files are read in the
-// library's workingDirectory (the current directory when it is empty). A committed save that did not finish is
+// library's workingDirectory; a record of no folder reads nothing. A committed save that did not finish is
 // finished first.
 bool loadPictureFrames(Library& library, FileServices& files);
+
+// The user's words for a library file that could not be read: which file and why, and what happens now.
+String unreadableLibraryText(const String& file, FileFault fault);
 
 // Writes "instances.cfg" (the instance list) and "textures.cfg" (the texture table) in the library's folder as one
 // change (LibraryCommit): a save that cannot write or replace a file leaves both old ones and is logged, and the
 // result says which file and why. A read-only library, or one without a folder, is not saved (refused, with the
 // reason). A save that a crash or a power cut stopped after its commit point is finished by the next loading.
 SaveResult saveDescriptions(Library& library, FileServices& files);
+
+// The enciphered form of a description file, in memory, so that it reaches the disk whole or not at all.
+std::string encipheredText(const std::function<void(std::ostream&)>& writeBlocks);
 
 // Adds a received picture frame archive to the library under fresh names, with its class when the library lacks
 // it and the archive carries it. The outcome says why when it does not.
@@ -50,16 +57,6 @@ InstallOutcome installArchive(Library& library, const String& file, SystemServic
 // its own ("Missing Picture Frame"), after which the process ends without saving.
 InstallResult runInstallation(Library& library, const String& file, SystemServices& system);
 
-// A name for a new picture: the first "tex%04d" that no texture description has and no file of the working
-// directory either, since a picture whose description is gone (deleted, or added by a save that never happened)
-// keeps its file. False when all are taken.
-bool freeTextureName(const Library& library, String& name);
-
-// A name for a new source picture: the library's "images" folder is made when missing (logged when it cannot be),
-// then the first free "image%03d.jpg" in it is taken, numbers 0 to 89 in order and then ten random ones, the same
-// for received and for the user's own pictures. False when all hundred are taken.
-bool freeImageFile(const Library& library, FileServices& files, String& imageFile);
-
 // The "Missing Picture Frame" question. Without a download page (the default build's) it names the class, says
 // the sender can send it again from a current Zintaro, and Yes opens the user guide; a build that names a download
 // page asks whether to go get the class there.
@@ -70,13 +67,14 @@ void askAboutMissingClass(const String& className, const String& downloadPage, S
 // name comes from a stranger's archive.
 String downloadAddress(const String& downloadPage, const String& className);
 
-// The enciphered form of a description file, in memory, so that it reaches the disk whole or not at all.
-std::string encipheredText(const std::function<void(std::ostream&)>& writeBlocks);
+// A name for a new picture: the first "tex%04d" that no texture description has and no file of the library's
+// folder either, since a picture whose description is gone (deleted, or added by a save that never happened)
+// keeps its file. False when all are taken.
+bool freeTextureName(const Library& library, String& name);
 
-// The user's words for a library file that could not be read: which file and why, and what happens now.
-String unreadableLibraryText(const String& file, FileFault fault);
-
-// Deletes the instance and class descriptions and forgets the current picture frame; the textures stay.
-void releasePictureFrames(Library& library);
+// A name for a new source picture: the library's "images" folder is made when missing (logged when it cannot be),
+// then the first free "image%03d.jpg" in it is taken, numbers 0 to 89 in order and then ten random ones, the same
+// for received and for the user's own pictures. False when all hundred are taken.
+bool freeImageFile(const Library& library, FileServices& files, String& imageFile);
 
 } // namespace kw::wv

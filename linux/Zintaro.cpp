@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 using namespace kw;
 using namespace kw::wv;
@@ -52,11 +53,9 @@ String programFile(const char* argv0) {
 // The figures' files are named relative to the library's folder, which the run enters once it is read.
 bool openLibrary(Library& library, const LinuxPlaces& places, SystemServices& system) {
     openUserLibrary(library, places, system, "zintaro");
-    std::error_code error;
-    fs::current_path(places.libraryFolder.getText(), error);
-    if (error) {
-        std::fprintf(stderr, "zintaro: couldn't enter %s: %s\n", places.libraryFolder.getText(),
-                     error.message().c_str());
+    std::vector<FileServices::FolderEntry> entries;
+    if (!system.listFolder(places.libraryFolder, entries)) {
+        std::fprintf(stderr, "zintaro: couldn't open %s\n", places.libraryFolder.getText());
         return false;
     }
     return true;
@@ -98,11 +97,10 @@ int runModule(Library& library, const ModuleOptions& options, SystemServices& se
     }
     // The processor is asked once which copy of the figures' frame passes it runs best.
     Stage stage(static_cast<float>(window.getWidth()) / static_cast<float>(window.getHeight()), screensaverCamera,
-                SkinningPasses::fastest());
+                library.workingDirectory, SkinningPasses::fastest());
     // The banner offers only what works where it is shown: in the daemon's window the keys are the daemon's.
     const char* banner = window.isDaemonWindow() ? "helpBannerDaemon.jpg" : "helpBannerWindow.jpg";
-    std::error_code missing;
-    stage.loadHelpBanner(fs::exists(banner, missing) ? banner : "helpBanner.jpg");
+    if (!stage.loadHelpBanner(banner)) stage.loadHelpBanner("helpBanner.jpg");
 #ifdef ZT_FRAME_CAPTURE
     CaptureSurface surface(window);
 #else
@@ -139,7 +137,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zintaro: %s\n", error.getText());
         return 1;
     }
-    // The archive's name is the caller's, relative to where they are; the run works in the library's folder.
+    // The archive's name is the caller's, relative to where they are.
     std::error_code ignored;
     const String archive(fs::absolute(options.archiveFile.getText(), ignored).string().c_str());
     Util::seedRandom(Clock::getTickCount());

@@ -3,6 +3,7 @@
 #include "description/PictureFrameDescription.h"
 #include "figure/PictureFrame.h"
 #include "foundation/Util.h"
+#include "library/Library.h"
 #include "scene/Camera.h"
 #include "scene/Stage.h"
 #ifdef ZT_FRAME_CAPTURE
@@ -54,7 +55,7 @@ void PreviewWidget::initializeGL() {
     Util::printf("PreviewWidget::initializeGL()  OpenGL %d.%d, %s profile\n", format.majorVersion(),
                  format.minorVersion(),
                  format.profile() == QSurfaceFormat::CoreProfile ? "core" : "compatibility");
-    _stage.reset(new Stage(1.0f, configurationCamera, _passes));
+    _stage.reset(new Stage(1.0f, configurationCamera, _library.workingDirectory, _passes));
     _loop.reset(new FrameLoop(*_stage, *this, _library, nullptr, false));
     if (_ready) _ready();
     _frameTimer.start(FRAME_PERIOD_MS);

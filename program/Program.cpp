@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "BuildSettings.h"
 
 namespace kw::wv {
@@ -117,7 +119,7 @@ String setUpProblemText(const char* what, const String& problem) {
     return text;
 }
 
-LibraryPlaces prepareWorkingDirectory(AppState& app, bool& entered) {
+LibraryPlaces prepareWorkingDirectory(AppState& app, bool& opened) {
     char windows[511] = {};
     GetWindowsDirectoryA(windows, sizeof windows);
     app.windowsDirectory.setText(windows);
@@ -137,10 +139,11 @@ LibraryPlaces prepareWorkingDirectory(AppState& app, bool& entered) {
         }
     }
     Util::printf("__workingDirectory = \"%s\"\n", library.workingDirectory.getText());
-    // A folder that cannot be entered leaves the library empty, rather than reading whatever folder is current.
-    entered = SetCurrentDirectoryA(library.workingDirectory.getText()) != FALSE;
-    if (!entered) {
-        Util::printf("The library folder cannot be entered; the library stays empty\n");
+    // A folder that cannot be opened leaves the library empty, and nothing is saved into it.
+    std::vector<FileServices::FolderEntry> entries;
+    opened = app.services.listFolder(library.workingDirectory, entries);
+    if (!opened) {
+        Util::printf("The library folder cannot be opened; the library stays empty\n");
         if (!library.isReadOnly()) {
             String problem;
             problem.format("the folder \"%s\" cannot be opened", library.workingDirectory.getText());
@@ -175,12 +178,12 @@ int runProgram(AppState& app) {
     if (app.mode == RunMode::ChangePassword) {
         runChangePasswordMode(app);
     }
-    bool entered = false;
-    LibraryPlaces places = prepareWorkingDirectory(app, entered);
+    bool opened = false;
+    LibraryPlaces places = prepareWorkingDirectory(app, opened);
     if (!takeTheLibrary(app)) {
         return 0;
     }
-    if (entered && loadPictureFrames(app.library, app.services) && places.userFolder.getLength() > 0 &&
+    if (opened && loadPictureFrames(app.library, app.services) && places.userFolder.getLength() > 0 &&
         relocateSources(app.library, places, app.services) > 0) {
         saveDescriptions(app.library, app.services);
     }

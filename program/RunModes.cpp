@@ -72,8 +72,8 @@ struct MonitorRun {
 
 PictureFrameWindow& createPictureFrameWindow(AppState& app, void* parent, int width, int height,
                                              const Camera& camera) {
-    app.pictureFrameWindow.reset(
-        new PictureFrameWindow(static_cast<HWND>(parent), width, height, camera, app.skinning, app));
+    app.pictureFrameWindow.reset(new PictureFrameWindow(static_cast<HWND>(parent), width, height, camera,
+                                                        app.library.workingDirectory, app.skinning, app));
     return *app.pictureFrameWindow;
 }
 
@@ -82,7 +82,8 @@ RunOutcome runScreensaverMode(AppState& app) {
     SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
     PictureFrameWindow& window = createPictureFrameWindow(app, app.parentWindow, GetSystemMetrics(SM_CXSCREEN),
                                                           GetSystemMetrics(SM_CYSCREEN), screensaverCamera);
-    MonitorCovers covers(window.getWindow(), app.library.allMonitors ? &screensaverCamera : nullptr, app.skinning);
+    MonitorCovers covers(window.getWindow(), app.library.allMonitors ? &screensaverCamera : nullptr,
+                         app.library.workingDirectory, app.skinning);
     app.screensaverRunning = true;
     dispatchQueuedMessages();
     SetCursor(nullptr);

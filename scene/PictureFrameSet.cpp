@@ -8,8 +8,8 @@
 
 namespace kw::wv {
 
-PictureFrameSet::PictureFrameSet(float aspect, SkinningPasses passes)
-    : _animationSystem(new AnimationSystem()), _passes(passes), _aspect(aspect) {
+PictureFrameSet::PictureFrameSet(float aspect, SkinningPasses passes, const String& folder)
+    : _animationSystem(new AnimationSystem()), _passes(passes), _folder(folder), _aspect(aspect) {
     _view.setIdentity();
     _projection.setIdentity();
 }
@@ -20,7 +20,7 @@ PictureFrameSet::~PictureFrameSet() {
 }
 
 bool PictureFrameSet::add(PictureFrameDescription* description) {
-    FigureLoadError error = description->load(_animationSystem, PictureFrame::build);
+    FigureLoadError error = description->load(_animationSystem, _folder, PictureFrame::build);
     if (error != FigureLoadError::None) {
         Util::printf("PictureFrameSet::add() failed \"%s\"\n", getFigureLoadText(error));
         description->unload();

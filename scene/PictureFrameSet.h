@@ -5,6 +5,7 @@
 #include "animation/Matrix4f.h"
 #include "figure/SkinningPasses.h"
 #include "foundation/Dar.h"
+#include "foundation/String.h"
 #include "scene/Camera.h"
 
 namespace kw::wv {
@@ -14,8 +15,9 @@ class PictureFrameDescription;
 
 class PictureFrameSet {
 public:
-    // The figures' frame passes run in the given copy (SkinningPasses::fastest() for this machine).
-    PictureFrameSet(float aspect, SkinningPasses passes);
+    // The figures' frame passes run in the given copy (SkinningPasses::fastest() for this machine); their files
+    // are read in folder, the library's.
+    PictureFrameSet(float aspect, SkinningPasses passes, const String& folder);
     // Unloads every item's figure before the animation system they are bound into goes.
     ~PictureFrameSet();
     PictureFrameSet(const PictureFrameSet&) = delete;
@@ -40,6 +42,7 @@ private:
     Dar<PictureFrameDescription*> _items; // borrowed
     AnimationSystem* _animationSystem;
     SkinningPasses _passes;
+    String _folder;
     Camera _camera = screensaverCamera;
     float _aspect;
     Matrix4f _view;

@@ -2,6 +2,7 @@
 
 #include "figure/GLTexture.h"
 #include "foundation/GL.h"
+#include "foundation/Path.h"
 #include "image/Image.h"
 #include "image/JPEG.h"
 #include "scene/PictureFrameSet.h"
@@ -12,8 +13,8 @@ namespace {
 const float LongestBannerStep = 0.1f;
 } // namespace
 
-Stage::Stage(float aspect, const Camera& camera, SkinningPasses passes)
-    : _aspect(aspect), _camera(camera), _passes(passes) {
+Stage::Stage(float aspect, const Camera& camera, const String& folder, SkinningPasses passes)
+    : _aspect(aspect), _camera(camera), _passes(passes), _folder(folder) {
     resetScene();
 }
 
@@ -22,15 +23,16 @@ Stage::~Stage() = default;
 void Stage::resetScene() {
     // The figures of the old scene are unloaded before the new one exists.
     _scene.reset();
-    _scene.reset(new PictureFrameSet(_aspect, _passes));
+    _scene.reset(new PictureFrameSet(_aspect, _passes, _folder));
     _scene->setCamera(_camera);
 }
 
 bool Stage::addFigure(PictureFrameDescription* description) { return _scene->add(description); }
 
-void Stage::loadHelpBanner(const char* file) {
-    std::unique_ptr<Image> image(JPEG::load(file));
+bool Stage::loadHelpBanner(const char* name) {
+    std::unique_ptr<Image> image(JPEG::load(inFolder(_folder, name).getText()));
     _bannerTexture.reset(image ? new GLTexture(*image, "help") : nullptr);
+    return _bannerTexture != nullptr;
 }
 
 void Stage::reshape(int width, int height) {

@@ -16,9 +16,10 @@ class PictureFrameSet;
 
 class Stage : public PictureFrameStage {
 public:
-    // aspect: width / height of the surface until the first reshape. The figures' frame passes run in the copy the
-    // run's owner chose for this machine (SkinningPasses::fastest()).
-    Stage(float aspect, const Camera& camera, SkinningPasses passes);
+    // aspect: width / height of the surface until the first reshape; folder: the library's, where the figures'
+    // files and the banner picture are. The figures' frame passes run in the copy the run's owner chose for this
+    // machine (SkinningPasses::fastest()).
+    Stage(float aspect, const Camera& camera, const String& folder, SkinningPasses passes);
     ~Stage() override;
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
@@ -27,8 +28,9 @@ public:
     void addPictureFrame(PictureFrameDescription* description) override { addFigure(description); }
     // Loads the description's figure into the scene; false (logged) when it failed to load.
     bool addFigure(PictureFrameDescription* description);
-    // Uploads the banner picture into the current context; without one no banner is drawn.
-    void loadHelpBanner(const char* file);
+    // Uploads the banner picture, a file of the folder, into the current context; false when it could not be
+    // read, and without one no banner is drawn.
+    bool loadHelpBanner(const char* name);
 
     // The surface is width × height pixels: the frames fill it, seen through the lens in its proportions. A size
     // of 0 (not known) keeps the viewport the context has and the aspect given so far.
@@ -48,6 +50,7 @@ private:
     int _height = 0;
     Camera _camera;
     SkinningPasses _passes;
+    String _folder;
     std::unique_ptr<PictureFrameSet> _scene;
     std::unique_ptr<GLTexture> _bannerTexture;
     HelpBanner _banner;

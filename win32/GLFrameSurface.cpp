@@ -6,9 +6,9 @@
 namespace kw::wv {
 
 GLFrameSurface::GLFrameSurface(HWND parent, int x, int y, int width, int height, const Camera& camera,
-                               SkinningPasses passes)
+                               const String& libraryFolder, SkinningPasses passes)
     : GLWindow(parent, x, y, width, height),
-      _stage(static_cast<float>(width) / static_cast<float>(height), camera, passes) {
+      _stage(static_cast<float>(width) / static_cast<float>(height), camera, libraryFolder, passes) {
     _stage.loadHelpBanner("helpBanner.jpg");
 }
 

@@ -12,9 +12,10 @@ namespace kw::wv {
 
 class GLFrameSurface : public GLWindow, public FrameSurface {
 public:
-    // The window as GLWindow makes it, and a stage for its proportions whose figures' frame passes run in the given
-    // copy. The help banner is the library's "helpBanner.jpg" in the current directory.
-    GLFrameSurface(HWND parent, int x, int y, int width, int height, const Camera& camera, SkinningPasses passes);
+    // The window as GLWindow makes it, and a stage for its proportions whose figures (and the help banner,
+    // "helpBanner.jpg") are read in the library's folder and whose figures' frame passes run in the given copy.
+    GLFrameSurface(HWND parent, int x, int y, int width, int height, const Camera& camera,
+                   const String& libraryFolder, SkinningPasses passes);
     // The stage goes with this window's context current.
     ~GLFrameSurface() override;
 

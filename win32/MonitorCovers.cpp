@@ -51,7 +51,8 @@ BOOL CALLBACK collectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
 
 } // namespace
 
-MonitorCovers::MonitorCovers(HWND pictureFrameWindow, const Camera* camera, SkinningPasses passes)
+MonitorCovers::MonitorCovers(HWND pictureFrameWindow, const Camera* camera, const String& libraryFolder,
+                             SkinningPasses passes)
     : _pictureFrameWindow(pictureFrameWindow) {
     std::vector<RECT> others;
     EnumDisplayMonitors(nullptr, nullptr, collectMonitor, reinterpret_cast<LPARAM>(&others));
@@ -59,7 +60,7 @@ MonitorCovers::MonitorCovers(HWND pictureFrameWindow, const Camera* camera, Skin
     for (const RECT& r : others) {
         HWND cover = nullptr;
         if (camera) {
-            _stages.emplace_back(new MonitorStage(r, *camera, passes));
+            _stages.emplace_back(new MonitorStage(r, *camera, libraryFolder, passes));
             cover = _stages.back()->getWindow();
         } else {
             cover = CreateWindowExA(WS_EX_TOPMOST, GLWindow::ClassName, "Wavorelle", WS_POPUP, r.left, r.top,

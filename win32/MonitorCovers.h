@@ -6,6 +6,7 @@
 
 #include "figure/SkinningPasses.h"
 #include "scene/Camera.h"
+#include "foundation/String.h"
 
 #include <windows.h>
 
@@ -19,8 +20,9 @@ class MonitorStage;
 class MonitorCovers {
 public:
     // Covers every monitor whose rectangle does not hold the primary screen's origin; with camera, each with a
-    // stage seen through it whose figures' frame passes run in the given copy, otherwise in black.
-    MonitorCovers(HWND pictureFrameWindow, const Camera* camera, SkinningPasses passes);
+    // stage seen through it (its figures read in the library's folder) whose figures' frame passes run in the given
+    // copy, otherwise in black.
+    MonitorCovers(HWND pictureFrameWindow, const Camera* camera, const String& libraryFolder, SkinningPasses passes);
     ~MonitorCovers();
     MonitorCovers(const MonitorCovers&) = delete;
     MonitorCovers& operator=(const MonitorCovers&) = delete;

@@ -5,9 +5,10 @@
 
 namespace kw::wv {
 
-MonitorStage::MonitorStage(const RECT& monitor, const Camera& camera, SkinningPasses passes)
+MonitorStage::MonitorStage(const RECT& monitor, const Camera& camera, const String& libraryFolder,
+                           SkinningPasses passes)
     : GLFrameSurface(nullptr, monitor.left, monitor.top, monitor.right - monitor.left, monitor.bottom - monitor.top,
-                     camera, passes) {
+                     camera, libraryFolder, passes) {
     setName(String("monitorStage"));
     leaveSwapsUnpaced();
 }

@@ -9,7 +9,9 @@ namespace kw::wv {
 
 class MonitorStage : public GLFrameSurface {
 public:
-    MonitorStage(const RECT& monitor, const Camera& camera, SkinningPasses passes);
+    // The figures and the help banner ("helpBanner.jpg") are read in the library's folder, as the picture frame
+    // window's.
+    MonitorStage(const RECT& monitor, const Camera& camera, const String& libraryFolder, SkinningPasses passes);
     ~MonitorStage() override;
 };
 

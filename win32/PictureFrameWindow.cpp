@@ -23,8 +23,9 @@ LRESULT CALLBACK closingWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 } // namespace
 
 PictureFrameWindow::PictureFrameWindow(HWND parent, int width, int height, const Camera& camera,
-                                       SkinningPasses passes, PictureFrameWindowOwner& owner)
-    : GLFrameSurface(parent, 0, 0, width, height, camera, passes), _owner(owner) {
+                                       const String& libraryFolder, SkinningPasses passes,
+                                       PictureFrameWindowOwner& owner)
+    : GLFrameSurface(parent, 0, 0, width, height, camera, libraryFolder, passes), _owner(owner) {
     setName(String("pictureFrameWindow"));
     SetWindowLongPtrA(_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowProc));
     SetWindowLongPtrA(_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -23,8 +23,9 @@ public:
 
 class PictureFrameWindow : public GLFrameSurface {
 public:
-    PictureFrameWindow(HWND parent, int width, int height, const Camera& camera, SkinningPasses passes,
-                       PictureFrameWindowOwner& owner);
+    // The figures and the help banner ("helpBanner.jpg") are read in the library's folder.
+    PictureFrameWindow(HWND parent, int width, int height, const Camera& camera, const String& libraryFolder,
+                       SkinningPasses passes, PictureFrameWindowOwner& owner);
     ~PictureFrameWindow() override;
 
     // The frame presented and, in the test build, copied out.

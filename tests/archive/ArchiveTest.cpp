@@ -287,17 +287,6 @@ TEST_F(ArchiveTest, BuilderTakesFilesStreamsAndRewrites) {
     EXPECT_EQ(contentsOf(reader, "instance"), "INSTANCE inst0000 3 0.5");
 }
 
-class CurrentDirectory {
-public:
-    explicit CurrentDirectory(const std::string& dir) : _saved(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~CurrentDirectory() { std::filesystem::current_path(_saved); }
-
-private:
-    std::filesystem::path _saved;
-};
-
 TEST_F(ArchiveTest, ExtractionCopiesEntriesAndStaysInItsFolder) {
     std::filesystem::create_directories(path("work"));
     std::string name = path("mail.pfa");
@@ -324,14 +313,14 @@ TEST_F(ArchiveTest, ExtractionCopiesEntriesAndStaysInItsFolder) {
     EXPECT_FALSE(reader.extractFile("absent", path("absent").c_str()));
     EXPECT_EQ(log(), "ArchiveReader::createStream()  archive \"" + name + "\" doesn't contain file \"absent\"\n");
 
-    CurrentDirectory inWork(path("work"));
-    EXPECT_TRUE(reader.extractFile("texture"));
-    EXPECT_EQ(readFile("texture"), pattern(9000, 4));
+    const String work(path("work").c_str());
+    EXPECT_TRUE(reader.extractInto("texture", work));
+    EXPECT_EQ(readFile(path("work/texture")), pattern(9000, 4));
     for (const char* entry : unsafe) {
         clearLog();
-        EXPECT_FALSE(reader.extractFile(entry)) << entry;
-        EXPECT_EQ(log(), std::string("ArchiveReader::extractFile()  refusing to extract \"") + entry +
-                             "\" outside the current directory\n");
+        EXPECT_FALSE(reader.extractInto(entry, work)) << entry;
+        EXPECT_EQ(log(), std::string("ArchiveReader::extractInto()  refusing to extract \"") + entry +
+                             "\" outside its folder\n");
     }
     EXPECT_FALSE(std::filesystem::exists(path("escaped")));
     std::vector<std::string> made;

@@ -47,10 +47,9 @@ protected:
     static void SetUpTestSuite() {
         setenv("KELPWIRE_LOG", LogFile, 1);
         Util::resetOutput();
-        ASSERT_EQ(0, chdir(ZT_CONTENT_PICTURE_FRAMES));
         canvas.reset(new kw::test::OffscreenGL(64, 64));
         library.reset(new LibraryLoader());
-        loaded = library->load();
+        loaded = library->load(String(ZT_CONTENT_PICTURE_FRAMES));
     }
     static void TearDownTestSuite() {
         library.reset();
@@ -126,7 +125,8 @@ TEST_F(ContentTest, LibraryParsesWithBothClassesAndTheStarterFrames) {
         std::string tail = "\\images\\image00" + digit + ".jpg";
         EXPECT_EQ(0u, source.find("C:\\windows\\Orbenta\\pictureFrames")) << source;
         EXPECT_EQ(source.size() - tail.size(), source.rfind(tail)) << source;
-        EXPECT_TRUE(Util::exists(Path(("images/image00" + digit + ".jpg").c_str()))) << source;
+        const std::string copy = std::string(library->getFolder().getText()) + "/images/image00" + digit + ".jpg";
+        EXPECT_TRUE(Util::exists(Path(copy.c_str()))) << source;
         EXPECT_LT(texture->getX1(), texture->getX2());
         EXPECT_EQ(texture->getX2() - texture->getX1(), texture->getY2() - texture->getY1());
     }
@@ -147,7 +147,7 @@ TEST_F(ContentTest, EveryClipLoadsAndStaysInView) {
         clips.push_back(cls->getPreviewAnimation().getText());
         for (const std::string& clip : clips) {
             SCOPED_TRACE(std::string(cls->getClassName().getText()) + " " + clip);
-            FigureScene scene(*cls, clip, SkinningPasses::fastest());
+            FigureScene scene(*cls, clip, library->getFolder(), SkinningPasses::fastest());
             ASSERT_TRUE(scene.isLoaded()) << scene.getError();
             EXPECT_GE(scene.getClipLength(), 3.0f);
             EXPECT_LE(scene.getClipLength(), 8.0f);
@@ -181,7 +181,7 @@ TEST_F(ContentTest, PhotoPanelIsUprightAndEveryVertexFollowsTheBones) {
             if (name.find("spin") != std::string::npos) spin = name;
         }
         ASSERT_FALSE(spin.empty());
-        FigureScene scene(*cls, spin, SkinningPasses::fastest());
+        FigureScene scene(*cls, spin, library->getFolder(), SkinningPasses::fastest());
         ASSERT_TRUE(scene.isLoaded()) << scene.getError();
         scene.pose(0.0f);
         const DeformableMesh* photo = meshNamed(*scene.getPictureFrame(), "photo");
@@ -223,7 +223,7 @@ TEST_F(ContentTest, StarterFramesDanceWithTheirPhotos) {
         String face;
         ASSERT_TRUE(inst->getMaterialTexture("face", face));
         EXPECT_TRUE(face.startsWith("tex"));
-        FigureScene scene(inst, SkinningPasses::fastest());
+        FigureScene scene(inst, library->getFolder(), SkinningPasses::fastest());
         ASSERT_TRUE(scene.isLoaded()) << scene.getError();
         for (float t = 100.0f; t < 130.0f; t += 0.5f) scene.advance(t);
         const DeformableMesh* photo = meshNamed(*scene.getPictureFrame(), "photo");
@@ -242,7 +242,7 @@ TEST_F(ContentTest, TracksWithOtherBoneNamesDriveTheirBones) {
         if (cls->getClassName() == "Jiglet") jiglet = cls;
     }
     ASSERT_NE(nullptr, jiglet);
-    FigureScene scene(*jiglet, "kick.mot", SkinningPasses::fastest());
+    FigureScene scene(*jiglet, "kick.mot", library->getFolder(), SkinningPasses::fastest());
     ASSERT_TRUE(scene.isLoaded()) << scene.getError();
     auto leftShoe = [&]() {
         const DeformableMesh* shoes = meshNamed(*scene.getPictureFrame(), "shoes");

@@ -36,12 +36,15 @@ private:
 };
 
 std::string figureRecord;
+std::string builtFrom;
 
-LiveFigure* buildRecordingFigure(AnimationSystem*, PictureFrameDescription*, FigureLoadError&) {
+LiveFigure* buildRecordingFigure(AnimationSystem*, PictureFrameDescription*, const String& folder,
+                                 FigureLoadError&) {
+    builtFrom = folder.getText();
     return new RecordingFigure(figureRecord);
 }
 
-LiveFigure* failToBuild(AnimationSystem*, PictureFrameDescription*, FigureLoadError& error) {
+LiveFigure* failToBuild(AnimationSystem*, PictureFrameDescription*, const String&, FigureLoadError& error) {
     error = FigureLoadError::Mesh;
     return nullptr;
 }
@@ -224,7 +227,8 @@ TEST_F(PictureFrameDescriptionTest, MaterialChangesReachTheLoadedFigureOnly) {
     EXPECT_EQ("", figureRecord);
 
     d.appendMaterialTexture("spare", "tex0003");
-    ASSERT_EQ(FigureLoadError::None, d.load(nullptr, buildRecordingFigure));
+    ASSERT_EQ(FigureLoadError::None, d.load(nullptr, String("/library"), buildRecordingFigure));
+    EXPECT_EQ("/library", builtFrom) << "the figure's files are read in the folder given";
     EXPECT_TRUE(d.setMaterialColor("rim", Color{9, 0, 0, 255}));
     EXPECT_TRUE(d.setMaterialTexture("face", "tex0002"));
     EXPECT_FALSE(d.setMaterialColor("nowhere", Color{1, 1, 1, 255}));
@@ -232,7 +236,7 @@ TEST_F(PictureFrameDescriptionTest, MaterialChangesReachTheLoadedFigureOnly) {
     EXPECT_EQ("color rim 9;texture face tex0002;drop tex0003;", figureRecord);
 
     figureRecord.clear();
-    ASSERT_EQ(FigureLoadError::None, d.load(nullptr, buildRecordingFigure));
+    ASSERT_EQ(FigureLoadError::None, d.load(nullptr, String("/library"), buildRecordingFigure));
     d.unload();
     d.unload();
     EXPECT_EQ("deleted;deleted;", figureRecord);
@@ -242,8 +246,9 @@ TEST_F(PictureFrameDescriptionTest, AFailedBuildLeavesNoFigure) {
     PictureFrameDescription d;
     makeClass(d);
     figureRecord.clear();
-    ASSERT_EQ(FigureLoadError::None, d.load(nullptr, buildRecordingFigure));
-    EXPECT_EQ(FigureLoadError::Mesh, d.load(nullptr, failToBuild)) << "the build's failure must reach the caller";
+    ASSERT_EQ(FigureLoadError::None, d.load(nullptr, String("/library"), buildRecordingFigure));
+    EXPECT_EQ(FigureLoadError::Mesh, d.load(nullptr, String("/library"), failToBuild))
+        << "the build's failure must reach the caller";
     EXPECT_EQ(nullptr, d.getPictureFrame());
     EXPECT_EQ("deleted;", figureRecord);
     EXPECT_TRUE(d.setMaterialColor("rim", Color{3, 0, 0, 255}));

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -123,13 +124,14 @@ protected:
         FigureFileTest::TearDown();
     }
 
-    static void writeClassFiles() {
-        kw::test::writeFile("figure.skel", Skeleton);
-        writeMeshFile("figure.mesh", false);
-        writeMotion("wave", 2.0f);
-        writeMotion("spin", 4.0f);
-        writePicture("tex0001", 256);
+    void writeClassFiles() {
+        kw::test::writeFile(path("figure.skel"), Skeleton);
+        writeMeshFile(path("figure.mesh").c_str(), false);
+        writeMotion(path("wave").c_str(), 2.0f);
+        writeMotion(path("spin").c_str(), 4.0f);
+        writePicture(path("tex0001").c_str(), 256);
     }
+    void remove(const char* name) { std::filesystem::remove(path(name)); }
 
     DeformableMesh* mesh(PictureFrame& frame, const char* name) {
         for (int i = 0; i < frame.getMeshes().getCount(); ++i) {
@@ -142,7 +144,7 @@ protected:
 
     // The text of a failing load, or null when it succeeds.
     const char* loadFailure() {
-        FigureLoadError error = _description.load(_system.get(), PictureFrame::build);
+        FigureLoadError error = _description.load(_system.get(), folder(), PictureFrame::build);
         return error != FigureLoadError::None ? getFigureLoadText(error) : nullptr;
     }
 
@@ -178,7 +180,7 @@ TEST_F(PictureFrameTest, LoadsSkeletonMeshesTexturesAndClips) {
 }
 
 TEST_F(PictureFrameTest, EncipheredMeshFileLoadsTheSame) {
-    writeMeshFile("figure.mesh", true);
+    writeMeshFile(path("figure.mesh").c_str(), true);
     ASSERT_EQ(loadFailure(), nullptr) << log();
     PictureFrame* frame = _description.getPictureFrame();
     ASSERT_EQ(frame->getMeshes().getCount(), 2);
@@ -189,24 +191,25 @@ TEST_F(PictureFrameTest, EncipheredMeshFileLoadsTheSame) {
 TEST_F(PictureFrameTest, EachLoadStepThatFailsThrowsItsText) {
     struct Case {
         const char* what;
-        void (*breakIt)(PictureFrameDescription&);
+        std::function<void(PictureFrameDescription&)> breakIt;
         FigureLoadError error;
         const char* text;
-        const char* logLine;
+        std::string logLine;
     };
     const Case cases[] = {
-        {"no skeleton", [](PictureFrameDescription&) { std::filesystem::remove("figure.skel"); },
-         FigureLoadError::Skeleton, "Couldn't load skeleton", "SkeletonParser couldn't read file \"figure.skel\"\n"},
-        {"bad skeleton", [](PictureFrameDescription&) { kw::test::writeFile("figure.skel", "POSITION"); },
+        {"no skeleton", [this](PictureFrameDescription&) { remove("figure.skel"); }, FigureLoadError::Skeleton,
+         "Couldn't load skeleton",
+         std::string("SkeletonParser couldn't read file \"") + folder().getText() + "/figure.skel\"\n"},
+        {"bad skeleton", [this](PictureFrameDescription&) { kw::test::writeFile(path("figure.skel"), "POSITION"); },
          FigureLoadError::Skeleton, "Couldn't load skeleton", "Couldn't parse skeleton file"},
-        {"no mesh", [](PictureFrameDescription&) { std::filesystem::remove("figure.mesh"); },
-         FigureLoadError::Mesh, "Couldn't load mesh", "Couldn't open \"figure.mesh\"\n"},
-        {"no second motion", [](PictureFrameDescription&) { std::filesystem::remove("spin"); },
-         FigureLoadError::Animations, "Could't load in animations", "Couldn't open \"spin\"\n"},
+        {"no mesh", [this](PictureFrameDescription&) { remove("figure.mesh"); }, FigureLoadError::Mesh,
+         "Couldn't load mesh", "Couldn't open \"figure.mesh\"\n"},
+        {"no second motion", [this](PictureFrameDescription&) { remove("spin"); }, FigureLoadError::Animations,
+         "Could't load in animations", "Couldn't open \"spin\"\n"},
         {"no preview motion",
-         [](PictureFrameDescription& d) {
+         [this](PictureFrameDescription& d) {
              d.setPreview(true);
-             std::filesystem::remove("wave");
+             remove("wave");
          },
          FigureLoadError::Animations, "Could't load in animations", "Couldn't load preview animation \"wave\"\n"},
     };
@@ -216,7 +219,7 @@ TEST_F(PictureFrameTest, EachLoadStepThatFailsThrowsItsText) {
         AnimationSystem system;
         PictureFrameDescription description(_description);
         c.breakIt(description);
-        FigureLoadError error = description.load(&system, PictureFrame::build);
+        FigureLoadError error = description.load(&system, folder(), PictureFrame::build);
         EXPECT_EQ(error, c.error) << c.what;
         EXPECT_STREQ(getFigureLoadText(error), c.text) << c.what;
         EXPECT_TRUE(logged(c.logLine)) << c.what << ": " << log();
@@ -225,7 +228,7 @@ TEST_F(PictureFrameTest, EachLoadStepThatFailsThrowsItsText) {
 }
 
 TEST_F(PictureFrameTest, ClipsOfAFailedLoadStayUsableByTheSystem) {
-    std::filesystem::remove("spin");
+    remove("spin");
     ASSERT_NE(loadFailure(), nullptr);
     EXPECT_TRUE(logged("Couldn't load animation \"spin\"\n"));
     // "wave" was registered before the failure; another figure can still bind it and the system can play it.
@@ -239,7 +242,7 @@ TEST_F(PictureFrameTest, ClipsOfAFailedLoadStayUsableByTheSystem) {
 }
 
 TEST_F(PictureFrameTest, MissingPictureOrColourLeavesTheMaterialPlain) {
-    std::filesystem::remove("tex0001");
+    remove("tex0001");
     // A class without a colour for "face".
     PictureFrameDescription noColor;
     noColor.setName("plain");
@@ -247,7 +250,7 @@ TEST_F(PictureFrameTest, MissingPictureOrColourLeavesTheMaterialPlain) {
     noColor.setMeshFile("figure.mesh");
     noColor.appendMaterialTexture("face", "tex0001");
     noColor.addMaterialColor("skin", Color{1, 2, 3, 4});
-    ASSERT_EQ(FigureLoadError::None, noColor.load(_system.get(), PictureFrame::build));
+    ASSERT_EQ(FigureLoadError::None, noColor.load(_system.get(), folder(), PictureFrame::build));
     PictureFrame* frame = noColor.getPictureFrame();
     EXPECT_TRUE(logged("Couldn't load texture \"tex0001\"\n"));
     EXPECT_TRUE(logged("Couldn't load texture tex0001\n"));
@@ -344,7 +347,7 @@ TEST_F(PictureFrameTest, FramesBetweenClipChangesAllocateNothing) {
 }
 
 TEST_F(PictureFrameTest, PreviewLoadsAndRepeatsOnlyThePreviewClip) {
-    std::filesystem::remove("spin");
+    remove("spin");
     _description.setPreview(true);
     ASSERT_EQ(loadFailure(), nullptr) << log();
     PictureFrame* frame = _description.getPictureFrame();
@@ -364,8 +367,8 @@ TEST_F(PictureFrameTest, PreviewLoadsAndRepeatsOnlyThePreviewClip) {
 
 TEST_F(PictureFrameTest, MotionsComeFromTheClassArchiveBeforePlainFiles) {
     {
-        ArchiveBuilder builder("figure.pfa");
-        ASSERT_TRUE(builder.addFile("wave", "spin")); // the archive's "wave" is the four-second clip
+        ArchiveBuilder builder(path("figure.pfa").c_str());
+        ASSERT_TRUE(builder.addFile("wave", path("spin").c_str())); // the archive's "wave" is the four-second clip
         ASSERT_TRUE(builder.write());
     }
     _description.setArchive("figure.pfa");
@@ -383,7 +386,7 @@ TEST_F(PictureFrameTest, SecondFigureOfAClassPlaysTheClipsOfTheFirst) {
     PictureFrameDescription second(_description);
     second.setName("dancer2");
     clearLog();
-    ASSERT_EQ(FigureLoadError::None, second.load(_system.get(), PictureFrame::build));
+    ASSERT_EQ(FigureLoadError::None, second.load(_system.get(), folder(), PictureFrame::build));
     EXPECT_TRUE(logged("Couldn't add animation \"wave\" probably because it already exists\n"));
     PictureFrame* frame = second.getPictureFrame();
     EXPECT_EQ(frame->getAnimations().getCount(), 0);
@@ -393,7 +396,7 @@ TEST_F(PictureFrameTest, SecondFigureOfAClassPlaysTheClipsOfTheFirst) {
 }
 
 TEST_F(PictureFrameTest, MaterialChangesReachTheMeshes) {
-    writePicture("tex0002", 256);
+    writePicture(path("tex0002").c_str(), 256);
     ASSERT_EQ(loadFailure(), nullptr);
     PictureFrame* frame = _description.getPictureFrame();
 
@@ -448,7 +451,7 @@ TEST_F(PictureFrameTest, ClearingAPictureInTheDescriptionDropsItsTexture) {
 }
 
 TEST_F(PictureFrameTest, PictureThatIsNot256SquareIsScaled) {
-    writePicture("tex0001", 512);
+    writePicture(path("tex0001").c_str(), 512);
     ASSERT_EQ(loadFailure(), nullptr);
     EXPECT_TRUE(logged("Warning! Scaling non 256x256 texture \"tex0001\"\n"));
     GLTexture* texture = _description.getPictureFrame()->getTexture("tex0001");
@@ -470,7 +473,7 @@ TEST_F(PictureFrameTest, RestPoseDrawsTheMeshesWhereTheyAreWithTheirPictureUprig
     bare.addMaterialColor("skin", Color{200, 100, 50, 255});
     bare.addMaterialColor("face", Color{255, 255, 255, 255});
     bare.appendMaterialTexture("face", "tex0001");
-    ASSERT_EQ(FigureLoadError::None, bare.load(_system.get(), PictureFrame::build));
+    ASSERT_EQ(FigureLoadError::None, bare.load(_system.get(), folder(), PictureFrame::build));
     PictureFrame* frame = bare.getPictureFrame();
 
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);

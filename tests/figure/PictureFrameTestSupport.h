@@ -1,7 +1,8 @@
-// Fixture for the figure file tests: the shared scratch folder, here also the working directory (the loaders
-// open class files relative to it), and the shared log capture.
+// Fixture for the figure file tests: the shared scratch folder, where a figure's files are, and the shared log
+// capture.
 #pragma once
 
+#include "foundation/String.h"
 #include "tests/support/ScratchTest.h"
 #include "tests/support/TestFile.h"
 
@@ -11,7 +12,9 @@ namespace testing {
 
 class FigureFileTest : public kw::test::ScratchTest {
 protected:
-    FigureFileTest() : kw::test::ScratchTest("zt-figure", true) {}
+    FigureFileTest() : kw::test::ScratchTest("zt-figure") {}
+    // The folder the figures' files are read in, as the library's.
+    String folder() const { return String(getFolder().c_str()); }
 };
 
 } // namespace testing

@@ -93,22 +93,17 @@ void checkEntry(ArchiveReader& reader, const std::string& name, const uint8_t* d
     }
 }
 
-// Extraction under the entry's own name lands in the current directory, here a folder inside the scratch folder.
+// Extraction under the entry's own name lands in the folder given, here one inside the scratch folder.
 void checkOwnNameExtraction(ArchiveReader& reader, const std::string& name, const uint8_t* data) {
     const ArchiveReader::File* file = reader.getFile(name.c_str());
     if (file == nullptr || !(isPlainName(name) || isHarmlessRefusal(name))) {
         return;
     }
     std::string folder = FuzzScratch::getPath("work");
-    char previous[4096];
-    if (getcwd(previous, sizeof previous) == nullptr || mkdir(folder.c_str(), 0700) != 0 ||
-        chdir(folder.c_str()) != 0) {
-        fail("cannot enter the extraction folder", name);
+    if (mkdir(folder.c_str(), 0700) != 0) {
+        fail("cannot make the extraction folder", name);
     }
-    bool extracted = reader.extractFile(name.c_str());
-    if (chdir(previous) != 0) {
-        fail("cannot leave the extraction folder", name);
-    }
+    bool extracted = reader.extractInto(name.c_str(), kw::String(folder.c_str()));
     if (isPlainName(name)) {
         std::string expected(reinterpret_cast<const char*>(data) + file->offset, file->size);
         if (!extracted || readFile(folder + "/" + name) != expected) {

@@ -47,9 +47,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string skeleton = writePart("figure.skl", takePart(data, size));
-    std::string mesh = writePart("figure.msh", takePart(data, size));
-    std::string motion = writePart("dance", std::string(reinterpret_cast<const char*>(data), size));
+    // The class names its files as a class file does, by their names in its folder.
+    writePart("figure.skl", takePart(data, size));
+    writePart("figure.msh", takePart(data, size));
+    writePart("dance", std::string(reinterpret_cast<const char*>(data), size));
     Util::seedRandom(7);
     Clock::setTestTime(1000);
     AnimationSystem system;
@@ -57,14 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PictureFrameDescription description;
         description.setClassName(String("Fuzz"));
         description.setName(String("figure"));
-        description.setSkeletonFile(String(skeleton.c_str()));
-        description.setMeshFile(String(mesh.c_str()));
+        description.setSkeletonFile(String("figure.skl"));
+        description.setMeshFile(String("figure.msh"));
         description.addMaterialColor(String("body"), Color{200, 100, 50, 255});
         description.addMaterialColor(String("face"), Color{20, 30, 250, 255});
-        description.appendAnimation(String(motion.c_str()), 1.0f);
-        description.appendAnimation(String(motion.c_str()), 0.0f);
+        description.appendAnimation(String("dance"), 1.0f);
+        description.appendAnimation(String("dance"), 0.0f);
         // A class that does not load is reported by the screensaver and skipped.
-        description.load(&system, PictureFrame::build);
+        description.load(&system, String(FuzzScratch::getFolder().c_str()), PictureFrame::build);
         if (description.getPictureFrame() != nullptr) {
             play(*description.getPictureFrame());
         }

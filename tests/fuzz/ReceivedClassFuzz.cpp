@@ -92,8 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (!builder.write()) fail("cannot write the archive");
     }
-    char previous[4096];
-    if (getcwd(previous, sizeof previous) == nullptr || chdir(library.c_str()) != 0) fail("cannot enter the library");
     QuietSystem system;
     bool installed = false;
     {
@@ -118,7 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (!files.empty()) {
         fail("a refused class left files in the library");
     }
-    if (chdir(previous) != 0) fail("cannot leave the library");
     FuzzScratch::clean();
     return 0;
 }

@@ -35,7 +35,7 @@ int make(Library& library, const char* name, const char* archiveName, const char
         instance->setClassName(String(className));
     }
     std::istringstream text(encipheredText([instance](std::ostream& out) { instance->write(out); }));
-    std::ifstream picture(face.getText(), std::ios::binary);
+    std::ifstream picture(inLibrary(library, face.getText()).getText(), std::ios::binary);
     ArchiveBuilder archive(archiveName);
     bool ok = archive.addFile("instance", text) && archive.addFile("texture", picture) && archive.write();
     return ok ? 0 : 1;
@@ -68,7 +68,7 @@ int retype(Library& library, const char* from, const char* to) {
     const std::string text = encipheredText([&library](std::ostream& out) {
         for (int i = 0; i < library.instanceList.getCount(); ++i) library.instanceList[i]->write(out);
     });
-    std::ofstream file("instances.cfg", std::ios::binary | std::ios::trunc);
+    std::ofstream file(inLibrary(library, "instances.cfg").getText(), std::ios::binary | std::ios::trunc);
     file << text;
     file.flush();
     if (!file) return 1;
@@ -84,12 +84,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::error_code error;
-    std::filesystem::current_path(argv[2], error);
-    if (error) {
-        std::fprintf(stderr, "archivetool: cannot enter %s\n", argv[2]);
+    if (!std::filesystem::is_directory(argv[2], error)) {
+        std::fprintf(stderr, "archivetool: no library folder %s\n", argv[2]);
         return 2;
     }
     Library library;
+    library.workingDirectory = String(argv[2]);
     FileServices files;
     if (!loadPictureFrames(library, files)) {
         return 1;

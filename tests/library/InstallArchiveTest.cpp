@@ -279,7 +279,7 @@ TEST_F(InstallArchiveTest, WriteFailuresNameTheDiskOrTheLibrary) {
 TEST_F(InstallArchiveTest, FullNameTablesFailTheInstallation) {
     for (const char* table : {"textures", "instances"}) {
         SCOPED_TRACE(table);
-        library = std::make_unique<Library>();
+        newRecord();
         ASSERT_TRUE(loadPictureFrames(*library, system));
         for (int i = 0; i < 10000; ++i) {
             String name;
@@ -317,6 +317,7 @@ TEST_F(InstallArchiveTest, InstallationModeTellsTheUserSavesAndMakesTheNewFrameC
               "inst0001");
     EXPECT_EQ(readFile("instances.cfg").substr(0, 4), "kwcr");
     Library reread;
+    reread.workingDirectory = library->workingDirectory;
     ASSERT_TRUE(loadPictureFrames(reread, system));
     EXPECT_EQ(reread.instances.getCount(), 2);
     EXPECT_EQ(reread.textures.getCount(), 3);

@@ -62,10 +62,10 @@ TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
     // The classes, their files and the help banner come in step; a second start copies nothing.
     EXPECT_EQ(keepClassesInStep(places, files), 17);
     EXPECT_EQ(keepClassesInStep(places, files), 0);
-    ASSERT_TRUE(SetCurrentDirectoryA(places.userFolder.getText())) << places.userFolder.getText();
     EXPECT_EQ(log.count("Copied the starter library (8 files) from"), 1) << log.text();
 
     Library library;
+    library.workingDirectory = places.userFolder;
     EXPECT_TRUE(loadPictureFrames(library, files));
     EXPECT_EQ(relocateSources(library, places, files), 3);
     EXPECT_EQ(library.classes.getCount(), 2);
@@ -83,7 +83,7 @@ TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
     PictureFrameDescription* instance = nullptr;
     for (auto it = library.instances.getIterator(); it.getValue(instance); it.next()) {
         systems.push_back(std::make_unique<AnimationSystem>());
-        FigureLoadError error = instance->load(systems.back().get(), PictureFrame::build);
+        FigureLoadError error = instance->load(systems.back().get(), library.workingDirectory, PictureFrame::build);
         if (error == FigureLoadError::None) {
             loaded.push_back(instance);
         } else {
@@ -104,7 +104,6 @@ TEST(InstalledLibrary, ParsesLoadsAndDancesWithoutComplaint) {
         d->unload();
     }
     EXPECT_EQ(complaints(log.text()), std::vector<std::string>{});
-    SetCurrentDirectoryA(temporary);
     String scratch;
     scratch.format("%szt-installed-%lu", temporary, GetCurrentProcessId());
     EXPECT_TRUE(files.removeFolder(scratch));

@@ -90,8 +90,7 @@ int main(int argc, char** argv) {
     Library library;
     library.workingDirectory = String(argv[2]);
     std::error_code error;
-    std::filesystem::current_path(Path(library.workingDirectory).getText(), error);
-    if (error) {
+    if (!std::filesystem::is_directory(Path(library.workingDirectory).getText(), error)) {
         std::fprintf(stderr, "librarysaver: no library folder %s\n", argv[2]);
         return 2;
     }

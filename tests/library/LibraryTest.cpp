@@ -107,7 +107,7 @@ TEST_F(LoadTest, ABrokenFileIsNamedAndTheRestIsRead) {
         SCOPED_TRACE(c.broken);
         std::filesystem::remove("b.cfg");
         clearLog();
-        library = std::make_unique<Library>();
+        newRecord();
         writeFile("a.cfg", kw::test::classText("A"));
         writeFile("instances.cfg", kw::test::instanceText("A", "inst0000"));
         writeFile("textures.cfg", kw::test::textureText("tex0000"));
@@ -150,6 +150,7 @@ TEST_F(SaveTest, WritesBothFilesEncipheredAndReadsThemBack) {
     }
 
     Library reread;
+    reread.workingDirectory = library->workingDirectory;
     ASSERT_TRUE(loadPictureFrames(reread, system));
     ASSERT_EQ(reread.instances.getCount(), 2);
     ASSERT_EQ(reread.textures.getCount(), 2);
@@ -296,6 +297,7 @@ TEST_F(SaveTest, UnreadableLibraryIsKeptAsideBeforeTheFirstSave) {
     EXPECT_FALSE(std::filesystem::exists("instances.cfg.unreadable3"));
     EXPECT_FALSE(std::filesystem::exists("textures.cfg.unreadable2"));
     Library next;
+    next.workingDirectory = library->workingDirectory;
     EXPECT_TRUE(loadPictureFrames(next, system));
 }
 

@@ -108,14 +108,19 @@ protected:
         ASSERT_TRUE(builder.write());
     }
 
+    // A new library record of the same folder, its files as they are.
+    void newRecord() {
+        const String folder = library->workingDirectory;
+        library = std::make_unique<wv::Library>();
+        library->workingDirectory = folder;
+    }
+
     // An empty folder and a new library record for it, for the next case of a table.
     void startAfresh() {
         for (const auto& entry : std::filesystem::directory_iterator(path(""))) {
             std::filesystem::remove_all(entry.path());
         }
-        const String folder = library->workingDirectory;
-        library = std::make_unique<wv::Library>();
-        library->workingDirectory = folder;
+        newRecord();
     }
 
     // A library of one picture frame wearing the first of its two pictures, and a friend's archive "received.pfa"

@@ -87,6 +87,7 @@ TEST_F(SettingsTest, SaveWritesIndexEveryInstanceAndTheColours) {
     EXPECT_EQ(system.texts.at(value(Main, "currentPictureFrame")), library->instanceList[1]->getName().getText());
 
     auto reloaded = std::make_unique<Library>();
+    reloaded->workingDirectory = library->workingDirectory;
     writeFile("instances.cfg", kw::test::instanceText("A", "inst0003"));
     ASSERT_TRUE(loadPictureFrames(*reloaded, system));
     loadSettings(*reloaded, system);
@@ -106,6 +107,7 @@ TEST_F(SettingsTest, TheCurrentPictureFrameIsFoundByItsName) {
     EXPECT_EQ(system.texts.at(value(Main, "currentPictureFrame")), name.getText());
 
     auto reloaded = std::make_unique<Library>();
+    reloaded->workingDirectory = library->workingDirectory;
     writeFile("instances.cfg", kw::test::instanceText("A", "inst0001") + kw::test::instanceText("A", "inst0000") +
                                    kw::test::instanceText("A", "inst0003") + kw::test::instanceText("A", "inst0002"));
     ASSERT_TRUE(loadPictureFrames(*reloaded, system));

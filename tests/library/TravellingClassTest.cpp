@@ -128,6 +128,7 @@ TEST_F(TravellingClassTest, AMissingClassIsInstalledWithThePictureFrame) {
     ASSERT_TRUE(saveDescriptions(*library, system));
     const auto withClass = folder();
     Library reread;
+    reread.workingDirectory = library->workingDirectory;
     ASSERT_TRUE(loadPictureFrames(reread, system));
     EXPECT_EQ(reread.instances.getCount(), 2);
     EXPECT_TRUE(reread.classes.containsKey(&jiglet));

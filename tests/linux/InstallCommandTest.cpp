@@ -47,15 +47,14 @@ protected:
         for (const char* part : {"pictureFrames", "starter"}) {
             fs::copy(data / part, path("sender"), fs::copy_options::recursive | fs::copy_options::skip_existing);
         }
-        fs::current_path(path("sender"));
         Library sender;
+        sender.workingDirectory = String(path("sender").c_str());
         ASSERT_TRUE(loadPictureFrames(sender, system));
         ASSERT_GT(sender.instanceList.getCount(), 0);
         PictureFrameDescription* frame = sender.instanceList[0];
         String face;
         ASSERT_TRUE(frame->getMaterialTexture(String(FaceMaterial), face));
         facePicture = readFile(path("sender") + "/" + face.getText());
-        fs::current_path(path(""));
         writeArchive(name, {{"instance", encipheredText([frame](std::ostream& out) { frame->write(out); })},
                             {"texture", facePicture}});
     }
@@ -83,9 +82,8 @@ protected:
 
     int countFrames() {
         Library recipient;
-        fs::current_path(library());
+        recipient.workingDirectory = String(library().c_str());
         loadPictureFrames(recipient, system);
-        fs::current_path(path(""));
         return recipient.instanceList.getCount();
     }
 

@@ -38,7 +38,7 @@ TEST_F(LinuxServicesTest, TheLibrarysSettingsComeBackInTheNextRun) {
         writeSettingText(services, String("senderName"), String("Ann \\ \"B\"\nline two"));
     }
     Library other;
-    std::filesystem::current_path(path(""));
+    other.workingDirectory = library->workingDirectory;
     ASSERT_TRUE(loadPictureFrames(other, system));
     LinuxServices services(file(), false);
     loadSettings(other, services);

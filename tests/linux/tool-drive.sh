@@ -19,9 +19,8 @@
 
 start_tool() {
   rm -f "$layout"
-  # The figures' files are named relative to the library's folder; once the tool finds them itself it can start
-  # anywhere.
-  (cd "$library" && exec env ZINTARO_CONFIG_LAYOUT="$layout" "$@" "$tool") >>"$work/tool.log" 2>&1 &
+  # Started from the root folder, as a menu may start it: the tool finds every file through the library's folder.
+  (cd / && exec env ZINTARO_CONFIG_LAYOUT="$layout" "$@" "$tool") >>"$work/tool.log" 2>&1 &
   tool_pid=$!
   children+=("$tool_pid")
   wait_for 30 test -s "$layout"

@@ -70,25 +70,27 @@ private:
 
 class FrameLoopTest : public kw::test::ScratchTest {
 protected:
-    FrameLoopTest() : ScratchTest("frameloop", true), _gl(64, 64) {}
+    FrameLoopTest() : ScratchTest("frameloop"), _gl(64, 64) {}
     void SetUp() override {
         ScratchTest::SetUp();
         ASSERT_TRUE(_gl.isReady());
         Image banner(256, 256);
         std::memset(banner.getPixels(), 200, static_cast<size_t>(256) * 256 * 3);
-        ASSERT_TRUE(JPEG::save(banner, "helpBanner.jpg", 90));
+        ASSERT_TRUE(JPEG::save(banner, path("helpBanner.jpg").c_str(), 90));
         Clock::setTestTime(5000);
     }
     void TearDown() override {
         Clock::clearTestTime();
         ScratchTest::TearDown();
     }
+    // The library's folder the stages read in.
+    String folder() const { return String(getFolder().c_str()); }
     kw::test::OffscreenGL _gl;
 };
 
 TEST_F(FrameLoopTest, TheOrderOfAFrame) {
     testing::TestLibrary frames({50});
-    Stage stage(1.0f, screensaverCamera, SkinningPasses::fastest());
+    Stage stage(1.0f, screensaverCamera, folder(), SkinningPasses::fastest());
     Log log;
     RecordingSurface surface(log);
     RecordingSchedule schedule(log);
@@ -108,7 +110,7 @@ TEST_F(FrameLoopTest, TheOrderOfAFrame) {
 
 TEST_F(FrameLoopTest, AFrameTooSoonForTheDisplayWaitsForItsTimeAndRunsTheInputMeanwhile) {
     testing::TestLibrary frames({50});
-    Stage stage(1.0f, screensaverCamera, SkinningPasses::fastest());
+    Stage stage(1.0f, screensaverCamera, folder(), SkinningPasses::fastest());
     Log log;
     RecordingSurface surface(log, 20000);
     RecordingSchedule schedule(log);
@@ -143,8 +145,8 @@ TEST_F(FrameLoopTest, LoopsSideBySideEachKeepTheirOwnPace) {
         int frames = 0;
     };
     testing::TestLibrary frames({50});
-    Stage first(1.0f, screensaverCamera, SkinningPasses::fastest());
-    Stage second(1.0f, screensaverCamera, SkinningPasses::fastest());
+    Stage first(1.0f, screensaverCamera, folder(), SkinningPasses::fastest());
+    Stage second(1.0f, screensaverCamera, folder(), SkinningPasses::fastest());
     CostlySurface a, b;
     FrameLoop loopA(first, a, frames.library, nullptr, false), loopB(second, b, frames.library, nullptr, false);
     FrameLoop* loops[] = {&loopA, &loopB};
@@ -163,8 +165,8 @@ TEST_F(FrameLoopTest, TheBannerMovesOnlyWhereAllowedAndWanted) {
     for (const Case& c : cases) {
         testing::TestLibrary frames({50});
         frames.library.showHelp = c.showHelp;
-        Stage stage(1.0f, screensaverCamera, SkinningPasses::fastest());
-        stage.loadHelpBanner("helpBanner.jpg");
+        Stage stage(1.0f, screensaverCamera, folder(), SkinningPasses::fastest());
+        ASSERT_TRUE(stage.loadHelpBanner("helpBanner.jpg"));
         Log log;
         RecordingSurface surface(log);
         FrameLoop loop(stage, surface, frames.library, nullptr, c.allowed);
@@ -179,8 +181,8 @@ TEST_F(FrameLoopTest, TheBannerMovesOnlyWhereAllowedAndWanted) {
 TEST_F(FrameLoopTest, ALongPauseMovesTheBannerByATenthOfASecondAtMost) {
     testing::TestLibrary frames({50});
     frames.library.showHelp = true;
-    Stage stage(1.0f, screensaverCamera, SkinningPasses::fastest());
-    stage.loadHelpBanner("helpBanner.jpg");
+    Stage stage(1.0f, screensaverCamera, folder(), SkinningPasses::fastest());
+    ASSERT_TRUE(stage.loadHelpBanner("helpBanner.jpg"));
     Log log;
     RecordingSurface surface(log);
     FrameLoop loop(stage, surface, frames.library, nullptr, true);
@@ -245,7 +247,8 @@ TEST(FrameLoopReshape, ARoundThingStaysRoundAtEveryAspect) {
     kw::test::OffscreenGL gl(400, 400);
     ASSERT_TRUE(gl.isReady());
     testing::TestLibrary frames({50});
-    Stage stage(4.0f / 3.0f, screensaverCamera, SkinningPasses::fastest());
+    // Nothing is loaded without a schedule: the stage reads no file.
+    Stage stage(4.0f / 3.0f, screensaverCamera, String(), SkinningPasses::fastest());
     ResizedSurface surface;
     FrameLoop loop(stage, surface, frames.library, nullptr, false);
     struct Case {
@@ -285,17 +288,10 @@ public:
     int frames = 0;
 };
 
-// The starter library as the working directory and the test clock, both given back at the end.
-struct InStarterLibrary {
-    InStarterLibrary() : before(std::filesystem::current_path()) {
-        std::filesystem::current_path(ZT_STARTER_LIBRARY);
-        Clock::setTestTime(100000);
-    }
-    ~InStarterLibrary() {
-        Clock::clearTestTime();
-        std::filesystem::current_path(before);
-    }
-    const std::filesystem::path before;
+// The test clock, given back at the end.
+struct OnTestClock {
+    OnTestClock() { Clock::setTestTime(100000); }
+    ~OnTestClock() { Clock::clearTestTime(); }
 };
 
 struct Counted {
@@ -308,7 +304,7 @@ struct Counted {
 // allocations counted where no clip or picture frame change is near (those load).
 Counted runScreensaverPasses(Library& library, int passes) {
     Counted counted;
-    Stage stage(160.0f / 120.0f, screensaverCamera, SkinningPasses::fastest());
+    Stage stage(160.0f / 120.0f, screensaverCamera, library.workingDirectory, SkinningPasses::fastest());
     stage.loadHelpBanner("helpBanner.jpg");
     PictureFrameSelector selector(library, stage, false);
     ScreensaverScheduler scheduler(selector);
@@ -332,12 +328,13 @@ Counted runScreensaverPasses(Library& library, int passes) {
     return counted;
 }
 
-// The starter library loaded, in a context of 160 × 120 pixels.
+// The starter library loaded, in a context of 160 × 120 pixels, on the test clock.
 class OnStarterLibrary : public ::testing::Test {
 protected:
     OnStarterLibrary() : gl(160, 120) {}
     void SetUp() override {
         ASSERT_TRUE(gl.isReady());
+        library.workingDirectory = String(ZT_STARTER_LIBRARY);
         kw::wv::FileServices files;
         ASSERT_TRUE(loadPictureFrames(library, files));
         ASSERT_GT(library.instanceList.getCount(), 1);
@@ -345,7 +342,7 @@ protected:
     void TearDown() override { releasePictureFrames(library); }
 
     kw::test::OffscreenGL gl;
-    InStarterLibrary folder;
+    OnTestClock clock;
     Library library;
 };
 
@@ -366,7 +363,7 @@ TEST_F(FrameLoopAllocation, FramesBetweenChangesAllocateNothing) {
 std::vector<std::vector<unsigned char>> starterFrames(kw::test::OffscreenGL& gl, Library& library,
                                                       SkinningPasses passes) {
     std::vector<std::vector<unsigned char>> frames;
-    Stage stage(160.0f / 120.0f, screensaverCamera, passes);
+    Stage stage(160.0f / 120.0f, screensaverCamera, library.workingDirectory, passes);
     stage.reshape(160, 120);
     for (int i = 0; i < library.instanceList.getCount(); ++i) {
         Util::seedRandom(11);

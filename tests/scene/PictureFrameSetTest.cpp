@@ -19,7 +19,7 @@ TEST(PictureFrameSet, FigureThatFailsToLoadIsLoggedAndLeftOut) {
     missing.setName(String("ghost"));
     missing.setSkeletonFile(String("no-such.skel"));
     missing.setMeshFile(String("no-such.mesh"));
-    PictureFrameSet scene(4.0f / 3.0f, SkinningPasses::sse2());
+    PictureFrameSet scene(4.0f / 3.0f, SkinningPasses::sse2(), String("no-such-library"));
     EXPECT_FALSE(scene.add(&missing));
     EXPECT_EQ(0, scene.getCount());
     EXPECT_EQ(nullptr, missing.getPictureFrame());
@@ -31,7 +31,7 @@ TEST(PictureFrameSet, EmptySceneClearsToBlackThroughTheCamera) {
     ASSERT_TRUE(gl.isReady());
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    PictureFrameSet scene(32.0f / 24.0f, SkinningPasses::sse2());
+    PictureFrameSet scene(32.0f / 24.0f, SkinningPasses::sse2(), String("no-such-library"));
     scene.setCamera(configurationCamera);
     scene.update(1.0f, 255);
     scene.render();

@@ -123,7 +123,9 @@ TEST_F(ScreensaverTimeline, FirstSwitchIsByIndexThenRandomNeverTheSameTwice) {
 
 // The scene of a real window without the window: the figures really load (and here fail to).
 struct SceneStage : PictureFrameStage {
-    void resetScene() override { scene.reset(new PictureFrameSet(4.0f / 3.0f, SkinningPasses::sse2())); }
+    void resetScene() override {
+        scene.reset(new PictureFrameSet(4.0f / 3.0f, SkinningPasses::sse2(), String("no-such-library")));
+    }
     void addPictureFrame(PictureFrameDescription* d) override {
         ++loads;
         scene->add(d);

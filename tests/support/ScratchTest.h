@@ -28,8 +28,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The full name of a file in the scratch folder.
+    // The full name of a file in the scratch folder, and of the folder itself (without a trailing separator).
     std::string path(const char* name) const { return _folder->path(name); }
+    std::string getFolder() const { return _folder->getPath().string(); }
 
     // Everything logged since SetUp or the last clearLog(), with LF line ends.
     std::string log() const { return _log->text(); }

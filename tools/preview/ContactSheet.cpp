@@ -9,7 +9,7 @@
 #include "foundation/GL.h"
 
 #include <cstdio>
-#include <unistd.h>
+#include <filesystem>
 
 using namespace kw::wv;
 using namespace kw::wv::tools;
@@ -53,12 +53,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string output = argv[2];
-    if (chdir(argv[1]) != 0) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(argv[1], error)) {
         std::fprintf(stderr, "no folder %s\n", argv[1]);
         return 1;
     }
     LibraryLoader library;
-    library.load();
+    library.load(kw::String(argv[1]));
     std::vector<Row> rows;
     for (PictureFrameDescription* cls : library.getClasses()) {
         const auto& clips = cls->getAnimations();
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     const SkinningPasses passes = SkinningPasses::fastest();
     for (size_t r = 0; r < rows.size(); ++r) {
-        FigureScene scene(*rows[r].cls, rows[r].clip, passes);
+        FigureScene scene(*rows[r].cls, rows[r].clip, library.getFolder(), passes);
         if (!scene.isLoaded()) {
             std::fprintf(stderr, "%s: %s\n", rows[r].label.c_str(), scene.getError().c_str());
             ++failures;

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 using namespace kw;
 using namespace kw::wv;
@@ -36,8 +35,8 @@ bool writePpm(const std::string& path, int w, int h, const std::vector<uint8_t>&
 // The program's stage, telling what it shows and noticing a figure that fails to load.
 class DemoStage : public Stage {
 public:
-    DemoStage(float aspect, float start, SkinningPasses passes)
-        : Stage(aspect, screensaverCamera, passes), _start(start) {}
+    DemoStage(float aspect, const String& folder, float start, SkinningPasses passes)
+        : Stage(aspect, screensaverCamera, folder, passes), _start(start) {}
     void addPictureFrame(PictureFrameDescription* d) override {
         if (!addFigure(d)) {
             std::fprintf(stderr, "zt_demo: %s failed to load\n", d->getName().getText());
@@ -98,13 +97,13 @@ int main(int argc, char** argv) {
     std::string framesDir = argv[2];
     float seconds = std::strtof(argv[3], nullptr), fps = std::strtof(argv[4], nullptr);
     int width = std::atoi(argv[5]), height = std::atoi(argv[6]);
-    if (chdir(argv[1]) != 0 || seconds <= 0 || fps <= 0 || width <= 0 || height <= 0) {
+    if (seconds <= 0 || fps <= 0 || width <= 0 || height <= 0) {
         std::fprintf(stderr, "zt_demo: bad arguments\n");
         return 2;
     }
     kw::test::OffscreenGL canvas(width, height);
     LibraryLoader loader;
-    if (!canvas.isReady() || !loader.load()) return 1;
+    if (!canvas.isReady() || !loader.load(String(argv[1]))) return 1;
     Library& library = loader.getLibrary();
     if (library.instanceList.getCount() == 0) return 1;
     for (int i = 0; i < library.instanceList.getCount(); ++i) library.instanceList[i]->setTime(DemoPlayTime);
@@ -112,7 +111,7 @@ int main(int argc, char** argv) {
     Util::seedRandom(3); // a sequence that shows every starter frame within the demo
 
     const float start = 100.0f;
-    DemoStage stage(float(width) / height, start, SkinningPasses::fastest());
+    DemoStage stage(float(width) / height, library.workingDirectory, start, SkinningPasses::fastest());
     stage.loadHelpBanner("helpBanner.jpg");
     PictureFrameSelector selector(library, stage, false);
     ScreensaverScheduler scheduler(selector);

@@ -11,13 +11,14 @@
 
 namespace kw { namespace wv { namespace tools {
 
-FigureScene::FigureScene(const PictureFrameDescription& cls, const std::string& clip, SkinningPasses passes)
+FigureScene::FigureScene(const PictureFrameDescription& cls, const std::string& clip, const String& folder,
+                         SkinningPasses passes)
     : _owned(new PictureFrameDescription(cls)), _description(_owned), _system(new AnimationSystem()), _clip(clip),
       _clipLength(0), _passes(passes) {
     _owned->setName("contactSheet");
     _owned->setPreview(true);
     _owned->setPreviewAnimation(clip.c_str());
-    load(_owned);
+    load(_owned, folder);
     if (!isLoaded()) return;
     float end = 0;
     if (!_system->bind("contactSheet", clip.c_str(), 0.0f, 1.0f, nullptr, end)) {
@@ -27,9 +28,9 @@ FigureScene::FigureScene(const PictureFrameDescription& cls, const std::string& 
     _clipLength = end;
 }
 
-FigureScene::FigureScene(PictureFrameDescription* instance, SkinningPasses passes)
+FigureScene::FigureScene(PictureFrameDescription* instance, const String& folder, SkinningPasses passes)
     : _owned(nullptr), _description(instance), _system(new AnimationSystem()), _clipLength(0), _passes(passes) {
-    load(instance);
+    load(instance, folder);
 }
 
 FigureScene::~FigureScene() {
@@ -39,8 +40,8 @@ FigureScene::~FigureScene() {
     delete _system;
 }
 
-void FigureScene::load(PictureFrameDescription* description) {
-    FigureLoadError error = description->load(_system, PictureFrame::build);
+void FigureScene::load(PictureFrameDescription* description, const String& folder) {
+    FigureLoadError error = description->load(_system, folder, PictureFrame::build);
     if (error != FigureLoadError::None) {
         _error = getFigureLoadText(error);
         description->unload();

@@ -16,11 +16,12 @@ namespace kw { namespace wv { namespace tools {
 
 class FigureScene {
 public:
-    // A preview copy of the class that plays only the named clip (the program's preview mode). The meshes' frame
-    // passes run in the given copy.
-    FigureScene(const PictureFrameDescription& cls, const std::string& clip, SkinningPasses passes);
+    // A preview copy of the class that plays only the named clip (the program's preview mode); the figure's files
+    // are read in the library's folder, and the meshes' frame passes run in the given copy.
+    FigureScene(const PictureFrameDescription& cls, const std::string& clip, const String& folder,
+                SkinningPasses passes);
     // The instance itself, playing its own weighted choice of clips.
-    FigureScene(PictureFrameDescription* instance, SkinningPasses passes);
+    FigureScene(PictureFrameDescription* instance, const String& folder, SkinningPasses passes);
     ~FigureScene();
     FigureScene(const FigureScene&) = delete;
     FigureScene& operator=(const FigureScene&) = delete;
@@ -39,7 +40,7 @@ public:
     void draw();
 
 private:
-    void load(PictureFrameDescription* description);
+    void load(PictureFrameDescription* description, const String& folder);
     void updateMeshes();
 
     PictureFrameDescription* _owned;

@@ -11,29 +11,18 @@
 
 namespace kw { namespace wv { namespace tools {
 
-namespace {
-
-template <typename T>
-std::vector<T*> values(const HashTable<T*>& table) {
-    std::vector<T*> out;
-    T* value = nullptr;
-    for (auto it = table.getIterator(); it.getValue(value); it.next()) out.push_back(value);
-    return out;
-}
-
-} // namespace
-
 LibraryLoader::LibraryLoader() {}
 
 LibraryLoader::~LibraryLoader() {}
 
-bool LibraryLoader::load() {
+bool LibraryLoader::load(const String& folder) {
+    _library.workingDirectory = folder;
     FileServices files;
     return loadPictureFrames(_library, files);
 }
 
 std::vector<PictureFrameDescription*> LibraryLoader::getClasses() const {
-    auto v = values(_library.classes);
+    auto v = valuesOf(_library.classes);
     std::sort(v.begin(), v.end(), [](PictureFrameDescription* a, PictureFrameDescription* b) {
         return std::string(a->getClassName().getText()) < b->getClassName().getText();
     });
@@ -41,7 +30,7 @@ std::vector<PictureFrameDescription*> LibraryLoader::getClasses() const {
 }
 
 std::vector<PictureFrameDescription*> LibraryLoader::getInstances() const {
-    auto v = values(_library.instances);
+    auto v = valuesOf(_library.instances);
     std::sort(v.begin(), v.end(), [](PictureFrameDescription* a, PictureFrameDescription* b) {
         return std::string(a->getName().getText()) < b->getName().getText();
     });

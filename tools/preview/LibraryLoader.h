@@ -19,8 +19,9 @@ public:
     LibraryLoader(const LibraryLoader&) = delete;
     LibraryLoader& operator=(const LibraryLoader&) = delete;
 
-    // The current directory must be the library folder. False if a file failed to parse.
-    bool load();
+    // Reads the library of that folder. False if a file failed to parse.
+    bool load(const String& folder);
+    const String& getFolder() const { return _library.workingDirectory; }
 
     // Sorted by name, so that tools see the same order on every run.
     std::vector<PictureFrameDescription*> getClasses() const;
