@@ -8,6 +8,7 @@
 #include "archive/ArchiveReader.h"
 #include "description/ConfigurationParser.h"
 #include "description/PictureFrameDescription.h"
+#include "description/TextureDescription.h"
 #include "figure/Bone.h"
 #include "figure/MeshFileReader.h"
 #include "figure/MotionFileReader.h"
@@ -323,7 +324,8 @@ bool ReceivedClass::checkFiles(const PictureFrameDescription& frameClass, String
         // Read as the figure reads it, fitted while decoding: a stranger's picture may claim any size.
         int width = 0;
         int height = 0;
-        std::unique_ptr<Image> image(JPEG::loadForFit(staged(picture.getText()).c_str(), 256, 256, width, height));
+        std::unique_ptr<Image> image(JPEG::loadForFit(staged(picture.getText()).c_str(), TextureSide, TextureSide,
+                                                      width, height));
         if (image == nullptr) {
             why.format("its picture \"%s\" cannot be read", picture.getText());
             return false;
