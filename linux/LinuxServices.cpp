@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,24 +62,55 @@ std::string findProgram(const char* name) {
     return std::string();
 }
 
-// Runs the program with the arguments (no shell) and waits for it; its exit status, or -1 when it did not run.
+// Runs the program with the arguments (no shell). Waited for: its exit status, or -1 when it did not run; not
+// waited for: 0 once it has started, -1 when it could not.
 int runProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::fflush(nullptr);
+    if (wait) {
+        pid_t child = fork();
+        if (child < 0) return -1;
+        if (child == 0) {
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Not waited for: the program runs as a grandchild the system adopts, so that no ended child stays behind in a
+    // long run (the configuration tool's), and a pipe closed by the exec tells whether it started at all.
+    int started[2];
+    if (pipe2(started, O_CLOEXEC) != 0) return -1;
     pid_t child = fork();
-    if (child < 0) return -1;
+    if (child < 0) {
+        close(started[0]);
+        close(started[1]);
+        return -1;
+    }
     if (child == 0) {
-        execv(program.c_str(), argv.data());
+        close(started[0]);
+        const pid_t program = fork();
+        if (program > 0) _exit(0);
+        if (program == 0) execv(argv[0], argv.data());
+        const char failed = 1;
+        (void)!write(started[1], &failed, 1);
         _exit(127);
     }
-    if (!wait) return 0;
+    close(started[1]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    char failed = 0;
+    ssize_t told = 0;
+    while ((told = read(started[0], &failed, 1)) < 0 && errno == EINTR) {
+    }
+    close(started[0]);
+    return told == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
 }
 
 // A dialog on the desktop: zenity's when it is there, else xmessage's. The exit status of the dialog (0 for OK

@@ -4,8 +4,13 @@
 #include "library/Settings.h"
 #include "tests/library/LibraryTestSupport.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 
 using namespace kw;
 using namespace kw::wv;
@@ -87,6 +92,44 @@ TEST_F(LinuxServicesTest, AWriteThatCannotBeMadeLeavesTheFileAsItWas) {
         chmod(path("config/zintaro").c_str(), 0700);
         EXPECT_EQ(readFile(file().getText()), before);
     }
+}
+
+// An address goes to the desktop's opener, which runs on without this program waiting for it or keeping an ended
+// child; an opener that cannot start is a failure, not an address opened.
+TEST_F(LinuxServicesTest, AnAddressIsHandedToTheDesktopsOpenerAndAFailedStartIsSaid) {
+    const std::string bin = path("bin");
+    std::filesystem::create_directories(bin);
+    const std::string opened = path("opened");
+    const char* previous = std::getenv("PATH");
+    const std::string keep = previous != nullptr ? previous : "";
+    setenv("PATH", bin.c_str(), 1);
+    LinuxServices services(file(), true);
+    EXPECT_FALSE(services.openAddress(String("https://www.example.org/"))) << "no opener at all";
+    const struct {
+        const char* name;
+        std::string script;
+        bool opens;
+    } cases[] = {
+        {"a working opener",
+         "#!/bin/sh\nprintf '%s' \"$1\" >" + opened + ".part && /bin/mv " + opened + ".part " + opened + "\n", true},
+        {"an opener whose interpreter is missing", "#!/nonexistent/sh\nexit 0\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("bin/xdg-open", c.script);
+        chmod((bin + "/xdg-open").c_str(), 0755);
+        EXPECT_EQ(c.opens, services.openAddress(String("https://www.example.org/a b")));
+        errno = 0;
+        EXPECT_EQ(-1, waitpid(-1, nullptr, WNOHANG)) << "a child was left behind";
+        EXPECT_EQ(ECHILD, errno);
+        if (c.opens) { // the opener runs on its own; it has the address whole once it is done
+            for (int i = 0; i < 500 && !std::filesystem::exists(opened); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_EQ("https://www.example.org/a b", readFile(opened));
+        }
+    }
+    setenv("PATH", keep.c_str(), 1);
 }
 
 } // namespace
