@@ -93,6 +93,7 @@ mail_with() {
   start_tool PATH="$1" || return 1
   click_on 1080 # Email…
   wait_for 20 window_named "Email Picture Frame" || return 1
+  wait_for 20 focused_on "Email Picture Frame" || return 1
   xdotool type --delay 5 "Ann Sender"
   xdotool key Tab
   xdotool type --delay 5 "ann@example.org"
@@ -117,13 +118,16 @@ check "… into its library" grep -q '^kwcr' "$work/home2/.local/share/zintaro/p
 # Without a mail program the tool offers to save the picture frame as a file.
 check "without xdg-email the form still opens" mail_with "$work/nobin"
 check "the tool offers to save the picture frame instead" wait_for 20 window_named "Couldn't send picture frame!"
+wait_for 20 focused_on "Couldn't send picture frame!"
 xdotool key alt+y
 check "the save dialog opens" wait_for 20 window_named "Save Picture Frame"
+wait_for 20 focused_on "Save Picture Frame"
 xdotool key ctrl+a
 xdotool type --delay 5 "$work/saved.pfa"
 xdotool key Return
 check "the picture frame is saved where the user chose" wait_for 20 test -s "$work/saved.pfa"
 check "and says so" wait_for 20 window_named "Picture frame saved"
+wait_for 20 focused_on "Picture frame saved"
 xdotool key Return
 kill "$tool_pid" 2>/dev/null
 wait "$tool_pid" 2>/dev/null

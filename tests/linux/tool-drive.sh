@@ -7,6 +7,7 @@
 #                                  false when its window does not come up
 #   at <item>, click_on <item>     the centre of a control (by its item number or name), a click there
 #   window_named <name>            a window of that name shows
+#   focused_on <name>              the window of that name has the keyboard's focus
 #   images_at_least <n>            the library holds at least n pictures
 #   changed_since <file> <md5>     the file's bytes are no longer those
 #   add_picture <file>             New Picture…, the path typed into the file chooser; the picture is added
@@ -38,21 +39,36 @@ window_named() { xdotool search --name "$1" >/dev/null 2>&1; }
 count_images() { find "$library/images" -name 'image*' 2>/dev/null | wc -l; }
 images_at_least() { [ "$(count_images)" -ge "$1" ]; }
 changed_since() { [ "$(md5sum <"$1")" != "$2" ]; }
-# The file chooser takes a typed path.
+# Keys reach a dialog only once it has the focus: typed earlier, the first ones go elsewhere.
+focused_on() {
+  local focus
+  focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  xdotool search --name "$1" 2>/dev/null | grep -qx "$focus"
+}
+# The file chooser takes a typed path. A key lost all the same (a loaded machine) leaves the chooser's box saying
+# the file was not found: it is closed and the path typed once more.
 add_picture() {
-  local before
+  local before attempt
   before=$(count_images)
   click_on 1091 # New Picture…
   wait_for 20 window_named "New Picture" || return 1
-  xdotool type --delay 5 "$1"
-  xdotool key Return
-  wait_for 20 images_at_least $((before + 1))
+  for attempt in 1 2; do
+    wait_for 20 focused_on "New Picture" || return 1
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+    wait_for 10 images_at_least $((before + 1)) && return 0
+    echo "the file chooser did not take \"$1\" (attempt $attempt)" >&2
+    xdotool key Return
+  done
+  return 1
 }
 choose_colour() {
   click_on "$1"
   wait_for 20 window_named "Select Color" || return 1
+  wait_for 20 focused_on "Select Color" || return 1
   xdotool key alt+h ctrl+a
-  xdotool type --delay 5 "$2"
+  xdotool type --delay 20 "$2"
   xdotool key Return
   wait_for 20 not window_named "Select Color"
 }
