@@ -385,6 +385,10 @@ TEST_F(MailHandOffTest, WithoutAMailProgramTheUserIsToldWhyAndNothingIsLeft) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         useXdgEmail(c.xdgEmailFolder);
+        if (c.xdgEmailFolder == path("nothing")) {
+            // A machine without xdg-utils: nothing on the PATH has the name, whatever this machine has installed.
+            Environment::set("PATH", c.xdgEmailFolder.c_str());
+        }
         if (c.mailer != nullptr) Environment::set("MAILER", c.mailer);
         else Environment::unset("MAILER");
         Environment::set("ZT_STATUS", c.status != nullptr ? c.status : "0");
